@@ -1,0 +1,13 @@
+# Shared compile flags for every target of ours.
+add_library(qf_options INTERFACE)
+target_compile_options(qf_options INTERFACE -Wall -Wextra)
+target_compile_definitions(qf_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
+  QF_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+  QF_VERSION="${PROJECT_VERSION}")
+if(QF_DEVELOPMENT)
+  target_compile_definitions(qf_options INTERFACE QF_DEVELOPMENT=1)
+endif()
+if(QF_SANITIZE)
+  target_compile_options(qf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qf_options INTERFACE -fsanitize=address,undefined)
+endif()
