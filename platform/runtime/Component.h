@@ -1,0 +1,95 @@
+// Behaviour attached to a scene object, with the lifecycle moments the runtime calls.
+//
+// Moments, in the order the runtime runs them:
+//  - Awake: once, when the component's object is first active in the hierarchy. Objects
+//    built together (a scene, an instanced template) are all wired before any Awake runs.
+//  - OnEnable / OnDisable: whenever the component or any parent changes active state, and
+//    OnDisable again just before destruction.
+//  - Start: once, before the first Update, after every Awake of the same frame.
+//  - FixedUpdate and the contact callbacks: each fixed physics step.
+//  - Update, then (after all Updates, routines, delayed calls and tweens) LateUpdate.
+//  - OnApplicationPause(true/false), OnApplicationQuit.
+//  - OnDestroy: at the end of the frame in which destruction was requested.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/Routine.h"
+
+namespace Tillwick::Engine {
+
+class GameObject;
+class Transform;
+class Runtime;
+class Collider;
+
+// What the physics layer reports to both sides of a contact.
+struct Collision {
+    Collider* collider = nullptr;      // the other collider
+    GameObject* gameObject = nullptr;  // the other collider's object
+    Vector3 point{0};
+    Vector3 normal{0};
+    Vector3 relativeVelocity{0};
+};
+
+using DelayedCallHandle = std::uint64_t;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return _gameObject; }
+    Transform& transform() const;
+    Runtime& runtime() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+    bool HasAwoken() const { return _awoken; }
+    bool HasStarted() const { return _started; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerStay(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+
+    // Timed routines: run at once up to their first wait; they stop with their object's
+    // deactivation or destruction. Starting one on an inactive object does nothing.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Runs `call` once after `delaySeconds` of game time (or real time), unless this
+    // component is destroyed or the call is cancelled first.
+    DelayedCallHandle Invoke(float delaySeconds, std::function<void()> call, bool realTime = false);
+    void CancelInvoke(DelayedCallHandle handle);
+    void CancelAllInvokes();
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+    bool _destroyRequested = false;
+    std::size_t _registryIndex = 0;
+};
+
+}  // namespace Tillwick::Engine

@@ -1,0 +1,503 @@
+// The frame loop and object lifecycle.
+#include "platform/runtime/Runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/runtime/Tween.h"
+
+namespace Tillwick::Engine {
+
+Runtime* Runtime::s_current = nullptr;
+
+Runtime::Runtime(Services services, std::uint64_t seed, TaskPolicy policy)
+    : _services(std::move(services)), _random(seed), _taskPolicy(policy), _tweens(std::make_unique<TweenEngine>(*this)) {
+    _previous = s_current;
+    s_current = this;
+}
+
+Runtime::~Runtime() {
+    Runtime* outer = s_current;
+    s_current = this;
+    // Results of unfinished tasks are dropped, but their threads must end first.
+    for (auto& t : _tasks)
+        if (t.future.valid()) t.future.wait();
+    _tasks.clear();
+    for (auto& r : _routines)
+        if (r.handle) r.handle.destroy();
+    _routines.clear();
+    _tweens->KillAll(false);
+    // Tear down as a scene unload would: disable, destroy callbacks, then free.
+    std::vector<GameObject*> roots = RootObjects();
+    for (GameObject* root : roots) DestroyNow(root);
+    _objects.clear();
+    s_current = outer == this ? _previous : outer;
+}
+
+Runtime& Runtime::Current() {
+    if (!s_current) throw std::logic_error("no runtime is running");
+    return *s_current;
+}
+
+Runtime* Runtime::CurrentOrNull() { return s_current; }
+
+// ---- objects -----------------------------------------------------------------
+
+GameObject* Runtime::CreateObject(const std::string& name, GameObject* parent) {
+    auto obj = std::make_unique<GameObject>(*this, name);
+    GameObject* raw = obj.get();
+    _objects.push_back(std::move(obj));
+    if (parent) {
+        raw->_parent = parent;
+        parent->_children.push_back(raw);
+        raw->_activeInHierarchy = parent->_activeInHierarchy;
+    }
+    return raw;
+}
+
+GameObject* Runtime::Instantiate(const Prefab& prefab, GameObject* parent) {
+    GameObject* root;
+    {
+        BuildScope scope(*this);
+        root = prefab(*this);
+        if (root && parent) root->transform.SetParent(&parent->transform, false);
+    }
+    return root;
+}
+
+GameObject* Runtime::Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, GameObject* parent) {
+    GameObject* root;
+    {
+        BuildScope scope(*this);
+        root = prefab(*this);
+        if (root) {
+            if (parent) root->transform.SetParent(&parent->transform, false);
+            root->transform.SetPositionAndRotation(position, rotation);
+        }
+    }
+    return root;
+}
+
+Runtime::BuildScope::~BuildScope() {
+    if (--_rt._buildDepth > 0) return;
+    // Components added by an Awake join the queue and run in the same pass.
+    for (std::size_t i = 0; i < _rt._pendingAwake.size(); ++i) {
+        Component* c = _rt._pendingAwake[i];
+        if (c && !c->_destroyRequested && c->_gameObject->activeInHierarchy()) _rt.AwakeAndEnable(c);
+    }
+    _rt._pendingAwake.clear();
+}
+
+void Runtime::Register(Component* component) {
+    component->_registryIndex = _components.size();
+    _components.push_back(component);
+    if (!component->_gameObject->activeInHierarchy()) return;  // Awake waits for activation
+    if (_buildDepth > 0)
+        _pendingAwake.push_back(component);
+    else
+        AwakeAndEnable(component);
+}
+
+void Runtime::AwakeAndEnable(Component* c) {
+    if (!c->_awoken) {
+        c->_awoken = true;
+        c->Awake();
+        if (c->_destroyRequested || !c->_gameObject->activeInHierarchy()) return;
+    }
+    if (c->_enabled) EnableComponent(c);
+}
+
+void Runtime::EnableComponent(Component* c) {
+    if (c->_enabledCalled) return;
+    c->_enabledCalled = true;
+    c->OnEnable();
+    if (!c->_started) _pendingStart.emplace_back(c);
+}
+
+void Runtime::DisableComponent(Component* c) {
+    if (!c->_enabledCalled) return;
+    c->_enabledCalled = false;
+    c->OnDisable();
+}
+
+void Runtime::OnObjectActivated(GameObject* object) {
+    for (Component* c : std::vector<Component*>(object->_componentView)) {
+        if (c->_destroyRequested) continue;
+        if (!c->_awoken && _buildDepth > 0)
+            _pendingAwake.push_back(c);
+        else
+            AwakeAndEnable(c);
+    }
+}
+
+void Runtime::OnObjectDeactivated(GameObject* object) {
+    for (Component* c : object->_componentView) {
+        StopRoutinesOf(c);
+        DisableComponent(c);
+    }
+}
+
+void Runtime::Destroy(GameObject* object) {
+    if (!object || object->_destroyRequested) return;
+    object->_destroyRequested = true;
+    _destroyObjects.push_back(object);
+    if (!_inFrame) ProcessDestroyQueue();
+}
+
+void Runtime::Destroy(Component* component) {
+    if (!component || component->_destroyRequested) return;
+    component->_destroyRequested = true;
+    _destroyComponents.push_back(component);
+    if (!_inFrame) ProcessDestroyQueue();
+}
+
+void Runtime::DestroyAfter(GameObject* object, float seconds) {
+    Ref<GameObject> ref(object);
+    AddDelayedCall(nullptr, seconds, [this, ref]() {
+        if (ref) Destroy(ref.Get());
+    }, false);
+}
+
+void Runtime::ProcessDestroyQueue() {
+    while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
+        auto comps = std::move(_destroyComponents);
+        _destroyComponents.clear();
+        for (Component* c : comps) DestroyComponentNow(c);
+        auto objs = std::move(_destroyObjects);
+        _destroyObjects.clear();
+        for (GameObject* o : objs) DestroyNow(o);
+    }
+}
+
+void Runtime::DestroyComponentNow(Component* c) {
+    StopRoutinesOf(c);
+    CancelDelayedCallsOf(c);
+    DisableComponent(c);
+    if (c->_awoken) c->OnDestroy();
+    GameObject* owner = c->_gameObject;
+    _components[c->_registryIndex] = nullptr;
+    auto& view = owner->_componentView;
+    view.erase(std::remove(view.begin(), view.end(), c), view.end());
+    auto& owned = owner->_components;
+    owned.erase(std::remove_if(owned.begin(), owned.end(), [c](auto& p) { return p.get() == c; }), owned.end());
+}
+
+void Runtime::DestroyNow(GameObject* object) {
+    // Children go first so a parent's OnDestroy still sees a consistent tree above it.
+    object->_destroyRequested = true;
+    for (GameObject* child : std::vector<GameObject*>(object->_children)) DestroyNow(child);
+    for (Component* c : object->_componentView) {
+        c->_destroyRequested = true;
+        StopRoutinesOf(c);
+        CancelDelayedCallsOf(c);
+        DisableComponent(c);
+    }
+    for (Component* c : object->_componentView)
+        if (c->_awoken) c->OnDestroy();
+    for (Component* c : object->_componentView) _components[c->_registryIndex] = nullptr;
+    _tweens->KillTargetsOf(object);
+    if (object->_parent) {
+        auto& s = object->_parent->_children;
+        s.erase(std::remove(s.begin(), s.end(), object), s.end());
+    }
+    for (auto it = _objects.begin(); it != _objects.end(); ++it)
+        if (it->get() == object) {
+            _objects.erase(it);
+            break;
+        }
+}
+
+std::vector<GameObject*> Runtime::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects)
+        if (!o->_parent) roots.push_back(o.get());
+    return roots;
+}
+
+GameObject* Runtime::Find(const std::string& name, bool includeInactive) const {
+    for (auto& o : _objects)
+        if (o->name == name && !o->_destroyRequested && (includeInactive || o->activeInHierarchy())) return o.get();
+    return nullptr;
+}
+
+void Runtime::LoadScene(std::function<void(Runtime&)> build) {
+    _pendingScene = std::move(build);
+    if (!_inFrame) RunSceneLoad();
+}
+
+void Runtime::RunSceneLoad() {
+    auto build = std::move(_pendingScene);
+    _pendingScene = nullptr;
+    for (GameObject* root : RootObjects())
+        if (!root->_dontDestroyOnLoad) {
+            root->_destroyRequested = true;
+            DestroyNow(root);
+        }
+    BuildScope scope(*this);
+    if (build) build(*this);
+}
+
+void Runtime::AddSystem(RuntimeSystem* system) { _systems.push_back(system); }
+void Runtime::RemoveSystem(RuntimeSystem* system) {
+    _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
+}
+
+// ---- frame -------------------------------------------------------------------
+
+void Runtime::Step(float dt) {
+    Runtime* outer = s_current;
+    s_current = this;
+    _inFrame = true;
+
+    _time.unscaledDeltaTime = dt;
+    _time.deltaTime = dt * _time.timeScale;
+    _time.realTime += dt;
+    _time.time += _time.deltaTime;
+    _time.frameCount++;
+
+    ApplyTasks();
+    RunPendingStarts();
+
+    _fixedAccumulator += _time.deltaTime;
+    while (_fixedAccumulator + 1e-9 >= _time.fixedDeltaTime && _time.fixedDeltaTime > 0) {
+        _fixedAccumulator -= _time.fixedDeltaTime;
+        _time.fixedTime += _time.fixedDeltaTime;
+        std::size_t n = _components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = _components[i];
+            if (c && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
+        }
+        for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->FixedStep(_time.fixedDeltaTime);
+    }
+
+    {
+        std::size_t n = _components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = _components[i];
+            if (c && c->_started && c->isActiveAndEnabled()) c->Update();
+        }
+    }
+    for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->Update(_time.deltaTime);
+
+    TickRoutines();
+    TickDelayedCalls();
+    _tweens->Tick(_time.deltaTime, _time.unscaledDeltaTime);
+
+    {
+        std::size_t n = _components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = _components[i];
+            if (c && c->_started && c->isActiveAndEnabled()) c->LateUpdate();
+        }
+    }
+    for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->LateUpdate(_time.deltaTime);
+
+    ProcessDestroyQueue();
+    if (_pendingScene) RunSceneLoad();
+
+    // Compact the registry now and then so long runs do not iterate dead slots.
+    if (_components.size() > 64) {
+        std::size_t live = 0;
+        for (Component* c : _components) live += c != nullptr;
+        if (live * 2 < _components.size()) {
+            std::vector<Component*> compact;
+            compact.reserve(live);
+            for (Component* c : _components)
+                if (c) {
+                    c->_registryIndex = compact.size();
+                    compact.push_back(c);
+                }
+            _components.swap(compact);
+        }
+    }
+
+    _inFrame = false;
+    s_current = outer;
+}
+
+void Runtime::StepFrames(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) Step(dt);
+}
+
+void Runtime::StepSeconds(double seconds, float dt) {
+    double end = _time.time + seconds - 1e-9;
+    while (_time.time < end) Step(dt);
+}
+
+void Runtime::RunPendingStarts() {
+    for (std::size_t i = 0; i < _pendingStart.size(); ++i) {
+        Component* c = _pendingStart[i].Get();
+        if (!c || c->_started || !c->isActiveAndEnabled()) continue;
+        c->_started = true;
+        c->Start();
+    }
+    _pendingStart.clear();
+}
+
+void Runtime::SetPaused(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    Runtime* outer = s_current;
+    s_current = this;
+    std::size_t n = _components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (c && c->isActiveAndEnabled() && c->_awoken) c->OnApplicationPause(paused);
+    }
+    ProcessDestroyQueue();
+    s_current = outer;
+}
+
+void Runtime::Quit() {
+    SetPaused(true);
+    Runtime* outer = s_current;
+    s_current = this;
+    std::size_t n = _components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (c && c->isActiveAndEnabled() && c->_awoken) c->OnApplicationQuit();
+    }
+    s_current = outer;
+}
+
+// ---- worker tasks --------------------------------------------------------------
+
+void Runtime::ApplyTasks() {
+    // Results are applied in start order; a later task never overtakes an earlier one.
+    std::size_t done = 0;
+    for (; done < _tasks.size(); ++done) {
+        Task& t = _tasks[done];
+        if (_taskPolicy == TaskPolicy::Deterministic) {
+            if (t.startFrame >= _time.frameCount) break;
+            t.future.wait();
+        } else if (t.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            break;
+        }
+        t.future.get();
+        if (!t.hasOwner || t.owner) t.apply();
+    }
+    _tasks.erase(_tasks.begin(), _tasks.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void Runtime::FlushTasks() {
+    Runtime* outer = s_current;
+    s_current = this;
+    while (!_tasks.empty()) {
+        Task t = std::move(_tasks.front());
+        _tasks.erase(_tasks.begin());
+        t.future.get();
+        if (!t.hasOwner || t.owner) t.apply();
+    }
+    s_current = outer;
+}
+
+// ---- routines and delayed calls -----------------------------------------------
+
+RoutineHandle Runtime::StartRoutine(Component* owner, Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    if (!owner || owner->_destroyRequested || !owner->_gameObject->activeInHierarchy()) {
+        h.destroy();
+        return {};
+    }
+    std::uint64_t id = _nextId++;
+    Runtime* outer = s_current;
+    s_current = this;
+    h.resume();
+    s_current = outer;
+    if (h.done()) {
+        h.destroy();
+        return RoutineHandle{id};
+    }
+    _routines.push_back(RoutineEntry{id, owner, owner->LifeToken(), h});
+    return RoutineHandle{id};
+}
+
+void Runtime::StopRoutine(RoutineHandle handle) {
+    for (auto& r : _routines)
+        if (r.id == handle.id) r.stopped = true;
+}
+
+void Runtime::StopRoutinesOf(Component* component) {
+    for (auto& r : _routines)
+        if (r.owner == component) r.stopped = true;
+}
+
+std::size_t Runtime::RunningRoutineCount() const {
+    std::size_t n = 0;
+    for (auto& r : _routines) n += !r.stopped;
+    return n;
+}
+
+void Runtime::TickRoutines() {
+    std::size_t n = _routines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Entries may be appended while routines run; index, do not hold references.
+        if (_routines[i].stopped || _routines[i].ownerToken.expired()) {
+            _routines[i].stopped = true;
+            continue;
+        }
+        Component* owner = _routines[i].owner;
+        if (!owner->_gameObject->activeInHierarchy()) {
+            _routines[i].stopped = true;
+            continue;
+        }
+        auto h = _routines[i].handle;
+        if (Routine::Step(h, _time.time, _time.realTime, _time.frameCount)) _routines[i].stopped = true;
+    }
+    // A routine can be stopped while it runs (it stops itself): destroy only here.
+    auto it = std::remove_if(_routines.begin(), _routines.end(), [](RoutineEntry& r) {
+        if (!r.stopped) return false;
+        if (r.handle) r.handle.destroy();
+        return true;
+    });
+    _routines.erase(it, _routines.end());
+}
+
+DelayedCallHandle Runtime::AddDelayedCall(Component* owner, float delay, std::function<void()> call, bool realTime) {
+    DelayedCallHandle id = _nextId++;
+    double base = realTime ? _time.realTime : _time.time;
+    DelayedCall d{id, owner, owner ? owner->LifeToken() : std::weak_ptr<const char>{}, base + delay, realTime, std::move(call)};
+    _delayed.push_back(std::move(d));
+    return id;
+}
+
+void Runtime::CancelDelayedCall(DelayedCallHandle id) {
+    for (auto& d : _delayed)
+        if (d.id == id) d.cancelled = true;
+    _cancelledDuringTick.push_back(id);
+}
+
+void Runtime::CancelDelayedCallsOf(Component* owner) {
+    for (auto& d : _delayed)
+        if (d.owner == owner) d.cancelled = true;
+}
+
+void Runtime::TickDelayedCalls() {
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < _delayed.size(); ++i) {
+        auto& d = _delayed[i];
+        if (d.cancelled) continue;
+        double now = d.realTime ? _time.realTime : _time.time;
+        if (now + 1e-9 >= d.due) due.push_back(i);
+    }
+    std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return _delayed[a].due < _delayed[b].due; });
+    std::vector<DelayedCall> calls;
+    for (std::size_t i : due) {
+        auto& d = _delayed[i];
+        calls.push_back(std::move(d));
+        d.cancelled = true;
+    }
+    _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(), [](auto& d) { return d.cancelled; }), _delayed.end());
+    for (auto& c : calls) {
+        // An earlier call of this batch may have destroyed or cancelled a later one's owner.
+        if (c.owner && (c.ownerToken.expired() || c.owner->_destroyRequested)) continue;
+        bool cancelledMeanwhile = false;
+        for (DelayedCallHandle id : _cancelledDuringTick) cancelledMeanwhile |= id == c.id;
+        if (!cancelledMeanwhile) c.call();
+    }
+    _cancelledDuringTick.clear();
+}
+
+}  // namespace Tillwick::Engine

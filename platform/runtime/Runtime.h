@@ -1,0 +1,233 @@
+// The runtime: owns the scene's objects, runs the frame loop on one thread, keeps time,
+// timed routines, delayed calls, tweens and worker-task results.
+//
+// Frame order (Step):
+//   1. time advances; finished worker tasks are applied (in start order)
+//   2. Start of every component enabled since the last frame
+//   3. fixed steps: FixedUpdate, then every system's FixedStep (physics and contacts)
+//   4. Update; systems' Update (path agents)
+//   5. routines, delayed calls, tweens
+//   6. LateUpdate; systems' LateUpdate
+//   7. destruction requested during the frame is carried out; a pending scene load runs
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/Routine.h"
+#include "platform/services/Services.h"
+
+namespace Tillwick::Engine {
+
+class TweenEngine;
+
+// A subsystem stepped by the frame loop (physics, navigation).
+class RuntimeSystem {
+public:
+    virtual ~RuntimeSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void Update(float /*dt*/) {}
+    virtual void LateUpdate(float /*dt*/) {}
+};
+
+struct TimeState {
+    double time = 0;            // game seconds since start (scaled)
+    double realTime = 0;        // real seconds since start
+    float deltaTime = 0;        // this frame, scaled
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 1.0f / 60.0f;
+    double fixedTime = 0;
+    std::uint64_t frameCount = 0;
+};
+
+// How worker-task results reach the main thread. Deterministic: a task started in one
+// frame is waited for and applied at the start of the next (headless runs and tests).
+// RealTime: applied in the first frame after it finished (the front-end).
+enum class TaskPolicy { Deterministic, RealTime };
+
+using Prefab = std::function<GameObject*(Runtime&)>;
+
+class Runtime {
+public:
+    explicit Runtime(Services services, std::uint64_t seed = 1, TaskPolicy policy = TaskPolicy::Deterministic);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime of the running game (the most recently constructed live one).
+    static Runtime& Current();
+    static Runtime* CurrentOrNull();
+
+    Services& services() { return _services; }
+    const TimeState& time() const { return _time; }
+    void SetTimeScale(float scale) { _time.timeScale = scale < 0 ? 0 : scale; }
+    void SetFixedDeltaTime(float dt) { _time.fixedDeltaTime = dt; }
+    Random& random() { return _random; }
+    TweenEngine& tweens() { return *_tweens; }
+
+    // One frame of `dt` real seconds.
+    void Step(float dt);
+    void StepFrames(int frames, float dt = 1.0f / 60.0f);
+    // Steps whole frames until `seconds` of game time have passed.
+    void StepSeconds(double seconds, float dt = 1.0f / 60.0f);
+
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Builds a template's object tree and runs its creation steps once all is wired.
+    GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+    GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, GameObject* parent = nullptr);
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DestroyAfter(GameObject* object, float seconds);
+
+    // Defers every Awake until the outermost scope ends, so objects built together are
+    // all wired before any of them runs.
+    class BuildScope {
+    public:
+        explicit BuildScope(Runtime& rt) : _rt(rt) { ++_rt._buildDepth; }
+        ~BuildScope();
+    private:
+        Runtime& _rt;
+    };
+
+    // Destroys every object not kept across loads, then builds the new scene, at the end
+    // of the current frame (or at once when called outside a frame).
+    void LoadScene(std::function<void(Runtime&)> build);
+
+    // The app being sent away and brought back, and quitting.
+    void SetPaused(bool paused);
+    void Quit();
+
+    GameObject* Find(const std::string& name, bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : _components)
+            if (c && !c->_destroyRequested && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : _components)
+            if (c && !c->_destroyRequested && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t ObjectCount() const { return _objects.size(); }
+
+    void AddSystem(RuntimeSystem* system);
+    void RemoveSystem(RuntimeSystem* system);
+
+    // Runs `work` on a worker thread and `apply` with its result on the main thread,
+    // unless `owner` is gone by then.
+    template <class T>
+    void RunTask(Component* owner, std::function<T()> work, std::function<void(T&)> apply) {
+        auto result = std::make_shared<T>();
+        auto future = std::async(std::launch::async, [work = std::move(work), result]() { *result = work(); });
+        _tasks.push_back(Task{Ref<Component>(owner), owner != nullptr, std::move(future),
+                              [result, apply = std::move(apply)]() { apply(*result); }, _time.frameCount});
+    }
+    std::size_t PendingTaskCount() const { return _tasks.size(); }
+    // Waits for every worker task and applies the results (used before shutdown and by tests).
+    void FlushTasks();
+
+    std::size_t RunningRoutineCount() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+
+    struct RoutineEntry {
+        std::uint64_t id;
+        Component* owner;
+        std::weak_ptr<const char> ownerToken;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct DelayedCall {
+        DelayedCallHandle id;
+        Component* owner;  // null for runtime-owned calls
+        std::weak_ptr<const char> ownerToken;
+        double due;
+        bool realTime;
+        std::function<void()> call;
+        bool cancelled = false;
+    };
+    struct Task {
+        Ref<Component> owner;
+        bool hasOwner;
+        std::future<void> future;
+        std::function<void()> apply;
+        std::uint64_t startFrame;
+    };
+
+    void Register(Component* component);
+    void OnObjectActivated(GameObject* object);  // runs Awake/OnEnable in the subtree
+    void OnObjectDeactivated(GameObject* object);
+    void AwakeAndEnable(Component* component);
+    void EnableComponent(Component* component);
+    void DisableComponent(Component* component);
+    void RunPendingStarts();
+    void ApplyTasks();
+    void TickRoutines();
+    void TickDelayedCalls();
+    void ProcessDestroyQueue();
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void StopRoutinesOf(Component* component);
+    void RunSceneLoad();
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    DelayedCallHandle AddDelayedCall(Component* owner, float delay, std::function<void()> call, bool realTime);
+    void CancelDelayedCall(DelayedCallHandle id);
+    void CancelDelayedCallsOf(Component* owner);
+
+    static Runtime* s_current;
+    Runtime* _previous = nullptr;
+
+    Services _services;
+    TimeState _time;
+    Random _random;
+    TaskPolicy _taskPolicy;
+    std::unique_ptr<TweenEngine> _tweens;
+    double _fixedAccumulator = 0;
+    int _buildDepth = 0;
+    bool _inFrame = false;
+    bool _paused = false;
+    std::uint64_t _nextId = 1;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;  // creation order; null where destroyed
+    std::vector<Component*> _pendingAwake;
+    std::vector<Ref<Component>> _pendingStart;
+    std::vector<GameObject*> _destroyObjects;
+    std::vector<Component*> _destroyComponents;
+    std::vector<RoutineEntry> _routines;
+    std::vector<DelayedCall> _delayed;
+    std::vector<DelayedCallHandle> _cancelledDuringTick;
+    std::vector<Task> _tasks;
+    std::vector<RuntimeSystem*> _systems;
+    std::function<void(Runtime&)> _pendingScene;
+};
+
+// Static shortcuts to the current runtime's clock.
+namespace Time {
+inline float DeltaTime() { return Runtime::Current().time().deltaTime; }
+inline float UnscaledDeltaTime() { return Runtime::Current().time().unscaledDeltaTime; }
+inline double TimeSinceStart() { return Runtime::Current().time().time; }
+inline double RealTimeSinceStart() { return Runtime::Current().time().realTime; }
+inline float TimeScale() { return Runtime::Current().time().timeScale; }
+inline std::uint64_t FrameCount() { return Runtime::Current().time().frameCount; }
+inline float FixedDeltaTime() { return Runtime::Current().time().fixedDeltaTime; }
+}  // namespace Time
+
+}  // namespace Tillwick::Engine

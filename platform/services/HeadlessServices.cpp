@@ -1,0 +1,60 @@
+// Headless services.
+#include "platform/services/HeadlessServices.h"
+
+#include <ctime>
+
+#include "platform/runtime/Audio.h"
+#include "platform/runtime/Runtime.h"
+
+namespace Tillwick::Engine {
+
+void RecordingAudio::OnPlay(const AudioSource& source) {
+    if (plays.size() >= 100000) plays.erase(plays.begin(), plays.begin() + 50000);
+    plays.push_back(Play{source.gameObject()->name, source.clip ? source.clip->name : "", source.volume(), source.loop});
+}
+
+ManualClock::ManualClock() {
+    // 2026-01-05 08:00:00 UTC, a Monday.
+    base = std::chrono::system_clock::time_point(std::chrono::seconds(1767600000));
+}
+
+std::chrono::system_clock::time_point ManualClock::Now() const {
+    auto t = base;
+    if (followRuntime)
+        if (auto* rt = Runtime::CurrentOrNull())
+            t += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(rt->time().realTime));
+    return t;
+}
+
+std::chrono::minutes SystemClock::UtcOffset() const {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::minutes(local.tm_gmtoff / 60);
+}
+
+HeadlessPlatform::HeadlessPlatform(std::filesystem::path folder) : dataFolder(std::move(folder)) {
+    if (dataFolder.empty()) {
+        store = std::make_unique<MemoryKeyValueStore>();
+        log = std::make_unique<Log>();
+    } else {
+        log = std::make_unique<Log>(dataFolder / "quillfen.log", false);
+        store = SqliteKeyValueStore::Open(dataFolder / "prefs.db", log.get());
+    }
+}
+
+Services HeadlessPlatform::services() const {
+    Services s;
+    s.store = store.get();
+    s.audio = const_cast<RecordingAudio*>(&audio);
+    s.vibrator = const_cast<RecordingVibrator*>(&vibrator);
+    s.toast = const_cast<RecordingToast*>(&toast);
+    s.browser = const_cast<RecordingBrowser*>(&browser);
+    s.clock = const_cast<ManualClock*>(&clock);
+    s.log = log.get();
+    s.app = app;
+    s.dataFolder = dataFolder;
+    return s;
+}
+
+}  // namespace Tillwick::Engine

@@ -1,0 +1,2 @@
+// Headless simulator entry point.
+int main() { return 0; }
