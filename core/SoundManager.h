@@ -1,0 +1,75 @@
+// Sound effects on a fixed pool of channels, the three ambient loops, and haptics.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SoundTypes.h"
+#include "platform/runtime/Audio.h"
+#include "platform/runtime/Component.h"
+
+struct SoundDatum {
+    SoundType soundType = SoundType::Tap;
+    std::shared_ptr<const Tillwick::Engine::AudioClip> audioClip;
+    float volume = 1;
+    float pitch = 1;
+};
+
+// The effect table and loop clips, authored in assets/sounds/sounds.json.
+struct SoundTable {
+    std::vector<SoundDatum> soundsData;
+    std::shared_ptr<const Tillwick::Engine::AudioClip> bgMusic, birdsChirping, playerWalk;
+    float bgMusicVolume = 0.5f, birdsChirpingVolume = 0.6f, playerWalkVolume = 0.8f;
+    std::uint8_t maxParallelAudioSourceCount = 8;
+};
+// Reads the table; errors name the file and entry. Clip files are optional (silent).
+bool LoadSoundTable(const std::filesystem::path& file, SoundTable& table, std::string& error);
+
+class SoundManager : public Tillwick::Engine::Component {
+public:
+    static inline SoundManager* Instance = nullptr;
+
+    std::uint8_t _maxParallelAudioSourceCount = 8;
+    Tillwick::Engine::AudioSource* bgMusicAudioSource = nullptr;
+    Tillwick::Engine::AudioSource* birdsChirpingAudioSource = nullptr;
+    Tillwick::Engine::AudioSource* playerWalkAudioSource = nullptr;
+    std::vector<Tillwick::Engine::AudioSource*> _generalAudioSources;
+    float _bgMusicVol = 0, _playerWalkVol = 0, _birdsChirpingVol = 0;
+    bool playerIsWalking = false;
+    std::vector<SoundDatum> soundsData;
+
+    // Builds the manager's object with its three loop sources from a table.
+    static SoundManager* Create(Tillwick::Engine::Runtime& runtime, const SoundTable& table);
+
+    void PlaySound(SoundType soundType, hapticForce hapticsType);
+    void PlaySound(SoundType soundType);
+    void PlayCustomerReactionSound(Tillwick::Quillfen::AI::GenderType genderType, Tillwick::Quillfen::CustomerReactionType reaction);
+    void BGMusciVolume(float value);
+    bool IsBirdsChirpingTime() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Tillwick::Engine::Ref<SoundManager> _self;
+};
+
+class HapticsManager : public Tillwick::Engine::Component {
+public:
+    static inline HapticsManager* Instance = nullptr;
+
+    bool _hapticsDelayed = false;
+    float continuesHapticsDelay = 0.2f;
+
+    void PlayHaptics(hapticForce force);
+    void PlayHaptics(int intensityMilliseconds);
+    void DelayHaptics();
+
+    void Awake() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,46 @@
+// The entrance gate.
+#include "interaction/Gate.h"
+
+#include "catalogue/ShopManager.h"
+#include "core/Prefs.h"
+#include "core/SoundManager.h"
+#include "platform/runtime/GameObject.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+
+void Gate::OnEnable() {
+    if (auto* shop = ShopManager::Instance(); shop && !shop->shopGate) shop->shopGate = this;
+}
+
+void Gate::Start() { ShopOpenClose(Prefs::ShopIsOpened(), true); }
+
+void Gate::ShopOpenClose(bool open, bool disableOutline) {
+    UIManager* hud = UIManager::Instance();
+    if (open && hud && !hud->hasShopOpened && !hud->_dayEnded) hud->StartDayTimer();
+    bool dayBegun = hud && hud->hasShopOpened;
+    if (dayBegun || !open) {
+        isOpen = open;
+        Prefs::SetShopIsOpened(open);
+        if (auto* shop = ShopManager::Instance()) shop->isOpened = open;
+        if (auto* sound = SoundManager::Instance) sound->PlaySound(SoundType::ShopOpenClosed, hapticForce::Light);
+        if (OpenMesh) OpenMesh->SetActive(open);
+        if (CloseMesh) CloseMesh->SetActive(!open);
+    }
+    outline = isOpen ? OpenOutline : CloseOutline;
+    if (!disableOutline) Interact(!isOpen);
+}
+
+void Gate::ShopOpenCloseClicked() {
+    ShopOpenClose(!isOpen, false);
+    // The automatic interstitial check of the ad moments follows a tap here.
+}
+
+void Gate::Interact(bool isRightInteraction) {
+    (void)isRightInteraction;
+    outline = isOpen ? OpenOutline : CloseOutline;
+    // A closed gate glows in the right colour, an open one in the wrong colour.
+    Interactable::Interact(!isOpen);
+}
+
+}  // namespace Tillwick::Quillfen

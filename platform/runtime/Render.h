@@ -1,0 +1,42 @@
+// What the game sets on the renderer: lights, materials with named values, cameras.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/Component.h"
+
+namespace Tillwick::Engine {
+
+class Light : public Component {
+public:
+    float intensity = 1;
+    Color color = kWhite;
+};
+
+// A material shared by whatever draws with it; the game sets named floats on it.
+class Material {
+public:
+    explicit Material(std::string n = {}) : name(std::move(n)) {}
+    std::string name;
+    void SetFloat(const std::string& property, float value) { _floats[property] = value; }
+    float GetFloat(const std::string& property, float fallback = 0) const {
+        auto it = _floats.find(property);
+        return it == _floats.end() ? fallback : it->second;
+    }
+    bool HasProperty(const std::string& property) const { return _floats.count(property) != 0; }
+
+private:
+    std::map<std::string, float> _floats;
+};
+
+// A camera of the rig: the highest-priority enabled one is live.
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    int priority = 10;
+    float nearClip = 0.05f, farClip = 500;
+};
+
+}  // namespace Tillwick::Engine

@@ -1,0 +1,47 @@
+// The loading gate: covers the game until the rack, box and shop files are applied and
+// the bar has filled. While it is up no effect plays, no customer comes, no save is written.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/runtime/Component.h"
+#include "platform/ui/Widgets.h"
+
+namespace QuillfenMonetization::AdsManagement {
+
+class SplashScreenManager : public Tillwick::Engine::Component {
+public:
+    static inline SplashScreenManager* instance = nullptr;
+    static inline bool isLoading = false;
+
+    Tillwick::Engine::RectTransform* loadingFillRT = nullptr;
+    Tillwick::Engine::Text* versionText = nullptr;
+    float splashTime = 7;
+    float editorSplashTime = 1.5f;
+    float slowDownAtFill = 0.7f;
+    float endFadeDuration = 1.25f;
+    bool invokeSplashScreenEndedOnSceneLoad = false;
+
+    float _startingFillXPos = 0;
+    float _lastFill = 0;
+    bool _fillImmediately = false;
+    bool _firstTimeLoad = false;
+    bool rackDataLoaded = false;
+    bool boxDataLoaded = false;
+    bool shopDatalLoaded = false;
+    bool odersDataLoaded = false;
+    std::vector<std::function<void()>> onSplashScreenEnded;
+
+    bool AllDataLoaded() const { return rackDataLoaded && boxDataLoaded && shopDatalLoaded; }
+    static void FillImmediately();
+    void JoinDiscord();
+    void EndTheSplash();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace QuillfenMonetization::AdsManagement

@@ -1,0 +1,181 @@
+// The HUD: the day's clock, sky and sun, and the full-screen fade.
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "catalogue/ShopManager.h"
+#include "core/Format.h"
+#include "core/Prefs.h"
+#include "interaction/Gate.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Tween.h"
+
+namespace Tillwick::Quillfen {
+
+namespace {
+ShopManager& Shop() { return *ShopManager::Instance(); }
+}  // namespace
+
+void UIManager::OnAwake() {
+    // The splash screen and settings panel must exist before anything else starts.
+    if (splashScreen) splashScreen->SetActive(true);
+    if (settingsPanel) settingsPanel->SetActive(true);
+}
+
+void UIManager::Start() {
+    ShopManager& shop = Shop();
+    // Restore the clock.
+    Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
+    _remainingDayTime = Prefs::RemainingDayTime();
+    _elapsedTimeOfDay = static_cast<float>(shop.openShopAtGameHour * 60);
+    startSunSetAfterTime = (shop.totalWorkGameHours - shop.startSunSetAfterHour) * 60;
+
+    _dayEnded = _remainingDayTime < 1;
+    if (dayEndButton) dayEndButton->SetActive(_dayEnded);
+    if (_dayEnded && FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
+
+    hasShopOpened = Prefs::GetFlag("HasShopOpened") ? true : Prefs::ShopIsOpened();
+    // A restored running day ticks one game minute after start-up, not from time zero.
+    if (hasShopOpened) _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
+
+    if (_dayEnded) ShowUrgentAlert("Onboarding31", "No new customers will come at night");
+
+    UpdateCurrentTimeText();
+    if (_remainingDayTime > startSunSetAfterTime) {
+        if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", 0);
+        if (sunlight) sunlight->intensity = 1;
+    } else {
+        ApplyEvening();
+    }
+}
+
+void UIManager::Update() {
+    if (skyboxMaterial) skyboxMaterial->SetFloat("_Rotation", static_cast<float>(std::fmod(runtime().time().realTime * skyRotationSpeed, 360.0)));
+
+    if (_dayEnded) {
+        // The end-day button waits until the last customer has left the store.
+        if (dayEndButton && !dayEndButton->activeSelf() && !customersInShop()) {
+            if (FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
+            dayEndButton->SetActive(true);
+            ShowUrgentAlert("Onboarding31", "No new customers will come at night");
+        }
+    } else if (hasShopOpened) {
+        TickClock();
+    } else if (!OpenShopAlert && canShopOpenAlert()) {
+        OpenShopAlert = true;
+        Shop().isDayTime = true;
+        ShowUrgentAlert("Onboarding30", "Your store is closed, open it to sell products");
+    }
+}
+
+void UIManager::TickClock() {
+    ShopManager& shop = Shop();
+    // One tick per frame at most: after a stall the clock catches up a minute a frame.
+    if (runtime().time().realTime < _secondCounter) return;
+    _remainingDayTime -= 1;
+    UpdateCurrentTimeText();
+    if (_remainingDayTime <= 0) {
+        _remainingDayTime = 0;
+        EndOfDayTime();
+    }
+    _secondCounter += shop.GameMinuteDurationInRealTime();
+    if (_remainingDayTime <= startSunSetAfterTime) ApplyEvening();
+}
+
+void UIManager::EndOfDayTime() {
+    _dayEnded = true;
+    hasShopOpened = false;
+    if (auto* gate = Shop().shopGate) gate->ShopOpenClose(false, true);
+    if (customersQueueing()) ShowUrgentAlert("Onboarding34", "You can't end the day without dealing all the customers inside the shop");
+}
+
+float UIManager::EveningBlend(int remaining, int sunsetAt) {
+    if (sunsetAt == 90) return remaining <= 90 ? 1.0f : 0.0f;
+    float blend = 1.0f - static_cast<float>(remaining - 90) / static_cast<float>(sunsetAt - 90);
+    return std::clamp(blend, 0.0f, 1.0f);
+}
+
+void UIManager::ApplyEvening() {
+    float blend = EveningBlend(_remainingDayTime, startSunSetAfterTime);
+    if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", blend);
+    if (sunlight) sunlight->intensity = 1.0f - 0.5f * blend;
+}
+
+void UIManager::UpdateCurrentTimeText() {
+    ShopManager& shop = Shop();
+    shop.isDayTime = _remainingDayTime > 1;
+    spendTimeOfTheDay = _elapsedTimeOfDay + static_cast<float>(shop.totalWorkGameHours * 60 - _remainingDayTime);
+    clockHours = static_cast<int>(std::floor(spendTimeOfTheDay / 60.0f));
+    clockMinutes = static_cast<int>(std::ceil(std::fmod(spendTimeOfTheDay, 60.0f)));
+    if (timeCountText) timeCountText->text = ClockText();
+}
+
+std::string UIManager::ClockText() const {
+    int hours = clockHours;
+    const char* suffix = "AM";
+    if (hours > 11) {
+        suffix = "PM";
+        if (hours != 12) hours -= 12;
+    } else if (hours == 0) {
+        hours = 12;
+    }
+    return Format::TwoDigits(hours) + ":" + Format::TwoDigits(clockMinutes) + " " + suffix;
+}
+
+void UIManager::StartDayTimer() {
+    OpenShopAlert = false;
+    hasShopOpened = true;
+    HideUrgentAlert();
+    _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
+}
+
+float UIManager::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }
+
+void UIManager::AddHour() {
+    if (_remainingDayTime >= 60)
+        _remainingDayTime -= 60;
+    else if (_remainingDayTime > 0)
+        _remainingDayTime = 1;
+}
+
+void UIManager::SavePrefs() { Prefs::SetRemainingDayTime(_remainingDayTime); }
+
+void UIManager::OnDestroy() { SavePrefs(); }
+
+void UIManager::OnApplicationPause(bool paused) {
+    if (paused && runtime().time().realTime > 7.0) SavePrefs();
+}
+
+void UIManager::FadePanel(float duration, std::function<void()> onFullFade) {
+    if (!fade) {
+        if (onFullFade) onFullFade();
+        return;
+    }
+    Engine::CanvasGroup* group = fade;
+    group->gameObject()->SetActive(true);
+    // Last child of the HUD's first child, so it covers everything.
+    if (auto* first = transform().GetChild(0)) {
+        group->transform().SetParent(first, false);
+        group->transform().SetAsLastSibling();
+    }
+    auto get = [group] { return group->alpha; };
+    auto set = [group](float a) { group->alpha = a; };
+    Engine::Tweens::Kill(group);
+    Engine::Tweens::NewSequence(group)
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 1, duration / 2); })
+        .AppendCallback([onFullFade] {
+            if (onFullFade) onFullFade();
+        })
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 0, duration / 2); })
+        .OnComplete([group] { group->gameObject()->SetActive(false); });
+}
+
+void UIManager::ShowUrgentAlert(const std::string& term, const std::string& englishText) {
+    (void)englishText;  // the alert system shows the localised term; the text is the caller's wording
+    urgentAlertTerm = term;
+}
+
+void UIManager::HideUrgentAlert() { urgentAlertTerm.clear(); }
+
+}  // namespace Tillwick::Quillfen
