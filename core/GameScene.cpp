@@ -1,0 +1,108 @@
+// The store scene.
+#include "core/GameScene.h"
+
+#include <cstdlib>
+
+#include "catalogue/ShopManager.h"
+#include "core/SoundManager.h"
+#include "interaction/Gate.h"
+#include "platform/runtime/Render.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+
+using Engine::GameObject;
+using Engine::Runtime;
+
+std::filesystem::path DefaultAssetsFolder() {
+    if (const char* env = std::getenv("QF_ASSETS"); env && *env) return env;
+    return QF_ASSETS_DIR;
+}
+
+namespace {
+
+GameObject* Child(Runtime& rt, GameObject* parent, const std::string& name, bool active = true) {
+    GameObject* o = rt.CreateObject(name, parent);
+    o->SetActive(active);
+    return o;
+}
+
+void BuildSound(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    if (SoundManager::Instance) return;  // survives from an earlier scene
+    SoundTable table;
+    std::string error;
+    if (!LoadSoundTable(options.assets / "sounds" / "sounds.json", table, error)) scene.warnings.push_back(error);
+    SoundManager::Create(rt, table);
+    Child(rt, nullptr, "HapticsManager")->AddComponent<HapticsManager>();
+}
+
+void BuildHud(Runtime& rt, GameScene& scene) {
+    GameObject* canvas = rt.CreateObject("HUD");
+    GameObject* root = Child(rt, canvas, "SafeArea");
+    UIManager* hud = canvas->AddComponent<UIManager>();
+    hud->timeCountText = Child(rt, root, "TimeCountText")->AddComponent<Engine::Text>();
+    hud->dayEndButton = Child(rt, root, "DayEndButton", false);
+    hud->dayEndButton->AddComponent<Engine::Button>();
+    hud->FirstTimeDayEndTutorialHand = Child(rt, root, "DayEndTutorialHand", false);
+    GameObject* fade = Child(rt, root, "Fade", false);
+    fade->AddComponent<Engine::Image>()->color = Engine::Color{0, 0, 0, 1};
+    hud->fade = fade->AddComponent<Engine::CanvasGroup>();
+    hud->fade->alpha = 0;
+
+    GameObject* sun = rt.CreateObject("Sun");
+    hud->sunlight = sun->AddComponent<Engine::Light>();
+    hud->skyboxMaterial = std::make_shared<Engine::Material>("Sky");
+    hud->skyRotationSpeed = 0.4f;
+
+    // The splash screen starts inactive in the authored scene; the HUD switches it on.
+    GameObject* splashObj = Child(rt, canvas, "SplashScreen", false);
+    auto* splash = splashObj->AddComponent<QuillfenMonetization::AdsManagement::SplashScreenManager>();
+    GameObject* bar = Child(rt, splashObj, "LoadingFill");
+    splash->loadingFillRT = bar->AddComponent<Engine::RectTransform>();
+    splash->loadingFillRT->anchoredPosition = {-600, 0};
+    splash->loadingFillRT->sizeDelta = {600, 24};
+    splash->versionText = Child(rt, splashObj, "VersionText")->AddComponent<Engine::Text>();
+    hud->splashScreen = splashObj;
+    hud->settingsPanel = Child(rt, canvas, "SettingsPanel", false);
+
+    scene.hud = hud;
+    scene.splash = splash;
+}
+
+void BuildStore(Runtime& rt, GameScene& scene) {
+    GameObject* manager = rt.CreateObject("ShopManager");
+    scene.shop = manager->AddComponent<ShopManager>();
+    auto* cam = rt.CreateObject("PlayerCamera");
+    scene.shop->virtualCam = cam->AddComponent<Engine::Camera>();
+    scene.shop->HoldingCam = Child(rt, cam, "HoldingCamera")->AddComponent<Engine::Camera>();
+    scene.shop->playerFPS = cam;
+    scene.shop->ShopUIPanel = Child(rt, scene.hud->gameObject(), "ShopUIPanel", false);
+
+    GameObject* gateObj = rt.CreateObject("EntranceGate");
+    Gate* gate = gateObj->AddComponent<Gate>();
+    gate->OpenMesh = Child(rt, gateObj, "OpenMesh", false);
+    gate->CloseMesh = Child(rt, gateObj, "CloseMesh");
+    gate->OpenOutline = Child(rt, gateObj, "OpenOutline", false);
+    gate->CloseOutline = Child(rt, gateObj, "CloseOutline", false);
+    scene.shop->shopGate = gate;
+    scene.gate = gate;
+}
+
+}  // namespace
+
+GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
+    GameScene scene;
+    Runtime::BuildScope scope(rt);
+    BuildSound(rt, options, scene);
+    BuildHud(rt, scene);
+    BuildStore(rt, scene);
+    // The rack, box and shop loaders report here as they join the scene; a file with no
+    // loader yet counts as applied so the splash can end.
+    scene.splash->rackDataLoaded = true;
+    scene.splash->boxDataLoaded = true;
+    scene.splash->shopDatalLoaded = true;
+    return scene;
+}
+
+}  // namespace Tillwick::Quillfen

@@ -1,0 +1,41 @@
+// Assembles the store scene in a runtime: the managers, the HUD pieces they drive, the
+// gate and the splash screen. The front-end, the simulator and the tests all start a game
+// through here, so they play the same scene.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Runtime.h"
+
+namespace QuillfenMonetization::AdsManagement {
+class SplashScreenManager;
+}
+
+namespace Tillwick::Quillfen {
+
+class UIManager;
+class ShopManager;
+class Gate;
+
+struct GameScene {
+    UIManager* hud = nullptr;
+    ShopManager* shop = nullptr;
+    Gate* gate = nullptr;
+    QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
+    std::vector<std::string> warnings;  // content problems that did not stop the game
+};
+
+struct GameSceneOptions {
+    std::filesystem::path assets;  // the assets folder
+};
+
+// Builds the scene into the runtime. Problems with optional content are collected in
+// `warnings`; the game still starts.
+GameScene BuildGameScene(Engine::Runtime& runtime, const GameSceneOptions& options);
+
+// Where the game's assets are: $QF_ASSETS, else the folder the build was made from.
+std::filesystem::path DefaultAssetsFolder();
+
+}  // namespace Tillwick::Quillfen

@@ -1,0 +1,10 @@
+// The list of every capability's console commands and state parts.
+#include "tools/sim/Console.h"
+
+namespace Tillwick::Sim {
+
+void RegisterAllCommands(Console& console) {
+    RegisterCoreCommands(console);
+}
+
+}  // namespace Tillwick::Sim
