@@ -31,7 +31,8 @@ struct GameSceneOptions {
     std::filesystem::path assets;  // the assets folder
 };
 
-// Builds the scene into the runtime. Problems with optional content are collected in
+// Builds the scene into the runtime. One game runs at a time in a process: the managers'
+// single instances are shared, as on a phone. Problems with optional content are collected in
 // `warnings`; the game still starts.
 GameScene BuildGameScene(Engine::Runtime& runtime, const GameSceneOptions& options);
 

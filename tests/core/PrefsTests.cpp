@@ -1,0 +1,99 @@
+// The player state store: defaults, guards, clamps and flags.
+#include <gtest/gtest.h>
+
+#include "core/Prefs.h"
+#include "platform/runtime/Debugger.h"
+#include "tests/support/GameFixture.h"
+#include "ui/UIManager.h"
+
+using Tillwick::Testing::HeadlessRuntime;
+
+TEST(PrefsTest, FreshInstallReadsTheDefaults) {
+    HeadlessRuntime game;
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 40);
+    EXPECT_EQ(Prefs::UserEnergy(), 100);
+    EXPECT_EQ(Prefs::UserXp(), 0);
+    EXPECT_EQ(Prefs::UserLevel(), 1);
+    EXPECT_EQ(Prefs::DayCount(), 1);
+    EXPECT_FLOAT_EQ(Prefs::SoundVolLevel(), 0.75f);
+    EXPECT_FLOAT_EQ(Prefs::MusicVolLevel(), 0.5f);
+    EXPECT_FLOAT_EQ(Prefs::CamSensitivityLevel(), 0.25f);
+    EXPECT_TRUE(Prefs::HapticsEnabled());
+    EXPECT_TRUE(Prefs::ShadowsEnabled());
+    EXPECT_EQ(Prefs::ResolutionLevel(), 2);
+    EXPECT_EQ(Prefs::FPS_LimitLevel(), 1);
+    EXPECT_FALSE(Prefs::ShopIsOpened());
+}
+
+TEST(PrefsTest, NegativeCurrenciesStoreZeroAndAreLogged) {
+    HeadlessRuntime game;
+    Debugger::SetEnabled(true);
+    Debugger::ClearRecent();
+    Prefs::SetUserCash(-5);
+    Prefs::SetUserEnergy(-1);
+    Prefs::SetUserXp(-3);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 0);
+    EXPECT_EQ(Prefs::UserEnergy(), 0);
+    EXPECT_EQ(Prefs::UserXp(), 0);
+    EXPECT_TRUE(Debugger::Logged("UserCash unexpectedly negative"));
+    EXPECT_TRUE(Debugger::Logged("UserEnergy unexpectedly negative"));
+    EXPECT_TRUE(Debugger::Logged("UserXp unexpectedly negative"));
+
+    Prefs::SetUserCash(12.345f);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 12.345f);  // stored as given, not rounded
+    EXPECT_EQ(Prefs::UserCash_int(), 12);
+}
+
+TEST(PrefsTest, SettingsLevelsAreClampedIntoZeroToOne) {
+    HeadlessRuntime game;
+    struct Case { void (*set)(float); float (*get)(); float in, out; };
+    for (Case c : {Case{Prefs::SetSoundVolLevel, Prefs::SoundVolLevel, 1.4f, 1.0f},
+                   Case{Prefs::SetSoundVolLevel, Prefs::SoundVolLevel, -0.2f, 0.0f},
+                   Case{Prefs::SetMusicVolLevel, Prefs::MusicVolLevel, 2.0f, 1.0f},
+                   Case{Prefs::SetCamSensitivityLevel, Prefs::CamSensitivityLevel, 0.3f, 0.3f}}) {
+        c.set(c.in);
+        EXPECT_FLOAT_EQ(c.get(), c.out) << c.in;
+    }
+}
+
+TEST(PrefsTest, OnlyAStoredOneReadsAsTrue) {
+    HeadlessRuntime game;
+    auto& store = game.platform.store;
+    store->SetInt("ShopIsOpened", 2);
+    EXPECT_FALSE(Prefs::ShopIsOpened());
+    store->SetInt("ShopIsOpened", 1);
+    EXPECT_TRUE(Prefs::ShopIsOpened());
+    store->SetFloat("HapticsEnabled", 1.0f);  // wrong type reads the default (on)
+    EXPECT_TRUE(Prefs::HapticsEnabled());
+    store->SetInt("HapticsEnabled", 0);
+    EXPECT_FALSE(Prefs::HapticsEnabled());
+}
+
+TEST(PrefsTest, DefaultRemainingTimeNeverOverwritesASavedDay) {
+    HeadlessRuntime game;
+    Prefs::SetRemainingDayTime(35);
+    Prefs::SetDefaultRemainingTime(720);
+    EXPECT_EQ(Prefs::RemainingDayTime(), 35);
+    Prefs::DeleteKey("RemainingDayTime");
+    Prefs::SetDefaultRemainingTime(720);
+    EXPECT_EQ(Prefs::RemainingDayTime(), 720);
+}
+
+TEST(PrefsTest, EveryXpWriteRaisesTheLevelEventOnce) {
+    Tillwick::Testing::GameFixture game;
+    int raised = 0;
+    Tillwick::Quillfen::UIManager::Instance()->OnXPStatusChanged.Subscribe([&] { ++raised; });
+    Prefs::SetUserXp(10);
+    Prefs::SetUserXp(10);
+    EXPECT_EQ(raised, 2);
+}
+
+TEST(PrefsTest, SocialLinksAndFollowFlagsPerNetwork) {
+    HeadlessRuntime game;
+    Prefs::FollowOnSocialMedia(SocialMediaType::Instagram, true);
+    EXPECT_TRUE(Prefs::IsFollowingOnSocialMedia(SocialMediaType::Instagram));
+    EXPECT_FALSE(Prefs::IsFollowingOnSocialMedia(SocialMediaType::Discord));
+    EXPECT_EQ(game.platform.store->GetInt("FollowingOn_Instagram"), 1);
+    EXPECT_NE(Prefs::SocialMediaLink(SocialMediaType::Facebook), Prefs::SocialMediaLink(SocialMediaType::Discord));
+    EXPECT_THROW(Prefs::SocialMediaLink(static_cast<SocialMediaType>(7)), std::out_of_range);
+}
