@@ -15,6 +15,8 @@ std::atomic<std::uint64_t> g_stampCounter{1};
 
 void Transform::Touch() { _stamp = g_stampCounter++; }
 
+std::uint64_t Transform::LatestChangeStamp() { return g_stampCounter.load() - 1; }
+
 std::uint64_t Transform::ChangeStamp() const {
     std::uint64_t s = _stamp;
     for (GameObject* p = _owner._parent; p; p = p->_parent) s = std::max(s, p->transform._stamp);

@@ -53,6 +53,8 @@ public:
     // Grows whenever this transform or a parent changes; lets the physics and render
     // layers skip objects that did not move.
     std::uint64_t ChangeStamp() const;
+    // The newest stamp handed out to any transform: unchanged means nothing moved anywhere.
+    static std::uint64_t LatestChangeStamp();
 
     Transform* parent() const;
     void SetParent(Transform* newParent, bool worldPositionStays = true);

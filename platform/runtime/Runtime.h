@@ -125,6 +125,12 @@ public:
 
     void AddSystem(RuntimeSystem* system);
     void RemoveSystem(RuntimeSystem* system);
+    template <class T>
+    T* FindSystem() const {
+        for (RuntimeSystem* s : _systems)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     // Runs `work` on a worker thread and `apply` with its result on the main thread,
     // unless `owner` is gone by then.
