@@ -141,15 +141,15 @@ void Runtime::OnObjectDeactivated(GameObject* object) {
 void Runtime::Destroy(GameObject* object) {
     if (!object || object->_destroyRequested) return;
     object->_destroyRequested = true;
+    // Always at the end of a frame, also outside one: the caller may be inside a
+    // callback of the very object (a duplicate manager destroying itself in Awake).
     _destroyObjects.push_back(object);
-    if (!_inFrame) ProcessDestroyQueue();
 }
 
 void Runtime::Destroy(Component* component) {
     if (!component || component->_destroyRequested) return;
     component->_destroyRequested = true;
     _destroyComponents.push_back(component);
-    if (!_inFrame) ProcessDestroyQueue();
 }
 
 void Runtime::DestroyAfter(GameObject* object, float seconds) {
@@ -363,6 +363,11 @@ void Runtime::Quit() {
 
 // ---- worker tasks --------------------------------------------------------------
 
+bool Runtime::OwnerLives(const Task& t) {
+    Component* c = t.owner.Get();
+    return c && !c->_destroyRequested && !c->gameObject()->IsDestroyRequested();
+}
+
 void Runtime::ApplyTasks() {
     // Results are applied in start order; a later task never overtakes an earlier one.
     std::size_t done = 0;
@@ -375,7 +380,7 @@ void Runtime::ApplyTasks() {
             break;
         }
         t.future.get();
-        if (!t.hasOwner || t.owner) t.apply();
+        if (!t.hasOwner || OwnerLives(t)) t.apply();
     }
     _tasks.erase(_tasks.begin(), _tasks.begin() + static_cast<std::ptrdiff_t>(done));
 }
@@ -387,7 +392,7 @@ void Runtime::FlushTasks() {
         Task t = std::move(_tasks.front());
         _tasks.erase(_tasks.begin());
         t.future.get();
-        if (!t.hasOwner || t.owner) t.apply();
+        if (!t.hasOwner || OwnerLives(t)) t.apply();
     }
     s_current = outer;
 }

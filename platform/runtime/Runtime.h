@@ -82,6 +82,7 @@ public:
     // Builds a template's object tree and runs its creation steps once all is wired.
     GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
     GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, GameObject* parent = nullptr);
+    // Carried out at the end of the current (or next) frame.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
     void DestroyAfter(GameObject* object, float seconds);
@@ -184,6 +185,7 @@ private:
     void DisableComponent(Component* component);
     void RunPendingStarts();
     void ApplyTasks();
+    static bool OwnerLives(const Task& task);
     void TickRoutines();
     void TickDelayedCalls();
     void ProcessDestroyQueue();
