@@ -1,0 +1,40 @@
+// What the player aims at and holds, and the notifications the hands, HUD and racks
+// follow. Aiming, picking and placing join this class with the interaction capability.
+#pragma once
+
+#include "core/AbstractSingleton.h"
+#include "core/Event.h"
+#include "core/InteractionProperties.h"
+
+namespace Tillwick::Quillfen {
+
+using ReticleInHandler = Event<InteractionProperties>;
+using PickupHandler = Event<>;
+using DropHandler = Event<>;
+using RackDeleteHandler = Event<>;
+using BoxOpenCloseHandler = Event<bool>;
+using RackHandler = Event<float>;
+using RackBuild = Event<>;
+using OnRackCollisionHandler = Event<bool>;
+using RackBuildHandler = Event<bool, bool>;
+
+class InteractionSystem : public Engine::Component {
+public:
+    // The last one created wins.
+    static inline Engine::Ref<InteractionSystem> Instance;
+
+    ReticleInHandler OnInteractionChange;
+    PickupHandler OnInteractionPicked;
+    DropHandler OnInteractionDroped;
+    DropHandler OnInteractionPlaced;
+    RackDeleteHandler OnRackInteractionDelete;
+    BoxOpenCloseHandler OnBoxOpenClose;
+    RackHandler OnRackRotated;
+    RackBuild OnCancelRackBuild;
+    OnRackCollisionHandler OnRackCollision;
+    RackBuildHandler OnRackBuildStatusChange;
+
+    void Awake() override { ClaimInstance(Instance, this, false); }
+};
+
+}  // namespace Tillwick::Quillfen
