@@ -130,6 +130,47 @@ void UIManager::StartDayTimer() {
     _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
 }
 
+void UIManager::AddUpdate_DayCount(int count) { Prefs::SetDayCount(Prefs::DayCount() + count); }
+
+void UIManager::StartNewDay() {
+    auto resetDay = [this] {
+        ShopManager& shop = Shop();
+        AddUpdate_DayCount(1);
+        Prefs::SetInDayServedCustomerCount(0);
+        Prefs::SetNonProductPurchased(0);
+        Prefs::SetProductPurchased(0);
+        Prefs::SetInDayCustomerIncome(0);
+        _remainingDayTime = shop.DayLengthInGameMinutes();
+        Prefs::SetRemainingDayTime(_remainingDayTime);
+        _dayEnded = false;
+        if (dayEndButton) dayEndButton->SetActive(false);
+        if (FirstTimeDayEndTutorialHand) FirstTimeDayEndTutorialHand->SetActive(false);
+        Prefs::SetFlag("FirstTimeDayEnded", true);
+        UpdateCurrentTimeText();
+        if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", 0);
+        if (sunlight) sunlight->intensity = 1;
+        _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
+    };
+    if (!fade) {
+        resetDay();
+        fullScreenUIVisible = false;
+        return;
+    }
+    Engine::CanvasGroup* group = fade;
+    group->gameObject()->SetActive(true);
+    auto get = [group] { return group->alpha; };
+    auto set = [group](float a) { group->alpha = a; };
+    Engine::Tweens::Kill(group);
+    Engine::Tweens::NewSequence(group)
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 1, 0.2f); })
+        .AppendCallback(resetDay)
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 0, 0.2f); })
+        .OnComplete([this, group] {
+            fullScreenUIVisible = false;
+            group->gameObject()->SetActive(false);
+        });
+}
+
 float UIManager::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }
 
 void UIManager::AddHour() {

@@ -50,6 +50,10 @@ public:
     std::string urgentAlertTerm;
 
     void StartDayTimer();
+    // The summary's new-day button: resets the day's counters and the clock behind a fade.
+    void StartNewDay();
+    void AddUpdate_DayCount(int count);
+    bool fullScreenUIVisible = false;
     void UpdateCurrentTimeText();
     std::string ClockText() const;
     float RemainingWorkingHours() const;

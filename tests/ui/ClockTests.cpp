@@ -143,3 +143,36 @@ TEST(ShopManagerTest, AVersionChangeIsRecordedAndReloadsOrdersOnlyForOldSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockTest, ANewDayResetsTheCountersBehindTheFadeAndWaitsForTheGate) {
+    GameFixture g;
+    auto* hud = UIManager::Instance();
+    g.scene.gate->ShopOpenCloseClicked();
+    Prefs::SetInDayCustomerIncome(120.5f);
+    Prefs::SetInDayServedCustomerCount(7);
+    g.Seconds(421);
+    ASSERT_TRUE(hud->_dayEnded);
+    hud->StartNewDay();
+    g.Seconds(0.1);
+    EXPECT_TRUE(hud->_dayEnded);  // still fading in
+    g.Seconds(0.4);
+    EXPECT_FALSE(hud->_dayEnded);
+    EXPECT_EQ(Prefs::DayCount(), 2);
+    EXPECT_EQ(hud->_remainingDayTime, 720);
+    EXPECT_EQ(Prefs::RemainingDayTime(), 720);
+    EXPECT_FLOAT_EQ(Prefs::InDayCustomerIncome(), 0);
+    EXPECT_EQ(Prefs::InDayServedCustomerCount(), 0);
+    EXPECT_TRUE(Prefs::GetFlag("FirstTimeDayEnded"));
+    EXPECT_EQ(hud->ClockText(), "09:00 AM");
+    EXPECT_FALSE(hud->dayEndButton->activeSelf());
+    g.Seconds(5);
+    EXPECT_EQ(hud->_remainingDayTime, 720);  // the clock waits for the gate
+    g.scene.gate->ShopOpenCloseClicked();
+    EXPECT_TRUE(g.scene.gate->isOpen);
+    g.Seconds(1);
+    EXPECT_EQ(hud->_remainingDayTime, 719);
+}
+
+}  // namespace

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (options.dataDir.empty()) options.dataDir = DefaultDataFolder();
     if (autoplay) {
         // One opened day from the gate to the summary; the autoplayer takes over later.
-        script += "gate open\nwait 425\nstate\n";
+        script += "autoplay-day\nstate\n";
         haveScript = true;
     }
 

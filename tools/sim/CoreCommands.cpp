@@ -55,6 +55,31 @@ CommandResult AddHour(SimGame&, const std::vector<std::string>& args) {
     return CommandResult::Ok();
 }
 
+CommandResult Day(SimGame&, const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0] != "new") return CommandResult::Error("expects 'new'");
+    UIManager* hud = UIManager::Instance();
+    if (!hud->_dayEnded) return CommandResult::Error("the day has not ended yet");
+    hud->StartNewDay();
+    return CommandResult::Ok();
+}
+
+// One whole day: past the splash, a new day if the saved one has ended, the gate opened,
+// the clock run out. The autoplayer takes over the playing later.
+CommandResult AutoplayDay(SimGame& game, const std::vector<std::string>& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
+    UIManager* hud = UIManager::Instance();
+    game.Seconds(7);
+    if (hud->_dayEnded) {
+        hud->StartNewDay();
+        game.Seconds(0.5);
+    }
+    if (!game.scene().gate->isOpen) game.scene().gate->ShopOpenCloseClicked();
+    double limit = game.runtime().time().time + 3600;
+    while (!hud->_dayEnded && game.runtime().time().time < limit) game.Seconds(1);
+    game.Seconds(1);
+    return CommandResult::Ok();
+}
+
 void CoreState(SimGame&, nlohmann::ordered_json& s) {
     UIManager* hud = UIManager::Instance();
     ShopManager* shop = ShopManager::Instance();
@@ -87,6 +112,8 @@ void RegisterCoreCommands(Console& console) {
     console.Register("pause", "pause", [](SimGame& g, const std::vector<std::string>& a) { return Pause(g, a, true); });
     console.Register("resume", "resume", [](SimGame& g, const std::vector<std::string>& a) { return Pause(g, a, false); });
     console.Register("addhour", "addhour", AddHour);
+    console.Register("day", "day new", Day);
+    console.Register("autoplay-day", "autoplay-day", AutoplayDay);
     console.AddStatePart(CoreState);
 }
 
