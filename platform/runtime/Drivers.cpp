@@ -17,7 +17,7 @@ float RealTimeDriver::Tick() {
     }
     _last = now;
     float dt = static_cast<float>(std::min(elapsed, maxFrameSeconds));
-    _rt.Step(dt);
+    _rt.Step(dt, elapsed);
     return dt;
 }
 

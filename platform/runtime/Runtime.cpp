@@ -245,14 +245,14 @@ void Runtime::RemoveSystem(RuntimeSystem* system) {
 
 // ---- frame -------------------------------------------------------------------
 
-void Runtime::Step(float dt) {
+void Runtime::Step(float dt, double realElapsed) {
     Runtime* outer = s_current;
     s_current = this;
     _inFrame = true;
 
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
-    _time.realTime += dt;
+    _time.realTime += realElapsed >= 0 ? realElapsed : dt;
     _time.time += _time.deltaTime;
     _time.frameCount++;
 

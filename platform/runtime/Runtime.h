@@ -72,8 +72,9 @@ public:
     Random& random() { return _random; }
     TweenEngine& tweens() { return *_tweens; }
 
-    // One frame of `dt` real seconds.
-    void Step(float dt);
+    // One frame of `dt` seconds. `realElapsed` is the wall time since the last frame when
+    // it differs (a long stall whose game step was cut short); real time counts all of it.
+    void Step(float dt, double realElapsed = -1);
     void StepFrames(int frames, float dt = 1.0f / 60.0f);
     // Steps whole frames until `seconds` of game time have passed.
     void StepSeconds(double seconds, float dt = 1.0f / 60.0f);
