@@ -1,0 +1,44 @@
+// Success-or-error results of the binary-format codec; every error names its byte offset.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace Tillwick::Engine::Nrbf {
+
+struct Error {
+    std::size_t offset = 0;  // byte in the stream where the problem was found
+    std::string message;
+
+    // "byte 42: member 'x' is missing"
+    std::string ToString() const { return "byte " + std::to_string(offset) + ": " + message; }
+};
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : _state(std::move(value)) {}
+    Result(Error error) : _state(std::move(error)) {}
+
+    bool ok() const { return _state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(_state); }
+    const T& value() const& { return std::get<0>(_state); }
+    T&& value() && { return std::get<0>(std::move(_state)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const Error& error() const { return std::get<1>(_state); }
+
+private:
+    std::variant<T, Error> _state;
+};
+
+inline Error MakeError(std::size_t offset, std::string message) { return Error{offset, std::move(message)}; }
+
+}  // namespace Tillwick::Engine::Nrbf
