@@ -1,0 +1,69 @@
+// Collide-and-slide for the character capsule.
+#include "platform/physics/CharacterMotor.h"
+
+#include <cmath>
+
+namespace Tillwick::Engine {
+
+namespace {
+constexpr float kMinMove = 1e-5f;
+
+Vector3 ProjectOnPlane(const Vector3& v, const Vector3& n) { return v - n * glm::dot(v, n); }
+}  // namespace
+
+CharacterMoveResult SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSweeper& world,
+                              const CharacterMotorSettings& settings) {
+    CharacterMoveResult result;
+    result.position = start;
+    const float groundCos = std::cos(glm::radians(settings.slopeLimitDegrees));
+    Vector3 remaining = motion;
+    std::vector<Vector3> planes;
+
+    for (int i = 0; i < settings.maxIterations; ++i) {
+        float length = glm::length(remaining);
+        if (length < kMinMove) break;
+        Vector3 dir = remaining / length;
+        CharacterSweepHit hit;
+        if (!world.Sweep(result.position, result.position + remaining, hit)) {
+            result.position += remaining;
+            break;
+        }
+        float travel = hit.fraction * length - settings.skinWidth;
+        if (travel > 0) result.position += dir * travel;
+        result.hits.push_back({hit, dir, length});
+
+        Vector3 n = hit.normal;
+        if (n.y >= groundCos)
+            result.flags |= CollisionFlags::Below;
+        else if (n.y <= -groundCos)
+            result.flags |= CollisionFlags::Above;
+        else
+            result.flags |= CollisionFlags::Sides;
+
+        // A steep surface is a wall: sliding along it must not lift the character.
+        if (n.y < groundCos && n.y > -groundCos) {
+            n.y = 0;
+            float nl = glm::length(n);
+            n = nl > 1e-6f ? n / nl : hit.normal;
+        }
+        float left = std::max(0.0f, length - std::max(travel, 0.0f));
+        Vector3 next = ProjectOnPlane(dir * left, n);
+        // Two walls meeting: move along their crease, or stop when it leads into either.
+        for (const Vector3& p : planes) {
+            if (glm::dot(next, p) >= 0) continue;
+            Vector3 crease = glm::cross(p, n);
+            float cl = glm::length(crease);
+            if (cl < 1e-6f) {
+                next = Vector3(0);
+                break;
+            }
+            crease /= cl;
+            next = crease * glm::dot(next, crease);
+        }
+        planes.push_back(n);
+        remaining = next;
+    }
+    return result;
+}
+
+}  // namespace Tillwick::Engine

@@ -1,0 +1,1016 @@
+// The physics world on Bullet: proxies for colliders and bodies, syncing with transforms,
+// stepping, contact bookkeeping, ray casts and character sweeps.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/runtime/GameObject.h"
+
+namespace Tillwick::Engine {
+
+namespace {
+
+constexpr float kContactOffset = 0.01f;  // points closer than this count as touching
+constexpr float kMinExtent = 0.001f;
+
+btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+btTransform MakeTransform(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// The shape's pose in the world: the object's pose, offset by the scaled center.
+btTransform ColliderPose(const Collider& c) {
+    const Transform& t = c.gameObject()->transform;
+    Quaternion r = t.rotation();
+    return MakeTransform(t.position() + r * (c.center() * t.lossyScale()), r);
+}
+
+// Builds the shape at the object's current scale. Margins shrink with small shapes so a
+// box's collision margin never eats its whole size.
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const Vector3& scale) {
+    Vector3 s = Abs(scale);
+    switch (c.shape()) {
+    case ColliderShape::Box: {
+        Vector3 half = glm::max(static_cast<const BoxCollider&>(c).size() * 0.5f * s, Vector3(kMinExtent));
+        auto box = std::make_unique<btBoxShape>(ToBt(half));
+        box->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
+        return box;
+    }
+    case ColliderShape::Sphere: {
+        float r = static_cast<const SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z});
+        return std::make_unique<btSphereShape>(std::max(r, kMinExtent));
+    }
+    case ColliderShape::Capsule: {
+        const auto& cap = static_cast<const CapsuleCollider&>(c);
+        int axis = std::clamp(cap.direction(), 0, 2);
+        float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+        float r = std::max(cap.radius() * across, kMinExtent);
+        float h = std::max(cap.height() * s[axis], 2 * r);
+        float cylinder = h - 2 * r;
+        if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        return std::make_unique<btCapsuleShape>(r, cylinder);
+    }
+    }
+    return nullptr;
+}
+
+bool SameScale(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-5f))); }
+
+}  // namespace
+
+// ---- proxies ---------------------------------------------------------------------
+
+enum class ProxyKind { Static, Trigger, Body, Character };
+
+// One Bullet collision object: a static collider, a trigger, a character, or a body with
+// its solid colliders as the children of one compound shape.
+struct PhysicsProxy {
+    std::uint64_t id = 0;
+    ProxyKind kind = ProxyKind::Static;
+    GameObject* owner = nullptr;  // whose transform drives it
+    Rigidbody* body = nullptr;    // a Body's body; a trigger's attached body
+    std::vector<Collider*> colliders;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    std::vector<Vector3> childScales;
+    std::vector<std::uint64_t> childStamps;
+    std::uint64_t stamp = 0;
+    Vector3 scale{1};
+    int layer = 0;
+    LayerMask rayLayers = 0;
+    bool compoundDirty = false;
+    bool inWorld = false;
+
+    bool trigger() const { return kind == ProxyKind::Trigger; }
+    bool hasBody() const { return kind == ProxyKind::Body || kind == ProxyKind::Character || body != nullptr; }
+    bool dynamic() const { return kind == ProxyKind::Body && !body->isKinematic(); }
+    btRigidBody* rigid() const { return kind == ProxyKind::Body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    Collider* ColliderAt(int index) const {
+        if (colliders.empty()) return nullptr;
+        if (index < 0 || static_cast<std::size_t>(index) >= colliders.size()) return colliders.front();
+        return colliders[static_cast<std::size_t>(index)];
+    }
+};
+
+namespace {
+PhysicsProxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<PhysicsProxy*>(o->getUserPointer()) : nullptr; }
+}  // namespace
+
+struct ColliderSlot {
+    PhysicsProxy* proxy = nullptr;
+    Rigidbody* owner = nullptr;
+    bool trigger = false;
+    bool shapeDirty = false;
+};
+
+struct ContactPair {
+    PhysicsProxy* a = nullptr;  // lower id
+    PhysicsProxy* b = nullptr;
+    Ref<Collider> ca, cb;
+    bool trigger = false;
+};
+
+struct ContactEvent {
+    enum Type { Enter, Stay, Exit } type;
+    bool trigger;
+    Ref<Collider> self;
+    Ref<GameObject> bodyObject;  // the self side's body object, when not the collider's own
+    Ref<Collider> other;
+    Vector3 point{0}, normal{0}, relativeVelocity{0};
+};
+
+struct PhysicsWorld::Impl : btOverlapFilterCallback {
+    explicit Impl(PhysicsWorld& s) : self(s) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Static objects' bounds are refreshed by hand when they move.
+        world.setForceUpdateAllAabbs(false);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    }
+    ~Impl() override {
+        for (auto& p : proxies)
+            if (p->inWorld) RemoveFromWorld(*p);
+        proxies.clear();
+    }
+
+    PhysicsWorld& self;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<PhysicsProxy>> proxies;  // creation order
+    std::vector<Collider*> colliders;                    // registration order
+    std::unordered_map<const Collider*, ColliderSlot> slots;
+    std::vector<Rigidbody*> bodies;
+    std::unordered_map<const Rigidbody*, PhysicsProxy*> bodyProxies;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> contacts;
+    std::vector<ContactEvent> pendingExits;
+    bool structureDirty = false;
+    std::uint64_t syncedStamp = ~std::uint64_t{0};
+    std::uint64_t nextId = 1;
+
+    // Which pairs the broadphase hands to the narrowphase (see the header's rules).
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const PhysicsProxy* a = ProxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const PhysicsProxy* b = ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b || a == b) return false;
+        if (a->body && a->body == b->body) return false;  // parts of one body
+        if (!a->hasBody() && !b->hasBody()) return false;
+        if (!self.LayersCollide(a->layer, b->layer)) return false;
+        if (a->trigger() || b->trigger()) return true;
+        return a->dynamic() || b->dynamic();
+    }
+
+    // ---- world membership ----
+
+    void AddToWorld(PhysicsProxy& p) {
+        if (p.inWorld) return;
+        if (btRigidBody* rb = p.rigid())
+            world.addRigidBody(rb, 1, -1);
+        else
+            world.addCollisionObject(p.object.get(), 1, -1);
+        p.inWorld = true;
+        if (p.kind == ProxyKind::Body) ApplyGravityFlag(p);
+        WakeTouching(p);
+    }
+
+    void RemoveFromWorld(PhysicsProxy& p) {
+        if (!p.inWorld) return;
+        if (btRigidBody* rb = p.rigid())
+            world.removeRigidBody(rb);
+        else
+            world.removeCollisionObject(p.object.get());
+        p.inWorld = false;
+    }
+
+    void ApplyGravityFlag(PhysicsProxy& p) {
+        btRigidBody* rb = p.rigid();
+        if (!rb || p.body->isKinematic()) return;
+        rb->setGravity(p.body->useGravity() ? world.getGravity() : btVector3(0, 0, 0));
+    }
+
+    // Dynamic bodies resting against `p` wake up, so they notice it moved or went away.
+    void WakeTouching(PhysicsProxy& p) {
+        if (!p.object->getBroadphaseHandle()) return;
+        btBroadphaseProxy* handle = p.object->getBroadphaseHandle();
+        btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphaseProxy* other = pairs[i].m_pProxy0 == handle ? pairs[i].m_pProxy1
+                                       : pairs[i].m_pProxy1 == handle ? pairs[i].m_pProxy0
+                                                                      : nullptr;
+            if (!other) continue;
+            auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
+            if (PhysicsProxy* op = ProxyOf(o); op && op->dynamic()) o->activate(true);
+        }
+        for (auto& [key, pair] : contacts) {
+            PhysicsProxy* other = pair.a == &p ? pair.b : pair.b == &p ? pair.a : nullptr;
+            if (other && other->dynamic()) other->object->activate(true);
+        }
+    }
+
+    // ---- proxies ----
+
+    PhysicsProxy& NewProxy(ProxyKind kind, GameObject* owner) {
+        auto p = std::make_unique<PhysicsProxy>();
+        p->id = nextId++;
+        p->kind = kind;
+        p->owner = owner;
+        p->layer = owner->layer();
+        proxies.push_back(std::move(p));
+        return *proxies.back();
+    }
+
+    void DestroyProxy(PhysicsProxy* p) {
+        EndContactsOf(*p);
+        RemoveFromWorld(*p);
+        auto it = std::find_if(proxies.begin(), proxies.end(), [p](auto& q) { return q.get() == p; });
+        if (it != proxies.end()) proxies.erase(it);
+    }
+
+    // The pairs of a proxy about to go: the other side hears the exit at the next step.
+    void EndContactsOf(PhysicsProxy& p) {
+        for (auto it = contacts.begin(); it != contacts.end();) {
+            ContactPair& pair = it->second;
+            if (pair.a != &p && pair.b != &p) {
+                ++it;
+                continue;
+            }
+            bool aGoes = pair.a == &p;
+            PhysicsProxy* other = aGoes ? pair.b : pair.a;
+            Ref<Collider> survivor = aGoes ? pair.cb : pair.ca;
+            ContactEvent e{ContactEvent::Exit, pair.trigger, survivor, BodyObjectOf(*other, survivor.Get()), nullptr};
+            pendingExits.push_back(e);
+            if (other->dynamic()) other->object->activate(true);
+            it = contacts.erase(it);
+        }
+    }
+
+    static Ref<GameObject> BodyObjectOf(const PhysicsProxy& p, const Collider* c) {
+        GameObject* bodyObj = p.body ? p.body->gameObject() : nullptr;
+        if (!bodyObj || (c && c->gameObject() == bodyObj)) return nullptr;
+        return bodyObj;
+    }
+
+    PhysicsProxy& MakeSingleProxy(Collider* c, ProxyKind kind, Rigidbody* attached) {
+        PhysicsProxy& p = NewProxy(kind, c->gameObject());
+        p.body = attached;
+        p.colliders = {c};
+        p.scale = c->gameObject()->transform.lossyScale();
+        p.shape = MakeShape(*c, p.scale);
+        p.object = std::make_unique<btCollisionObject>();
+        p.object->setCollisionShape(p.shape.get());
+        p.object->setUserPointer(&p);
+        p.object->setWorldTransform(ColliderPose(*c));
+        p.rayLayers = Layers::Mask(p.layer);
+        int flags = 0;
+        if (kind == ProxyKind::Trigger) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            flags |= attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            p.object->setActivationState(DISABLE_DEACTIVATION);
+        } else if (kind == ProxyKind::Character) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            p.object->setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+            p.object->setActivationState(ISLAND_SLEEPING);
+        }
+        p.object->setCollisionFlags(flags);
+        p.object->setFriction(0.6f);
+        p.stamp = c->gameObject()->transform.ChangeStamp();
+        AddToWorld(p);
+        return p;
+    }
+
+    PhysicsProxy& MakeBodyProxy(Rigidbody* b) {
+        PhysicsProxy& p = NewProxy(ProxyKind::Body, b->gameObject());
+        p.body = b;
+        p.shape = std::make_unique<btCompoundShape>(true);
+        const Transform& t = b->gameObject()->transform;
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, p.shape.get());
+        info.m_startWorldTransform = MakeTransform(t.position(), t.rotation());
+        info.m_friction = 0.6f;
+        auto rb = std::make_unique<btRigidBody>(info);
+        rb->setUserPointer(&p);
+        p.object = std::move(rb);
+        p.stamp = t.ChangeStamp();
+        ConfigureBody(p);
+        p.rigid()->setLinearVelocity(ToBt(b->_velocity));
+        p.rigid()->setAngularVelocity(ToBt(b->_angularVelocity));
+        AddToWorld(p);
+        bodyProxies[b] = &p;
+        return p;
+    }
+
+    // Mass, kinematic flag, damping and frozen axes from the component.
+    void ConfigureBody(PhysicsProxy& p) {
+        btRigidBody* rb = p.rigid();
+        Rigidbody* b = p.body;
+        auto* compound = static_cast<btCompoundShape*>(p.shape.get());
+        int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        if (b->isKinematic()) {
+            rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->setMassProps(0, btVector3(0, 0, 0));
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rb->setCollisionFlags(flags);
+            float mass = std::max(b->mass(), 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            if (compound->getNumChildShapes() > 0)
+                compound->calculateLocalInertia(mass, inertia);
+            else
+                inertia = btVector3(mass, mass, mass) * 0.1f;
+            rb->setMassProps(mass, inertia);
+            if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+            rb->activate(true);
+        }
+        rb->updateInertiaTensor();
+        rb->setDamping(std::clamp(b->drag() / 60.0f, 0.0f, 1.0f), std::clamp(b->angularDrag() / 60.0f, 0.0f, 1.0f));
+        unsigned c = b->constraints();
+        using namespace RigidbodyConstraints;
+        rb->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+        rb->setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+        if (c & FreezePosition) rb->setLinearVelocity(rb->getLinearVelocity() * rb->getLinearFactor());
+        if (c & FreezeRotation) rb->setAngularVelocity(rb->getAngularVelocity() * rb->getAngularFactor());
+        ApplyGravityFlag(p);
+    }
+
+    void RebuildCompound(PhysicsProxy& p) {
+        auto* compound = static_cast<btCompoundShape*>(p.shape.get());
+        while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+        p.childShapes.clear();
+        p.childScales.clear();
+        p.childStamps.clear();
+        const Transform& bt = p.owner->transform;
+        btTransform inv = MakeTransform(bt.position(), bt.rotation()).inverse();
+        p.rayLayers = 0;
+        for (Collider* c : p.colliders) {
+            Vector3 scale = c->gameObject()->transform.lossyScale();
+            p.childShapes.push_back(MakeShape(*c, scale));
+            p.childScales.push_back(scale);
+            p.childStamps.push_back(c->gameObject()->transform.ChangeStamp());
+            compound->addChildShape(inv * ColliderPose(*c), p.childShapes.back().get());
+            p.rayLayers |= Layers::Mask(c->gameObject()->layer());
+        }
+        compound->recalculateLocalAabb();
+        p.compoundDirty = false;
+        // Shape and mass change together; re-adding refreshes the broadphase entry.
+        RemoveFromWorld(p);
+        ConfigureBody(p);
+        AddToWorld(p);
+    }
+
+    // ---- structure: which proxy each collider belongs to ----
+
+    Rigidbody* OwnerOf(const Collider* c) const {
+        for (GameObject* o = c->gameObject(); o; o = o->parentObject())
+            for (Component* comp : o->components())
+                if (auto* b = dynamic_cast<Rigidbody*>(comp); b && bodyProxies.count(b)) return b;
+        return nullptr;
+    }
+
+    void Detach(Collider* c, ColliderSlot& slot) {
+        PhysicsProxy* p = slot.proxy;
+        slot.proxy = nullptr;
+        if (!p) return;
+        if (p->kind == ProxyKind::Body) {
+            p->colliders.erase(std::remove(p->colliders.begin(), p->colliders.end(), c), p->colliders.end());
+            p->compoundDirty = true;
+        } else {
+            DestroyProxy(p);
+        }
+    }
+
+    void Attach(Collider* c, ColliderSlot& slot, Rigidbody* owner) {
+        slot.owner = owner;
+        slot.trigger = c->isTrigger();
+        slot.shapeDirty = false;
+        if (c->isTrigger()) {
+            slot.proxy = &MakeSingleProxy(c, ProxyKind::Trigger, owner);
+        } else if (dynamic_cast<CharacterController*>(c)) {
+            slot.proxy = &MakeSingleProxy(c, ProxyKind::Character, nullptr);
+        } else if (owner) {
+            PhysicsProxy* p = bodyProxies.at(owner);
+            p->colliders.push_back(c);
+            p->compoundDirty = true;
+            slot.proxy = p;
+        } else {
+            slot.proxy = &MakeSingleProxy(c, ProxyKind::Static, nullptr);
+        }
+    }
+
+    void ResolveStructure() {
+        if (!structureDirty) return;
+        structureDirty = false;
+        for (Collider* c : colliders) {
+            ColliderSlot& slot = slots[c];
+            Rigidbody* owner = OwnerOf(c);
+            if (slot.proxy && slot.owner == owner && slot.trigger == c->isTrigger() && !slot.shapeDirty) continue;
+            Detach(c, slot);
+            Attach(c, slot, owner);
+        }
+        // Keep the compound's children in registration order: rebuild whenever membership moved.
+        for (auto& p : proxies)
+            if (p->kind == ProxyKind::Body && p->compoundDirty) {
+                std::vector<Collider*> ordered;
+                for (Collider* c : colliders)
+                    if (slots[c].proxy == p.get()) ordered.push_back(c);
+                p->colliders = std::move(ordered);
+                RebuildCompound(*p);
+            }
+    }
+
+    // ---- transforms ----
+
+    void SetLayer(PhysicsProxy& p, int layer) {
+        if (p.layer == layer) return;
+        p.layer = layer;
+        // New filter results need a fresh broadphase entry.
+        RemoveFromWorld(p);
+        AddToWorld(p);
+    }
+
+    void SyncSingle(PhysicsProxy& p) {
+        Collider* c = p.colliders.front();
+        const Transform& t = c->gameObject()->transform;
+        std::uint64_t stamp = t.ChangeStamp();
+        if (stamp == p.stamp) return;
+        p.stamp = stamp;
+        if (p.kind == ProxyKind::Trigger && OwnerOf(c) != p.body) structureDirty = true;
+        if (p.kind == ProxyKind::Static && OwnerOf(c)) structureDirty = true;
+        Vector3 scale = t.lossyScale();
+        if (!SameScale(scale, p.scale)) {
+            p.scale = scale;
+            p.shape = MakeShape(*c, scale);
+            p.object->setCollisionShape(p.shape.get());
+            if (p.inWorld) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(p.object->getBroadphaseHandle(), &dispatcher);
+        }
+        p.object->setWorldTransform(ColliderPose(*c));
+        p.rayLayers = Layers::Mask(c->gameObject()->layer());
+        SetLayer(p, c->gameObject()->layer());
+        if (p.inWorld) {
+            world.updateSingleAabb(p.object.get());
+            if (p.kind == ProxyKind::Static || p.kind == ProxyKind::Trigger) WakeTouching(p);
+        }
+    }
+
+    void SyncBody(PhysicsProxy& p) {
+        const Transform& t = p.owner->transform;
+        std::uint64_t stamp = t.ChangeStamp();
+        bool moved = stamp != p.stamp;
+        bool childrenChanged = false;
+        for (std::size_t i = 0; i < p.colliders.size(); ++i) {
+            std::uint64_t cs = p.colliders[i]->gameObject()->transform.ChangeStamp();
+            if (cs != p.childStamps[i]) childrenChanged = true;
+        }
+        if (!moved && !childrenChanged) return;
+        p.stamp = stamp;
+        btRigidBody* rb = p.rigid();
+        if (moved) {
+            btTransform pose = MakeTransform(t.position(), t.rotation());
+            rb->setWorldTransform(pose);
+            // A kinematic body keeps its previous pose for the step's velocity estimate.
+            if (!p.body->isKinematic()) {
+                rb->setInterpolationWorldTransform(pose);
+                rb->activate(true);
+            }
+            if (p.inWorld) world.updateSingleAabb(rb);
+        }
+        if (childrenChanged || moved) {
+            for (Collider* c : p.colliders)
+                if (OwnerOf(c) != p.body) structureDirty = true;
+        }
+        if (childrenChanged) {
+            auto* compound = static_cast<btCompoundShape*>(p.shape.get());
+            btTransform inv = MakeTransform(t.position(), t.rotation()).inverse();
+            bool rebuild = false;
+            p.rayLayers = 0;
+            for (std::size_t i = 0; i < p.colliders.size(); ++i) {
+                Collider* c = p.colliders[i];
+                const Transform& ct = c->gameObject()->transform;
+                p.rayLayers |= Layers::Mask(c->gameObject()->layer());
+                std::uint64_t cs = ct.ChangeStamp();
+                if (cs == p.childStamps[i]) continue;
+                p.childStamps[i] = cs;
+                if (!SameScale(ct.lossyScale(), p.childScales[i])) {
+                    rebuild = true;
+                    continue;
+                }
+                compound->updateChildTransform(static_cast<int>(i), inv * ColliderPose(*c), false);
+            }
+            if (rebuild)
+                RebuildCompound(p);
+            else {
+                compound->recalculateLocalAabb();
+                if (p.inWorld) world.updateSingleAabb(rb);
+            }
+        }
+        SetLayer(p, p.owner->layer());
+    }
+
+    void Sync() {
+        ResolveStructure();
+        std::uint64_t latest = Transform::LatestChangeStamp();
+        if (latest == syncedStamp && !structureDirty) return;
+        for (std::size_t i = 0; i < proxies.size(); ++i) {
+            PhysicsProxy& p = *proxies[i];
+            if (p.kind == ProxyKind::Body)
+                SyncBody(p);
+            else if (!p.colliders.empty())
+                SyncSingle(p);
+        }
+        ResolveStructure();
+        syncedStamp = Transform::LatestChangeStamp();
+    }
+
+    // Dynamic bodies that moved write their pose back to their objects.
+    void WriteBack() {
+        for (auto& ptr : proxies) {
+            PhysicsProxy& p = *ptr;
+            if (!p.dynamic() || !p.inWorld) continue;
+            btRigidBody* rb = p.rigid();
+            if (!rb->isActive()) continue;
+            const btTransform& w = rb->getWorldTransform();
+            Vector3 pos = FromBt(w.getOrigin());
+            Quaternion rot = FromBt(w.getRotation());
+            Transform& t = p.owner->transform;
+            if (glm::all(glm::lessThan(glm::abs(pos - t.position()), Vector3(1e-6f))) &&
+                std::fabs(glm::dot(rot, t.rotation())) > 1 - 1e-7f)
+                continue;
+            t.SetPositionAndRotation(pos, rot);
+            p.stamp = t.ChangeStamp();
+            for (std::size_t i = 0; i < p.colliders.size(); ++i) p.childStamps[i] = p.colliders[i]->gameObject()->transform.ChangeStamp();
+        }
+    }
+
+    // ---- contacts ----
+
+    Vector3 VelocityOfProxy(const PhysicsProxy& p) const {
+        if (const btRigidBody* rb = p.rigid()) return FromBt(rb->getLinearVelocity());
+        return Vector3(0);
+    }
+
+    void CollectContacts(std::vector<ContactEvent>& events) {
+        struct Touch {
+            ContactPair pair;
+            Vector3 point, normalOnB;
+        };
+        std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> now;
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            PhysicsProxy* pa = ProxyOf(m->getBody0());
+            PhysicsProxy* pb = ProxyOf(m->getBody1());
+            if (!pa || !pb) continue;
+            int best = -1;
+            float bestDistance = kContactOffset;
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                float d = m->getContactPoint(k).getDistance();
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = k;
+                }
+            }
+            if (best < 0) continue;
+            const btManifoldPoint& pt = m->getContactPoint(best);
+            Collider* ca = pa->ColliderAt(pa->kind == ProxyKind::Body ? pt.m_index0 : 0);
+            Collider* cb = pb->ColliderAt(pb->kind == ProxyKind::Body ? pt.m_index1 : 0);
+            Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);
+            if (pa->id > pb->id) {
+                std::swap(pa, pb);
+                std::swap(ca, cb);
+                normalOnB = -normalOnB;
+            }
+            auto key = std::make_pair(pa->id, pb->id);
+            if (now.count(key)) continue;
+            Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+            now[key] = Touch{ContactPair{pa, pb, ca, cb, pa->trigger() || pb->trigger()}, point, normalOnB};
+        }
+        for (auto& [key, touch] : now) {
+            auto old = contacts.find(key);
+            ContactEvent::Type type = old == contacts.end() ? ContactEvent::Enter : ContactEvent::Stay;
+            const ContactPair& pr = touch.pair;
+            Vector3 va = VelocityOfProxy(*pr.a), vb = VelocityOfProxy(*pr.b);
+            // normalOnB points from b toward a.
+            events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, touch.point, touch.normalOnB, va - vb});
+            events.push_back({type, pr.trigger, pr.cb, BodyObjectOf(*pr.b, pr.cb.Get()), pr.ca, touch.point, -touch.normalOnB, vb - va});
+        }
+        for (auto& [key, pair] : contacts) {
+            if (now.count(key)) continue;
+            events.push_back({ContactEvent::Exit, pair.trigger, pair.ca, BodyObjectOf(*pair.a, pair.ca.Get()), pair.cb});
+            events.push_back({ContactEvent::Exit, pair.trigger, pair.cb, BodyObjectOf(*pair.b, pair.cb.Get()), pair.ca});
+        }
+        contacts.clear();
+        for (auto& [key, touch] : now) contacts[key] = touch.pair;
+    }
+
+    static void Deliver(GameObject* target, const ContactEvent& e) {
+        Collision collision;
+        collision.collider = e.other.Get();
+        collision.gameObject = collision.collider ? collision.collider->gameObject() : nullptr;
+        collision.point = e.point;
+        collision.normal = e.normal;
+        collision.relativeVelocity = e.relativeVelocity;
+        std::vector<Ref<Component>> receivers(target->components().begin(), target->components().end());
+        for (auto& r : receivers) {
+            Component* c = r.Get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (e.trigger) {
+                if (e.type == ContactEvent::Enter) c->OnTriggerEnter(collision.collider);
+                else if (e.type == ContactEvent::Stay) c->OnTriggerStay(collision.collider);
+                else c->OnTriggerExit(collision.collider);
+            } else {
+                if (e.type == ContactEvent::Enter) c->OnCollisionEnter(collision);
+                else if (e.type == ContactEvent::Stay) c->OnCollisionStay(collision);
+                else c->OnCollisionExit(collision);
+            }
+        }
+    }
+
+    static void Dispatch(const std::vector<ContactEvent>& events) {
+        for (const ContactEvent& e : events) {
+            Collider* self = e.self.Get();
+            if (!self) continue;
+            Ref<GameObject> colliderObject = self->gameObject();
+            Deliver(colliderObject.Get(), e);
+            if (GameObject* bo = e.bodyObject.Get()) Deliver(bo, e);
+        }
+    }
+};
+
+// ---- PhysicsWorld ------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::make_unique<Impl>(*this)) {
+    for (auto& m : _matrix) m = Layers::All;
+    _runtime.AddSystem(this);
+    // Pick up what was switched on before the world existed.
+    for (Rigidbody* b : _runtime.FindObjectsOfType<Rigidbody>())
+        if (b->isActiveAndEnabled() && !b->_world) Register(b);
+    for (Collider* c : _runtime.FindObjectsOfType<Collider>())
+        if (c->isActiveAndEnabled() && !c->_world) Register(c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    _runtime.RemoveSystem(this);
+    for (Collider* c : _impl->colliders) c->_world = nullptr;
+    for (Rigidbody* b : _impl->bodies) b->_world = nullptr;
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    _impl->world.setGravity(ToBt(g));
+    for (auto& p : _impl->proxies)
+        if (p->kind == ProxyKind::Body) _impl->ApplyGravityFlag(*p);
+}
+
+Vector3 PhysicsWorld::gravity() const { return FromBt(_impl->world.getGravity()); }
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    a &= 31;
+    b &= 31;
+    if (collide) {
+        _matrix[a] |= Layers::Mask(b);
+        _matrix[b] |= Layers::Mask(a);
+    } else {
+        _matrix[a] &= ~Layers::Mask(b);
+        _matrix[b] &= ~Layers::Mask(a);
+    }
+    // Existing pairs were filtered with the old matrix.
+    for (auto& p : _impl->proxies)
+        if (p->inWorld && (p->layer == a || p->layer == b)) {
+            _impl->RemoveFromWorld(*p);
+            _impl->AddToWorld(*p);
+        }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const { return Layers::Contains(_matrix[a & 31], b & 31); }
+
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+void PhysicsWorld::FixedStep(float dt) {
+    if (dt <= 0) return;
+    _impl->Sync();
+    _impl->world.stepSimulation(dt, 0);
+    _impl->WriteBack();
+    std::vector<ContactEvent> events = std::move(_impl->pendingExits);
+    _impl->pendingExits.clear();
+    _impl->CollectContacts(events);
+    Impl::Dispatch(events);
+}
+
+std::size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
+std::size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
+std::size_t PhysicsWorld::AwakeBodyCount() const {
+    std::size_t n = 0;
+    for (auto& p : _impl->proxies)
+        if (p->dynamic() && p->object->isActive()) ++n;
+    return n;
+}
+
+// ---- registration ----
+
+void PhysicsWorld::Register(Collider* c) {
+    if (c->_world == this) return;
+    c->_world = this;
+    _impl->colliders.push_back(c);
+    _impl->slots[c] = ColliderSlot{};
+    _impl->structureDirty = true;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+    if (c->_world != this) return;
+    c->_world = nullptr;
+    auto it = _impl->slots.find(c);
+    if (it != _impl->slots.end()) {
+        _impl->Detach(c, it->second);
+        _impl->slots.erase(it);
+    }
+    auto& v = _impl->colliders;
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+    _impl->structureDirty = true;
+}
+
+void PhysicsWorld::Register(Rigidbody* b) {
+    if (b->_world == this) return;
+    b->_world = this;
+    _impl->bodies.push_back(b);
+    _impl->MakeBodyProxy(b);
+    _impl->structureDirty = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody* b) {
+    if (b->_world != this) return;
+    auto it = _impl->bodyProxies.find(b);
+    if (it != _impl->bodyProxies.end()) {
+        PhysicsProxy* p = it->second;
+        b->_velocity = FromBt(p->rigid()->getLinearVelocity());
+        b->_angularVelocity = FromBt(p->rigid()->getAngularVelocity());
+        for (auto& [c, slot] : _impl->slots)
+            if (slot.proxy == p) slot.proxy = nullptr;
+        _impl->bodyProxies.erase(it);
+        _impl->DestroyProxy(p);
+    }
+    b->_world = nullptr;
+    auto& v = _impl->bodies;
+    v.erase(std::remove(v.begin(), v.end(), b), v.end());
+    // Its colliders become static or join a body further up.
+    for (auto& [c, slot] : _impl->slots)
+        if (slot.owner == b) slot.owner = nullptr;
+    _impl->structureDirty = true;
+}
+
+void PhysicsWorld::ColliderChanged(Collider* c) {
+    auto it = _impl->slots.find(c);
+    if (it == _impl->slots.end()) return;
+    it->second.shapeDirty = true;
+    _impl->structureDirty = true;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody* b) {
+    auto it = _impl->bodyProxies.find(b);
+    if (it == _impl->bodyProxies.end()) return;
+    PhysicsProxy& p = *it->second;
+    // The dynamic flag takes part in pair filtering: re-enter the broadphase.
+    _impl->RemoveFromWorld(p);
+    _impl->ConfigureBody(p);
+    _impl->AddToWorld(p);
+}
+
+// ---- body state ----
+
+namespace {
+btRigidBody* RigidOf(const PhysicsWorld::Impl& impl, const Rigidbody* b) {
+    auto it = impl.bodyProxies.find(b);
+    return it == impl.bodyProxies.end() ? nullptr : it->second->rigid();
+}
+}  // namespace
+
+Vector3 PhysicsWorld::VelocityOf(const Rigidbody* b) const {
+    btRigidBody* rb = RigidOf(*_impl, b);
+    return rb ? FromBt(rb->getLinearVelocity()) : b->_velocity;
+}
+
+void PhysicsWorld::SetVelocityOf(Rigidbody* b, const Vector3& v) {
+    if (btRigidBody* rb = RigidOf(*_impl, b)) {
+        rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
+        if (glm::length(v) > 0) rb->activate(true);
+    }
+}
+
+Vector3 PhysicsWorld::AngularVelocityOf(const Rigidbody* b) const {
+    btRigidBody* rb = RigidOf(*_impl, b);
+    return rb ? FromBt(rb->getAngularVelocity()) : b->_angularVelocity;
+}
+
+void PhysicsWorld::SetAngularVelocityOf(Rigidbody* b, const Vector3& w) {
+    if (btRigidBody* rb = RigidOf(*_impl, b)) {
+        rb->setAngularVelocity(ToBt(w) * rb->getAngularFactor());
+        if (glm::length(w) > 0) rb->activate(true);
+    }
+}
+
+void PhysicsWorld::AddForceTo(Rigidbody* b, const Vector3& f, int mode, bool torque) {
+    btRigidBody* rb = RigidOf(*_impl, b);
+    if (!rb || b->isKinematic()) return;
+    btVector3 v = ToBt(f);
+    float mass = std::max(b->mass(), 1e-4f);
+    switch (static_cast<ForceMode>(mode)) {
+    case ForceMode::Force:
+        torque ? rb->applyTorque(v) : rb->applyCentralForce(v);
+        break;
+    case ForceMode::Acceleration:
+        if (torque) {
+            rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * v);
+        } else {
+            rb->applyCentralForce(v * mass);
+        }
+        break;
+    case ForceMode::Impulse:
+        torque ? rb->applyTorqueImpulse(v) : rb->applyCentralImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        if (torque)
+            rb->setAngularVelocity(rb->getAngularVelocity() + v * rb->getAngularFactor());
+        else
+            rb->setLinearVelocity(rb->getLinearVelocity() + v * rb->getLinearFactor());
+        break;
+    }
+    rb->activate(true);
+}
+
+bool PhysicsWorld::IsSleeping(const Rigidbody* b) const {
+    btRigidBody* rb = RigidOf(*_impl, b);
+    return rb && !b->isKinematic() && rb->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::SetSleeping(Rigidbody* b, bool sleeping) {
+    btRigidBody* rb = RigidOf(*_impl, b);
+    if (!rb || b->isKinematic()) return;
+    if (sleeping) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setActivationState(ISLAND_SLEEPING);
+    } else {
+        rb->activate(true);
+    }
+}
+
+// ---- queries ----
+
+namespace {
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    RayCallback(LayerMask m, QueryTriggers t, bool everything) : mask(m), triggers(t), all(everything) {}
+    LayerMask mask;
+    QueryTriggers triggers;
+    bool all;
+    struct Found {
+        PhysicsProxy* proxy;
+        Collider* collider;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Found> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysicsProxy* p = ProxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!p) return false;
+        if (p->trigger() && triggers == QueryTriggers::Ignore) return false;
+        return (p->rayLayers & mask) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        PhysicsProxy* p = ProxyOf(r.m_collisionObject);
+        int child = (p->kind == ProxyKind::Body && r.m_localShapeInfo) ? r.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = p->ColliderAt(child);
+        if (!c || !Layers::Contains(mask, c->gameObject()->layer())) return m_closestHitFraction;
+        if (!all && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (all) {
+            found.push_back({p, c, r.m_hitFraction, n});
+            return m_closestHitFraction;
+        }
+        found.assign(1, Found{p, c, r.m_hitFraction, n});
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        return r.m_hitFraction;
+    }
+};
+
+RaycastHit MakeHit(const RayCallback::Found& f, const Vector3& origin, const Vector3& dir, float length) {
+    RaycastHit hit;
+    hit.collider = f.collider;
+    hit.gameObject = f.collider->gameObject();
+    hit.rigidbody = f.proxy->body;
+    hit.distance = f.fraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(f.normal));
+    return hit;
+}
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const btCollisionObject* me, const PhysicsWorld& w, int layer, const btVector3& motion)
+        : self(me), world(w), ownLayer(layer), dir(motion) {}
+    const btCollisionObject* self;
+    const PhysicsWorld& world;
+    int ownLayer;
+    btVector3 dir;
+    const btCollisionObject* hitObject = nullptr;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    int child = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o == self) return false;
+        const PhysicsProxy* p = ProxyOf(o);
+        if (!p || p->trigger()) return false;
+        return world.LayersCollide(ownLayer, p->layer);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces the motion leaves behind do not stop it.
+        if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        hitObject = r.m_hitCollisionObject;
+        normal = n;
+        point = r.m_hitPointLocal;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit& hit, QueryTriggers triggers) {
+    float len = glm::length(direction);
+    if (len < 1e-9f || maxDistance <= 0) return false;
+    Vector3 dir = direction / len;
+    _impl->Sync();
+    RayCallback cb(mask, triggers, false);
+    _impl->world.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), cb);
+    if (cb.found.empty()) return false;
+    hit = MakeHit(cb.found.front(), origin, dir, maxDistance);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
+    std::vector<RaycastHit> hits;
+    float len = glm::length(direction);
+    if (len < 1e-9f || maxDistance <= 0) return hits;
+    Vector3 dir = direction / len;
+    _impl->Sync();
+    RayCallback cb(mask, triggers, true);
+    _impl->world.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), cb);
+    for (auto& f : cb.found) hits.push_back(MakeHit(f, origin, dir, maxDistance));
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+bool PhysicsWorld::SweepCharacter(const CharacterController* controller, const Vector3& from, const Vector3& to,
+                                  CharacterSweepHit& hit) {
+    _impl->Sync();
+    auto it = _impl->slots.find(controller);
+    if (it == _impl->slots.end() || !it->second.proxy) return false;
+    PhysicsProxy& p = *it->second.proxy;
+    auto* shape = dynamic_cast<btConvexShape*>(p.shape.get());
+    if (!shape) return false;
+    Vector3 offset = controller->center();
+    btTransform a = MakeTransform(from + offset, Quaternion(1, 0, 0, 0));
+    btTransform b = MakeTransform(to + offset, Quaternion(1, 0, 0, 0));
+    SweepCallback cb(p.object.get(), *this, controller->gameObject()->layer(), ToBt(to - from));
+    _impl->world.convexSweepTest(shape, a, b, cb, 0.0f);
+    if (!cb.hitObject) return false;
+    PhysicsProxy* other = ProxyOf(cb.hitObject);
+    hit.fraction = cb.m_closestHitFraction;
+    hit.normal = glm::normalize(FromBt(cb.normal));
+    hit.point = FromBt(cb.point);
+    hit.collider = other ? other->ColliderAt(other->kind == ProxyKind::Body ? cb.child : 0) : nullptr;
+    return true;
+}
+
+namespace Physics {
+bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask, RaycastHit& hit,
+             QueryTriggers triggers) {
+    Runtime* rt = Runtime::CurrentOrNull();
+    PhysicsWorld* w = rt ? PhysicsWorld::Of(*rt) : nullptr;
+    return w && w->Raycast(origin, direction, maxDistance, mask, hit, triggers);
+}
+}  // namespace Physics
+
+}  // namespace Tillwick::Engine
