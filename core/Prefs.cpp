@@ -24,6 +24,14 @@ KeyValueStore& Prefs::Store() { return *Tillwick::Engine::Runtime::Current().ser
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// Currencies and XP never go below zero; a negative write is a fault worth logging.
+template <class T>
+T NonNegative(T value, const char* name) {
+    if (value >= 0) return value;
+    Debugger::LogError(std::string(name) + " unexpectedly negative");
+    return 0;
+}
 }  // namespace
 
 bool Prefs::GetFlag(const std::string& key) { return Store().GetInt(key, 0) == 1; }
@@ -39,31 +47,15 @@ void Prefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 void Prefs::DeleteAll() { Store().DeleteAll(); }
 
 float Prefs::UserCash() { return GetFloat("UserCash", 40); }
-void Prefs::SetUserCash(float value) {
-    if (value < 0) {
-        Debugger::LogError("UserCash unexpectedly negative");
-        value = 0;
-    }
-    SetFloat("UserCash", value);
-}
+void Prefs::SetUserCash(float value) { SetFloat("UserCash", NonNegative(value, "UserCash")); }
 int Prefs::UserCash_int() { return static_cast<int>(UserCash()); }
 
 int Prefs::UserEnergy() { return GetInt("UserEnergy", 100); }
-void Prefs::SetUserEnergy(int value) {
-    if (value < 0) {
-        Debugger::LogError("UserEnergy unexpectedly negative");
-        value = 0;
-    }
-    SetInt("UserEnergy", value);
-}
+void Prefs::SetUserEnergy(int value) { SetInt("UserEnergy", NonNegative(value, "UserEnergy")); }
 
 int Prefs::UserXp() { return GetInt("UserXP", 0); }
 void Prefs::SetUserXp(int value) {
-    if (value < 0) {
-        Debugger::LogError("UserXp unexpectedly negative");
-        value = 0;
-    }
-    SetInt("UserXP", value);
+    SetInt("UserXP", NonNegative(value, "UserXp"));
     // Every write refreshes the level bar, also a write of the same value.
     if (auto* hud = Tillwick::Quillfen::UIManager::Instance())
         if (hud->OnXPStatusChanged.HasSubscribers()) hud->OnXPStatusChanged.Raise();

@@ -151,24 +151,7 @@ void UIManager::StartNewDay() {
         if (sunlight) sunlight->intensity = 1;
         _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
     };
-    if (!fade) {
-        resetDay();
-        fullScreenUIVisible = false;
-        return;
-    }
-    Engine::CanvasGroup* group = fade;
-    group->gameObject()->SetActive(true);
-    auto get = [group] { return group->alpha; };
-    auto set = [group](float a) { group->alpha = a; };
-    Engine::Tweens::Kill(group);
-    Engine::Tweens::NewSequence(group)
-        .Append([=] { return Engine::Tweens::Float(group, get, set, 1, 0.2f); })
-        .AppendCallback(resetDay)
-        .Append([=] { return Engine::Tweens::Float(group, get, set, 0, 0.2f); })
-        .OnComplete([this, group] {
-            fullScreenUIVisible = false;
-            group->gameObject()->SetActive(false);
-        });
+    FadeThrough(0.2f, resetDay, [this] { fullScreenUIVisible = false; });
 }
 
 float UIManager::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }
@@ -189,27 +172,37 @@ void UIManager::OnApplicationPause(bool paused) {
 }
 
 void UIManager::FadePanel(float duration, std::function<void()> onFullFade) {
+    if (fade) {
+        // Last child of the HUD's first child, so it covers everything.
+        if (auto* first = transform().GetChild(0)) {
+            fade->transform().SetParent(first, false);
+            fade->transform().SetAsLastSibling();
+        }
+    }
+    FadeThrough(duration / 2, std::move(onFullFade), nullptr);
+}
+
+void UIManager::FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards) {
     if (!fade) {
-        if (onFullFade) onFullFade();
+        if (atFullCover) atFullCover();
+        if (afterwards) afterwards();
         return;
     }
     Engine::CanvasGroup* group = fade;
     group->gameObject()->SetActive(true);
-    // Last child of the HUD's first child, so it covers everything.
-    if (auto* first = transform().GetChild(0)) {
-        group->transform().SetParent(first, false);
-        group->transform().SetAsLastSibling();
-    }
     auto get = [group] { return group->alpha; };
     auto set = [group](float a) { group->alpha = a; };
     Engine::Tweens::Kill(group);
     Engine::Tweens::NewSequence(group)
-        .Append([=] { return Engine::Tweens::Float(group, get, set, 1, duration / 2); })
-        .AppendCallback([onFullFade] {
-            if (onFullFade) onFullFade();
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 1, half); })
+        .AppendCallback([atFullCover] {
+            if (atFullCover) atFullCover();
         })
-        .Append([=] { return Engine::Tweens::Float(group, get, set, 0, duration / 2); })
-        .OnComplete([group] { group->gameObject()->SetActive(false); });
+        .Append([=] { return Engine::Tweens::Float(group, get, set, 0, half); })
+        .OnComplete([group, afterwards] {
+            if (afterwards) afterwards();
+            group->gameObject()->SetActive(false);
+        });
 }
 
 void UIManager::ShowUrgentAlert(const std::string& term, const std::string& englishText) {

@@ -82,6 +82,8 @@ protected:
 
 private:
     void ApplyEvening();
+    // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.
+    void FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards);
     void TickClock();
     void EndOfDayTime();
 };
