@@ -28,11 +28,6 @@ LevelBounds LevelForXp(std::span<const Level> levels, int xp) {
     return {static_cast<int>(levels.size()) + 1, 0, 0};
 }
 
-LevelBounds BoundsOfLevel(std::span<const Level> levels, int number) {
-    const auto& level = levels[static_cast<std::size_t>(number - 1)];
-    return {number, static_cast<int>(level.xps.x), static_cast<int>(level.xps.y)};
-}
-
 bool AnyUnlocksAtLevel(std::span<const License> licenses, int level) {
     for (const auto& l : licenses)
         if (l.level == level) return true;

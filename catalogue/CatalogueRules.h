@@ -26,8 +26,6 @@ struct LevelBounds {
 };
 // The first level whose upper bound is above `xp`.
 LevelBounds LevelForXp(std::span<const Level> levels, int xp);
-// Bounds of level `number` (1-based); nothing checked beyond the table's own range.
-LevelBounds BoundsOfLevel(std::span<const Level> levels, int number);
 
 // Some licence becomes available exactly at `level`.
 bool AnyUnlocksAtLevel(std::span<const License> licenses, int level);

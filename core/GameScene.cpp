@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "catalogue/CatalogueLoader.h"
+#include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
 #include "interaction/Gate.h"
@@ -89,6 +91,18 @@ void BuildStore(Runtime& rt, GameScene& scene) {
     scene.gate = gate;
 }
 
+// The catalogue is authored data the item manager serves; without it nothing can be sold.
+void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    CatalogueLoadResult loaded = LoadCatalogue(options.assets / "catalogue");
+    ItemManager* items = rt.CreateObject("ItemManager")->AddComponent<ItemManager>();
+    if (loaded.catalogue) {
+        items->product = std::move(loaded.catalogue->product);
+        items->shop = std::move(loaded.catalogue->shop);
+    }
+    for (auto& e : loaded.errors) scene.errors.push_back(std::move(e));
+    scene.items = items;
+}
+
 }  // namespace
 
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
@@ -97,11 +111,11 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     BuildSound(rt, options, scene);
     BuildHud(rt, scene);
     BuildStore(rt, scene);
+    BuildCatalogue(rt, options, scene);
     // The rack, box and shop loaders report here as they join the scene; a file with no
     // loader yet counts as applied so the splash can end.
     scene.splash->rackDataLoaded = true;
     scene.splash->boxDataLoaded = true;
-    scene.splash->shopDatalLoaded = true;
     return scene;
 }
 

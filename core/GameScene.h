@@ -17,14 +17,17 @@ namespace Tillwick::Quillfen {
 
 class UIManager;
 class ShopManager;
+class ItemManager;
 class Gate;
 
 struct GameScene {
     UIManager* hud = nullptr;
     ShopManager* shop = nullptr;
+    ItemManager* items = nullptr;
     Gate* gate = nullptr;
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
+    std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };
 
 struct GameSceneOptions {

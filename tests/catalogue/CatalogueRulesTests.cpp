@@ -59,8 +59,6 @@ TEST(CatalogueRules, LevelOfAnXpTotal) {
         EXPECT_EQ(b.min, c.min) << c.xp;
         EXPECT_EQ(b.max, c.max) << c.xp;
     }
-    EXPECT_EQ(BoundsOfLevel(levels, 2).min, 100);
-    EXPECT_EQ(BoundsOfLevel(levels, 2).max, 250);
 }
 
 License Licence(int level, bool purchased) { return {"", "", level, purchased, 10}; }

@@ -1,0 +1,171 @@
+#include "catalogue/ItemManager.h"
+
+#include <algorithm>
+
+#include "core/Prefs.h"
+#include "platform/runtime/Runtime.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+
+using QuillfenMonetization::AdsManagement::SplashScreenManager;
+
+namespace {
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
+}  // namespace
+
+Item ItemManager::FindMeItem(ItemType itemType) const { return product.items.at(At(ItemIndex(itemType))); }
+float ItemManager::FindMeItemPrice(ItemType itemType) const { return BoxCost(FindMeItem(itemType)); }
+float ItemManager::FindMeItemSalePrice(ItemType itemType) const { return EffectiveSalePrice(FindMeItem(itemType)); }
+float ItemManager::FindMeItemActualSalePrice(ItemType itemType) const { return FindMeItem(itemType).salePrice; }
+std::string ItemManager::FindMeItemName(ItemType itemType) const { return FindMeItem(itemType).name; }
+StorageType ItemManager::FindMeItemStorage(ItemType itemType) const { return FindMeItem(itemType).storageType; }
+
+Furniture ItemManager::FindMeFurniture(int index) const { return shop.shop.furnitures.at(At(index)); }
+float ItemManager::FindMeFurniturePrice(int index) const { return FindMeFurniture(index).unitPrice; }
+std::string ItemManager::FindMeFurnitureName(int index) const { return FindMeFurniture(index).name; }
+
+Furniture ItemManager::FindMeFurniture(RackType rackType, VariationType variationType) const {
+    const int index = FindMeItemIndex(rackType, variationType);
+    return index < 0 ? Furniture{} : shop.shop.furnitures[At(index)];
+}
+
+int ItemManager::FindMeItemIndex(RackType rackType, VariationType variationType) const {
+    return FindFurnitureIndex(shop.shop.furnitures, rackType, variationType);
+}
+
+int ItemManager::FindMeFurnitureIndex(const Furniture& furniture) const {
+    return FurnitureIndexOf(shop.shop.furnitures, furniture);
+}
+
+License ItemManager::FindMeLicense(int index) const { return shop.shop.licenses.at(At(index)); }
+License ItemManager::FindMeExpension(int index) const { return shop.shop.expansions.at(At(index)); }
+License ItemManager::GetCashierLicense() const { return shop.shop.cashierHire; }
+License ItemManager::GetServicesLicense(int) const { return shop.shop.cashierHire; }
+int ItemManager::PurchasedProductLicenseCount() const { return CountPurchased(shop.shop.licenses); }
+int ItemManager::PurchasedExpansionsCount() const { return CountPurchased(shop.shop.expansions); }
+int ItemManager::TotalPurchasedExpensions() const { return LeadingPurchasedCount(shop.shop.expansions); }
+
+bool ItemManager::FindMeUnlockItem(int index) const {
+    const Item& item = product.items.at(At(index));
+    return shop.shop.licenses.at(At(item.license - 1)).purchased;
+}
+
+bool ItemManager::FindMeUnlockItem(int index, RackType rack) const {
+    return FindMeUnlockItem(index) && product.items[At(index)].rackType == rack;
+}
+
+bool ItemManager::FindMeUnlockLicense(int lvl) const { return AnyUnlocksAtLevel(shop.shop.licenses, lvl); }
+bool ItemManager::FindMeUnlockExpansion(int lvl) const { return AnyUnlocksAtLevel(shop.shop.expansions, lvl); }
+
+int ItemManager::FindMeLevel(int& min, int& max) const {
+    const LevelBounds bounds = LevelForXp(shop.shop.levels, Prefs::UserXp());
+    min = bounds.min;
+    max = bounds.max;
+    return bounds.number;
+}
+
+void ItemManager::FindMeLevel(int lvl, int& min, int& max) const {
+    const Level& level = shop.shop.levels.at(At(lvl - 1));
+    min = static_cast<int>(level.xps.x);
+    max = static_cast<int>(level.xps.y);
+}
+
+int ItemManager::FindMeLevel() const {
+    int min = 0, max = 0;
+    return FindMeLevel(min, max);
+}
+
+void ItemManager::ChangeItemPrice(ItemType itemType, float price) {
+    product.items.at(At(ItemIndex(itemType))).salePrice = price;
+}
+
+void ItemManager::PurchaseLicense(int index) {
+    shop.shop.licenses.at(At(index)).purchased = true;
+    SaveData();
+}
+
+void ItemManager::PurchaseExpension(int index) {
+    shop.shop.expansions.at(At(index)).purchased = true;
+    SaveData();
+}
+
+void ItemManager::PurchaseCashier() {
+    shop.shop.cashierHire.purchased = true;
+    SaveData();
+}
+
+std::filesystem::path ItemManager::SaveFilePath() const {
+    return runtime().services().dataFolder / kShopSaveFileName;
+}
+
+ShopSaveData ItemManager::BuildSaveData() const {
+    ShopSaveData data;
+    std::vector<float> prices;
+    prices.reserve(product.items.size());
+    for (const Item& item : product.items) prices.push_back(item.salePrice);
+    const auto flags = [](const std::vector<License>& list) {
+        std::vector<bool> out;
+        out.reserve(list.size());
+        for (const License& l : list) out.push_back(l.purchased);
+        return out;
+    };
+    data.salePrices = std::move(prices);
+    data.licenses = flags(shop.shop.licenses);
+    data.expends = flags(shop.shop.expansions);
+    data.cashierHire = shop.shop.cashierHire.purchased;
+    return data;
+}
+
+void ItemManager::SaveData() {
+    if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
+    if (const auto* splash = SplashScreenManager::instance; splash && !splash->AllDataLoaded()) return;
+    if (runtime().time().realTime < kNoSaveSeconds) return;
+    // A failed write keeps the old file; the next save tries again.
+    (void)WriteShopSaveFile(SaveFilePath(), BuildSaveData());
+}
+
+ShopSaveData ItemManager::ReadSaveData(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return {};
+    auto read = ReadShopSaveFile(path);
+    return read ? std::move(read).value() : ShopSaveData{};
+}
+
+void ItemManager::LoadData() {
+    const std::filesystem::path path = runtime().services().dataFolder.empty() ? std::filesystem::path{} : SaveFilePath();
+    runtime().RunTask<ShopSaveData>(
+        this, [path] { return ReadSaveData(path); }, [this](ShopSaveData& data) { ApplySaveData(data); });
+}
+
+void ItemManager::ApplySaveData(const ShopSaveData& data) {
+    if (data.salePrices) {
+        const std::size_t n = std::min(data.salePrices->size(), product.items.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            Item& item = product.items[i];
+            item.salePrice = (*data.salePrices)[i];
+            OnItemPriceChanged.Raise(item.itemType, item.salePrice);
+        }
+    }
+    // Without saved flags the authored ones stand (the starter licence is authored as bought).
+    const auto copyFlags = [](const std::optional<std::vector<bool>>& saved, std::vector<License>& list) {
+        if (!saved || saved->empty()) return;
+        const std::size_t n = std::min(saved->size(), list.size());
+        for (std::size_t i = 0; i < n; ++i) list[i].purchased = (*saved)[i];
+    };
+    copyFlags(data.licenses, shop.shop.licenses);
+    copyFlags(data.expends, shop.shop.expansions);
+
+    shop.shop.cashierHire.purchased = data.cashierHire;
+    if (onCashierLicenseRestored) onCashierLicenseRestored(data.cashierHire);
+    if (expandShop) expandShop();
+    if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
+    if (updateExpensionPanel) updateExpensionPanel();
+    if (auto* splash = SplashScreenManager::instance) splash->shopDatalLoaded = true;
+    isDataLoaded = true;
+}
+
+void ItemManager::Start() { LoadData(); }
+
+}  // namespace Tillwick::Quillfen

@@ -1,0 +1,90 @@
+// The catalogue at run time: every lookup of products, furniture, licences, expansions and
+// levels, the player's prices and purchases inside those records, and the shop save file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "catalogue/CatalogueRules.h"
+#include "catalogue/Item.h"
+#include "catalogue/ShopData.h"
+#include "catalogue/ShopSaveFile.h"
+#include "core/AbstractSingleton.h"
+#include "core/Event.h"
+
+namespace Tillwick::Quillfen {
+
+class ItemManager : public AbstractSingleton<ItemManager> {
+public:
+    ItemSO product;
+    ShopDataSO shop;
+    Event<ItemType, float> OnItemPriceChanged;
+    bool isDataLoaded = false;
+
+    // Managers that react to the restored purchases; set by them when they join the scene.
+    std::function<void(bool)> onCashierLicenseRestored;  // the cashier manager's hasLicense
+    std::function<void()> expandShop;                    // open every purchased section at once
+    std::function<void()> updateExpensionPanel;          // refresh the laptop's expansion rows
+
+    // Products, by ItemType (entry itemType - 1; out of range throws std::out_of_range).
+    Item FindMeItem(ItemType itemType) const;
+    float FindMeItemPrice(ItemType itemType) const;  // one box
+    float FindMeItemSalePrice(ItemType itemType) const;
+    float FindMeItemActualSalePrice(ItemType itemType) const;
+    std::string FindMeItemName(ItemType itemType) const;
+    StorageType FindMeItemStorage(ItemType itemType) const;
+
+    // Furniture, by position or by rack type and variation (an empty record, index -1, when
+    // nothing matches).
+    Furniture FindMeFurniture(int index) const;
+    float FindMeFurniturePrice(int index) const;
+    std::string FindMeFurnitureName(int index) const;
+    Furniture FindMeFurniture(RackType rackType, VariationType variationType) const;
+    int FindMeItemIndex(RackType rackType, VariationType variationType) const;
+    int FindMeFurnitureIndex(const Furniture& furniture) const;
+
+    License FindMeLicense(int index) const;
+    License FindMeExpension(int index) const;
+    License GetCashierLicense() const;
+    License GetServicesLicense(int index) const;  // the cashier licence whatever the index
+    int PurchasedProductLicenseCount() const;
+    int PurchasedExpansionsCount() const;
+    int TotalPurchasedExpensions() const;  // bought in an unbroken run from the first
+    bool FindMeUnlockItem(int index) const;  // index: product position
+    bool FindMeUnlockItem(int index, RackType rack) const;
+    bool FindMeUnlockLicense(int lvl) const;
+    bool FindMeUnlockExpansion(int lvl) const;
+
+    // The player's level from the stored XP total, with the bounds of its bar.
+    int FindMeLevel(int& min, int& max) const;
+    void FindMeLevel(int lvl, int& min, int& max) const;
+    int FindMeLevel() const;
+
+    // Writes the price only; the price panel raises the event and the next save keeps it.
+    void ChangeItemPrice(ItemType itemType, float price);
+    // Mark the purchase and save; payment and checks belong to the shop panels.
+    void PurchaseLicense(int index);
+    void PurchaseExpension(int index);
+    void PurchaseCashier();
+
+    // Writes the shop file unless the game is still starting up.
+    void SaveData();
+    // Starts reading the shop file on a worker; the result is applied on the main thread.
+    void LoadData();
+
+    std::filesystem::path SaveFilePath() const;
+    ShopSaveData BuildSaveData() const;
+    // The saved value from a file, or the empty value when it is missing or unreadable.
+    static ShopSaveData ReadSaveData(const std::filesystem::path& path);
+    // Start-up steps after the read: prices, purchases, the managers that follow them.
+    void ApplySaveData(const ShopSaveData& data);
+
+    // No save in the first seconds after start: a half-restored game must not overwrite the file.
+    static constexpr double kNoSaveSeconds = 7;
+
+protected:
+    void Start() override;
+};
+
+}  // namespace Tillwick::Quillfen
