@@ -1,0 +1,199 @@
+// The item manager in a running store: restoring the shop file, the save gates, lookups.
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "catalogue/ItemManager.h"
+#include "core/Prefs.h"
+#include "tests/support/GameFixture.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+namespace {
+
+using QuillfenMonetization::AdsManagement::SplashScreenManager;
+using Testing::GameFixture;
+using Testing::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+std::filesystem::path ShopFile(const TempFolder& folder) { return folder.path() / "shop.dat"; }
+
+// The fixture has run one frame: the manager has started its read, not yet applied it.
+struct StartedGame {
+    explicit StartedGame(const TempFolder& folder) : game(folder.path()), items(*game.scene.items) {}
+    GameFixture game;
+    ItemManager& items;
+};
+
+TEST(ItemManager, FirstLaunchSellsAtCostAndOwnsNoCashierLicence) {
+    TempFolder folder;
+    StartedGame g(folder);
+    EXPECT_FALSE(g.items.isDataLoaded);
+    EXPECT_FALSE(g.game.scene.splash->shopDatalLoaded);
+    g.items.shop.shop.cashierHire.purchased = true;  // authored as owned: the missing file wins
+
+    g.game.Frames(1);
+
+    EXPECT_TRUE(g.items.isDataLoaded);
+    EXPECT_TRUE(g.game.scene.splash->shopDatalLoaded);
+    EXPECT_FALSE(g.items.GetCashierLicense().purchased);
+    for (int i = 0; i < kItemTypeCount; ++i) {
+        const ItemType t = ItemTypeAt(i);
+        EXPECT_EQ(g.items.FindMeItemSalePrice(t), g.items.FindMeItem(t).unitPrice);
+        EXPECT_EQ(g.items.FindMeItemActualSalePrice(t), 0);
+    }
+    EXPECT_TRUE(g.items.FindMeLicense(0).purchased) << "authored licences stand without saved flags";
+    EXPECT_FALSE(std::filesystem::exists(ShopFile(folder))) << "nothing is saved while starting";
+}
+
+TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
+    TempFolder folder;
+    ShopSaveData saved;
+    saved.salePrices = std::vector<float>{2.5f, 0};
+    saved.licenses = std::vector<bool>{false, true};
+    saved.expends = std::vector<bool>{true, false, true};
+    saved.cashierHire = true;
+    ASSERT_TRUE(WriteShopSaveFile(ShopFile(folder), saved));
+
+    StartedGame g(folder);
+    g.items.ChangeItemPrice(ItemType::Cereal_Fruit_Loops, 4.0f);  // not in the file: kept
+    std::vector<std::pair<ItemType, float>> raised;
+    g.items.OnItemPriceChanged.Subscribe([&](ItemType t, float p) { raised.emplace_back(t, p); });
+    int licenceEvents = 0, expansionsOpened = 0;
+    std::vector<bool> cashier;
+    UIManager::Instance()->OnLicensePurchased.Subscribe([&] { ++licenceEvents; });
+    g.items.expandShop = [&] { ++expansionsOpened; };
+    g.items.onCashierLicenseRestored = [&](bool has) { cashier.push_back(has); };
+
+    g.game.Frames(1);
+
+    EXPECT_THAT(raised, ElementsAre(Pair(ItemType::Apple, 2.5f), Pair(ItemType::Orange, 0.0f)));
+    EXPECT_EQ(g.items.FindMeItemSalePrice(ItemType::Apple), 2.5f);
+    EXPECT_EQ(g.items.FindMeItemSalePrice(ItemType::Orange), g.items.FindMeItem(ItemType::Orange).unitPrice);
+    EXPECT_EQ(g.items.FindMeItemSalePrice(ItemType::Cereal_Fruit_Loops), 4.0f);
+
+    EXPECT_FALSE(g.items.FindMeLicense(0).purchased);
+    EXPECT_TRUE(g.items.FindMeLicense(1).purchased);
+    EXPECT_FALSE(g.items.FindMeLicense(2).purchased);  // beyond the saved list: as authored
+    EXPECT_EQ(g.items.PurchasedProductLicenseCount(), 1);
+    EXPECT_FALSE(g.items.FindMeUnlockItem(ItemIndex(ItemType::Apple)));
+    EXPECT_TRUE(g.items.FindMeUnlockItem(ItemIndex(ItemType::Sugar), RackType::DryRack));
+    EXPECT_FALSE(g.items.FindMeUnlockItem(ItemIndex(ItemType::Sugar), RackType::VegetableRack));
+
+    EXPECT_EQ(g.items.TotalPurchasedExpensions(), 1);
+    EXPECT_EQ(g.items.PurchasedExpansionsCount(), 2);
+    EXPECT_TRUE(g.items.GetCashierLicense().purchased);
+    EXPECT_EQ(cashier, std::vector<bool>{true});
+    EXPECT_EQ(expansionsOpened, 1);
+    EXPECT_EQ(licenceEvents, 1);
+}
+
+TEST(ItemManager, UnreadableFileStartsFromTheAuthoredCatalogue) {
+    TempFolder folder;
+    std::ofstream(ShopFile(folder), std::ios::binary) << "not a shop file";
+    StartedGame g(folder);
+    g.game.Frames(1);
+    EXPECT_TRUE(g.items.isDataLoaded);
+    EXPECT_FALSE(g.items.GetCashierLicense().purchased);
+    EXPECT_EQ(g.items.PurchasedProductLicenseCount(), 1);
+}
+
+TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {
+    TempFolder folder;
+    StartedGame g(folder);
+    g.game.Frames(1);
+    g.items.PurchaseLicense(1);  // within 7 seconds: in memory only
+    EXPECT_TRUE(g.items.FindMeLicense(1).purchased);
+    EXPECT_FALSE(std::filesystem::exists(ShopFile(folder)));
+
+    g.game.PassSplash();
+    g.game.Seconds(1);
+    ASSERT_GE(g.game.runtime.time().realTime, ItemManager::kNoSaveSeconds);
+    g.items.ChangeItemPrice(ItemType::Milk, 2.25f);
+    EXPECT_FALSE(std::filesystem::exists(ShopFile(folder))) << "a price change alone does not save";
+    g.items.PurchaseExpension(0);
+
+    auto saved = ReadShopSaveFile(ShopFile(folder));
+    ASSERT_TRUE(saved) << saved.error().ToString();
+    EXPECT_EQ(*saved, g.items.BuildSaveData());
+    EXPECT_EQ(saved->salePrices->at(ItemIndex(ItemType::Milk)), 2.25f);
+    EXPECT_TRUE(saved->licenses->at(1));
+    EXPECT_TRUE(saved->expends->at(0));
+}
+
+TEST(ItemManager, NoSaveWhileTheSplashWaitsForAFile) {
+    TempFolder folder;
+    StartedGame g(folder);
+    g.game.scene.splash->boxDataLoaded = false;
+    g.game.Seconds(10);
+    g.items.PurchaseCashier();
+    EXPECT_FALSE(std::filesystem::exists(ShopFile(folder)));
+    g.game.scene.splash->boxDataLoaded = true;
+    g.items.SaveData();
+    EXPECT_TRUE(std::filesystem::exists(ShopFile(folder)));
+}
+
+TEST(ItemManager, ASavedStoreComesBackTheSameInTheNextSession) {
+    TempFolder folder;
+    ShopSaveData before;
+    {
+        StartedGame g(folder);
+        g.game.PassSplash();
+        g.game.Seconds(1);
+        g.items.ChangeItemPrice(ItemType::Broccoli, 2.4f);
+        g.items.PurchaseLicense(3);
+        g.items.PurchaseExpension(0);
+        g.items.PurchaseCashier();
+        before = g.items.BuildSaveData();
+    }
+    StartedGame next(folder);
+    next.game.Frames(1);
+    EXPECT_EQ(next.items.BuildSaveData(), before);
+    EXPECT_EQ(next.items.FindMeItemSalePrice(ItemType::Broccoli), 2.4f);
+}
+
+TEST(ItemManager, LevelFollowsTheStoredXp) {
+    GameFixture g;
+    ItemManager& items = *g.scene.items;
+    const auto& levels = items.shop.shop.levels;
+    const int firstEnd = static_cast<int>(levels[0].xps.y);
+    int min = -1, max = -1;
+
+    Prefs::SetUserXp(firstEnd - 1);
+    EXPECT_EQ(items.FindMeLevel(min, max), 1);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, firstEnd);
+
+    Prefs::SetUserXp(firstEnd);  // exactly at the end: already the next level
+    EXPECT_EQ(items.FindMeLevel(), 2);
+
+    Prefs::SetUserXp(static_cast<int>(levels.back().xps.y));
+    EXPECT_EQ(items.FindMeLevel(min, max), static_cast<int>(levels.size()) + 1);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 0);
+
+    items.FindMeLevel(2, min, max);
+    EXPECT_EQ(min, firstEnd);
+    EXPECT_EQ(max, static_cast<int>(levels[1].xps.y));
+}
+
+TEST(ItemManager, FurnitureLookups) {
+    GameFixture g;
+    ItemManager& items = *g.scene.items;
+    const int freezer = items.FindMeItemIndex(RackType::Freezer, VariationType::Double);
+    ASSERT_GE(freezer, 0);
+    EXPECT_EQ(items.FindMeFurniture(RackType::Freezer, VariationType::Double), items.FindMeFurniture(freezer));
+    EXPECT_EQ(items.FindMeFurnitureIndex(items.FindMeFurniture(freezer)), freezer);
+    EXPECT_EQ(items.FindMeItemIndex(RackType::Storage, VariationType::Double), -1);
+    EXPECT_EQ(items.FindMeFurniture(RackType::Storage, VariationType::Double), Furniture{});
+    EXPECT_EQ(items.FindMeFurniturePrice(freezer), items.FindMeFurniture(freezer).unitPrice);
+    EXPECT_EQ(items.GetServicesLicense(7), items.GetCashierLicense());
+    EXPECT_FLOAT_EQ(items.FindMeItemPrice(ItemType::Apple),
+                    items.FindMeItem(ItemType::Apple).unitPrice * items.FindMeItem(ItemType::Apple).unitCount);
+}
+
+}  // namespace
+}  // namespace Tillwick::Quillfen
