@@ -1,0 +1,423 @@
+// Baking from scene components, and the crowd that moves the agents.
+#include "platform/navigation/NavigationSystem.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/navigation/NavComponents.h"
+#include "platform/runtime/GameObject.h"
+
+namespace Tillwick::Engine {
+
+namespace {
+
+constexpr int kMaxStraight = 256;
+constexpr float kTeleportTolerance = 1e-3f;
+
+// Convex hull of points in the plane (Andrew's monotone chain), counter-clockwise.
+std::vector<Vector2> Hull(std::vector<Vector2> pts) {
+    std::sort(pts.begin(), pts.end(), [](const Vector2& a, const Vector2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (pts.size() < 3) return pts;
+    auto cross = [](const Vector2& o, const Vector2& a, const Vector2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<Vector2> h(pts.size() * 2);
+    std::size_t k = 0;
+    for (const Vector2& p : pts) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p) <= 0) --k;
+        h[k++] = p;
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    h.resize(k - 1);
+    return h;
+}
+
+void BoxCorners(const Transform& t, const Vector3& center, const Vector3& half, Vector3 out[8]) {
+    Matrix4 m = t.localToWorldMatrix();
+    int i = 0;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2)
+            for (int sz = -1; sz <= 1; sz += 2)
+                out[i++] = Vector3(m * Vector4(center + half * Vector3(sx, sy, sz), 1.0f));
+}
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(Runtime& runtime, const NavMeshSettings& s) : settings(s), _runtime(runtime) {
+    _runtime.AddSystem(this);
+    for (auto* c : _runtime.FindObjectsOfType<NavSurface>())
+        if (c->isActiveAndEnabled()) Register(c);
+    for (auto* c : _runtime.FindObjectsOfType<NavObstacle>())
+        if (c->isActiveAndEnabled()) Register(c);
+    for (auto* c : _runtime.FindObjectsOfType<NavAgent>())
+        if (c->isActiveAndEnabled()) Register(c);
+}
+
+NavigationSystem::~NavigationSystem() {
+    _runtime.RemoveSystem(this);
+    for (auto* s : _surfaces) s->_system = nullptr;
+    for (auto* o : _obstacles) o->_system = nullptr;
+    for (auto* a : _agents) {
+        a->_system = nullptr;
+        a->_index = -1;
+    }
+    dtFreeCrowd(_crowd);
+}
+
+// ---- registration ----
+
+void NavigationSystem::Register(NavSurface* s) {
+    if (s->_system) return;
+    s->_system = this;
+    _surfaces.push_back(s);
+    _dirty = true;
+}
+
+void NavigationSystem::Unregister(NavSurface* s) {
+    if (s->_system != this) return;
+    s->_system = nullptr;
+    _surfaces.erase(std::remove(_surfaces.begin(), _surfaces.end(), s), _surfaces.end());
+    _dirty = true;
+}
+
+void NavigationSystem::Register(NavObstacle* o) {
+    if (o->_system) return;
+    o->_system = this;
+    _obstacles.push_back(o);
+    _dirty = true;
+}
+
+void NavigationSystem::Unregister(NavObstacle* o) {
+    if (o->_system != this) return;
+    o->_system = nullptr;
+    _obstacles.erase(std::remove(_obstacles.begin(), _obstacles.end(), o), _obstacles.end());
+    _dirty = true;
+}
+
+void NavigationSystem::Register(NavAgent* a) {
+    if (a->_system) return;
+    a->_system = this;
+    a->_index = -1;
+    a->_written = false;
+    a->_appliedSpeed = -1;
+    _agents.push_back(a);
+    if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
+    a->_pending = false;
+}
+
+void NavigationSystem::Unregister(NavAgent* a) {
+    if (a->_system != this) return;
+    RemoveFromCrowd(*a);
+    a->_system = nullptr;
+    a->_velocity = Vector3(0);
+    _agents.erase(std::remove(_agents.begin(), _agents.end(), a), _agents.end());
+}
+
+// ---- baking ----
+
+NavMeshInput NavigationSystem::GatherInput() const {
+    NavMeshInput input;
+    for (const NavSurface* s : _surfaces) {
+        const Transform& t = s->gameObject()->transform;
+        Vector3 h = s->size * 0.5f;
+        float top = s->center.y + h.y;
+        Vector3 c = s->center;
+        input.AddQuad(t.TransformPoint({c.x - h.x, top, c.z - h.z}), t.TransformPoint({c.x + h.x, top, c.z - h.z}),
+                      t.TransformPoint({c.x + h.x, top, c.z + h.z}), t.TransformPoint({c.x - h.x, top, c.z + h.z}));
+    }
+    for (const NavObstacle* o : _obstacles) {
+        const GameObject* obj = o->gameObject();
+        if (ignoredObstacleLayers & (1u << (obj->layer() & 31))) continue;
+        Vector3 scale = glm::abs(obj->transform.lossyScale());
+        Vector3 half = o->size * 0.5f;
+        if (o->padding > 0) {
+            half.x += scale.x > 1e-6f ? o->padding / scale.x : 0;
+            half.z += scale.z > 1e-6f ? o->padding / scale.z : 0;
+        }
+        Vector3 corners[8];
+        BoxCorners(obj->transform, o->center, half, corners);
+        NavObstacleVolume v;
+        std::vector<Vector2> pts;
+        v.minY = corners[0].y;
+        v.maxY = corners[0].y;
+        for (const Vector3& p : corners) {
+            pts.emplace_back(p.x, p.z);
+            v.minY = std::min(v.minY, p.y);
+            v.maxY = std::max(v.maxY, p.y);
+        }
+        v.footprint = Hull(std::move(pts));
+        if (v.footprint.size() >= 3) input.obstacles.push_back(std::move(v));
+    }
+    return input;
+}
+
+void NavigationSystem::Bake() {
+    auto start = std::chrono::steady_clock::now();
+    for (NavAgent* a : _agents) RemoveFromCrowd(*a);
+    dtFreeCrowd(_crowd);
+    _crowd = nullptr;
+    _mesh = NavMesh::Build(GatherInput(), settings, &_error);
+    if (_mesh) _error.clear();
+    _dirty = false;
+    ++_bakes;
+    MakeCrowd();
+    // Walking agents look for their way again on the new mesh.
+    for (NavAgent* a : _agents)
+        if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
+    _bakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void NavigationSystem::Rescan() { Bake(); }
+
+const NavMesh* NavigationSystem::navMesh() {
+    if (_dirty) Bake();
+    return _mesh.get();
+}
+
+NavPoint NavigationSystem::Nearest(const Vector3& position, float maxDistance) {
+    const NavMesh* m = navMesh();
+    return m ? m->Nearest(position, maxDistance) : NavPoint{};
+}
+
+NavPath NavigationSystem::FindPath(const Vector3& from, const Vector3& to) {
+    const NavMesh* m = navMesh();
+    return m ? m->FindPath(from, to) : NavPath{};
+}
+
+// ---- crowd ----
+
+void NavigationSystem::MakeCrowd() {
+    if (!_mesh) return;
+    int needed = std::max<int>(64, static_cast<int>(_agents.size()) * 2);
+    _crowdCapacity = needed;
+    _crowd = dtAllocCrowd();
+    float maxRadius = settings.agentRadius * 2;
+    for (NavAgent* a : _agents) maxRadius = std::max(maxRadius, a->radius);
+    if (!_crowd->init(_crowdCapacity, maxRadius, _mesh->detour())) {
+        dtFreeCrowd(_crowd);
+        _crowd = nullptr;
+        return;
+    }
+    dtObstacleAvoidanceParams avoid = *_crowd->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 1;
+    _crowd->setObstacleAvoidanceParams(0, &avoid);
+}
+
+void NavigationSystem::ApplyParams(NavAgent& a) {
+    float speed = a.canMove ? a.maxSpeed : 0.0f;
+    if (a._index < 0 || speed == a._appliedSpeed) return;
+    dtCrowdAgentParams p{};
+    p.radius = a.radius;
+    p.height = a.height;
+    p.maxAcceleration = a.maxAcceleration;
+    p.maxSpeed = speed;
+    p.collisionQueryRange = a.radius * 12.0f;
+    p.pathOptimizationRange = a.radius * 30.0f;
+    p.separationWeight = 0;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = &a;
+    _crowd->updateAgentParameters(a._index, &p);
+    a._appliedSpeed = speed;
+}
+
+void NavigationSystem::AddToCrowd(NavAgent& a) {
+    if (!_crowd || a._index >= 0) return;
+    if (static_cast<int>(_agents.size()) > _crowdCapacity) {
+        // Grow: a new crowd, everyone re-added where they stand.
+        for (NavAgent* other : _agents) RemoveFromCrowd(*other);
+        dtFreeCrowd(_crowd);
+        _crowd = nullptr;
+        MakeCrowd();
+        if (!_crowd) return;
+    }
+    Vector3 pos = a.transform().position();
+    NavPoint on = _mesh->Nearest(pos, std::max(a.radius * 2, 1.0f));
+    if (!on.walkable) return;
+    dtCrowdAgentParams p{};
+    p.radius = a.radius;
+    p.height = a.height;
+    p.maxAcceleration = a.maxAcceleration;
+    p.maxSpeed = a.maxSpeed;
+    p.collisionQueryRange = a.radius * 12.0f;
+    p.pathOptimizationRange = a.radius * 30.0f;
+    p.userData = &a;
+    const float at[3] = {on.position.x, on.position.y, on.position.z};
+    a._index = _crowd->addAgent(at, &p);
+    a._appliedSpeed = -1;
+    if (a._index >= 0) ApplyParams(a);
+}
+
+void NavigationSystem::RemoveFromCrowd(NavAgent& a) {
+    if (_crowd && a._index >= 0) _crowd->removeAgent(a._index);
+    a._index = -1;
+}
+
+void NavigationSystem::StopAgent(NavAgent& a) {
+    if (!_crowd || a._index < 0) return;
+    _crowd->resetMoveTarget(a._index);
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._index);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+}
+
+void NavigationSystem::StartRequest(NavAgent& a) {
+    a._searchRequested = false;
+    a._arrived = false;
+    if (!_crowd || a._index < 0) {
+        a._pending = false;
+        a._hasPath = false;
+        return;
+    }
+    const float extents[3] = {2.0f, std::max(2.0f, a.height), 2.0f};
+    const float target[3] = {a._destination.x, a._destination.y, a._destination.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    _mesh->query()->findNearestPoly(target, extents, _crowd->getFilter(0), &ref, nearest);
+    if (!ref) {
+        StopAgent(a);
+        a._pending = false;
+        a._hasPath = false;
+        return;
+    }
+    a._targetRef = ref;
+    a._pending = _crowd->requestMoveTarget(a._index, ref, nearest);
+    if (!a._pending) a._hasPath = false;
+}
+
+float NavigationSystem::RemainingDistanceOf(const NavAgent& a) const {
+    if (!_crowd || a._index < 0) return std::numeric_limits<float>::infinity();
+    const dtCrowdAgent* ag = _crowd->getAgent(a._index);
+    const dtPathCorridor& c = ag->corridor;
+    if (c.getPathCount() == 0) return std::numeric_limits<float>::infinity();
+    float corners[kMaxStraight * 3];
+    int n = 0;
+    _mesh->query()->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), corners, nullptr, nullptr, &n,
+                                     kMaxStraight);
+    float length = 0;
+    const float* prev = ag->npos;
+    for (int i = 0; i < n; ++i) {
+        length += dtVdist2D(prev, &corners[i * 3]);
+        prev = &corners[i * 3];
+    }
+    return length;
+}
+
+void NavigationSystem::Update(float dt) {
+    if (_dirty) Bake();
+    if (!_crowd) return;
+
+    // Where each agent stood before the crowd moved it.
+    std::vector<Vector3> before(_agents.size());
+    for (std::size_t i = 0; i < _agents.size(); ++i) {
+        NavAgent* a = _agents[i];
+        Vector3 pos = a->transform().position();
+        if (a->_index >= 0 && a->_written && glm::distance(pos, a->_lastWritten) > kTeleportTolerance) {
+            // Moved by other code: the agent starts again from there.
+            RemoveFromCrowd(*a);
+            if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
+            a->_pending = false;
+        }
+        if (a->_index < 0) AddToCrowd(*a);
+        if (a->_index < 0) continue;
+        ApplyParams(*a);
+        if (a->_searchRequested) StartRequest(*a);
+        const float* np = _crowd->getAgent(a->_index)->npos;
+        before[i] = Vector3(np[0], np[1], np[2]);
+    }
+
+    _crowd->update(dt, nullptr);
+
+    const dtQueryFilter* filter = _crowd->getFilter(0);
+    for (std::size_t i = 0; i < _agents.size(); ++i) {
+        NavAgent* a = _agents[i];
+        if (a->_index < 0) continue;
+        dtCrowdAgent* ag = _crowd->getEditableAgent(a->_index);
+        if (!a->canMove) {
+            dtVcopy(ag->npos, &before[i].x);
+            dtVset(ag->vel, 0, 0, 0);
+        }
+        if (a->_pending) {
+            switch (ag->targetState) {
+            case DT_CROWDAGENT_TARGET_VALID:
+                a->_pending = false;
+                a->_hasPath = true;
+                dtVcopy(&a->_pathEnd.x, ag->corridor.getTarget());
+                break;
+            case DT_CROWDAGENT_TARGET_FAILED:
+            case DT_CROWDAGENT_TARGET_NONE:
+                a->_pending = false;
+                a->_hasPath = false;
+                break;
+            default:
+                break;
+            }
+        }
+        bool moving = a->canMove && !a->_arrived && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+        bool endInSight = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+        float left = std::numeric_limits<float>::infinity();
+        auto measure = [&] {
+            left = 0;
+            const float* prev = ag->npos;
+            for (int k = 0; k < ag->ncorners; ++k) {
+                left += dtVdist2D(prev, &ag->cornerVerts[k * 3]);
+                prev = &ag->cornerVerts[k * 3];
+            }
+        };
+        if (moving && endInSight) {
+            measure();
+            // The last stretch is walked straight: the crowd keeps agents a radius away
+            // from mesh edges, and the mesh edge is where an end point often lies.
+            if (left <= a->radius * 2 && dt > 0) {
+                const float* end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
+                Vector3 from = before[i];
+                Vector3 to(end[0], end[1], end[2]);
+                float d = glm::distance(Vector2(from.x, from.z), Vector2(to.x, to.z));
+                float step = std::min(d, a->maxSpeed * dt);
+                Vector3 want = d > 1e-5f ? from + (to - from) * (step / d) : to;
+                dtVcopy(ag->npos, &from.x);
+                ag->corridor.movePosition(&want.x, _mesh->query(), filter);
+                dtVcopy(ag->npos, ag->corridor.getPos());
+                Vector3 moved = Vector3(ag->npos[0], ag->npos[1], ag->npos[2]) - from;
+                dtVset(ag->vel, moved.x / dt, 0, moved.z / dt);
+                measure();
+            }
+        } else if (moving && ag->ncorners == 0) {
+            left = dtVdist2D(ag->npos, &a->_pathEnd.x);
+        }
+        if (a->_hasPath && !a->_pending && !a->_arrived && left <= a->endReachedDistance) {
+            a->_arrived = true;
+            StopAgent(*a);
+        }
+        Transform& t = a->transform();
+        Vector3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+        a->_velocity = Vector3(ag->vel[0], ag->vel[1], ag->vel[2]);
+        Vector3 current = t.position();
+        if (glm::distance(current, pos) > 1e-6f) t.SetPosition(pos);
+        float speed = std::sqrt(a->_velocity.x * a->_velocity.x + a->_velocity.z * a->_velocity.z);
+        if (a->updateRotation && speed > 0.05f && dt > 0) {
+            float want = glm::degrees(std::atan2(a->_velocity.x, a->_velocity.z));
+            float have = t.eulerAngles().y;
+            float diff = std::remainder(want - have, 360.0f);
+            float step = a->rotationSpeed * dt;
+            float turn = std::clamp(diff, -step, step);
+            t.SetRotation(EulerDegrees(Vector3(0, have + turn, 0)));
+        }
+        a->_lastWritten = t.position();
+        a->_written = true;
+    }
+}
+
+}  // namespace Tillwick::Engine
