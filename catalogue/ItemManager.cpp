@@ -1,5 +1,7 @@
 #include "catalogue/ItemManager.h"
 
+#include "catalogue/ShopManager.h"
+
 #include <algorithm>
 
 #include "core/Prefs.h"
@@ -159,7 +161,7 @@ void ItemManager::ApplySaveData(const ShopSaveData& data) {
 
     shop.shop.cashierHire.purchased = data.cashierHire;
     if (onCashierLicenseRestored) onCashierLicenseRestored(data.cashierHire);
-    if (expandShop) expandShop();
+    if (auto* store = ShopManager::Instance()) store->ExpandShop();
     if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
     if (updateExpensionPanel) updateExpensionPanel();
     if (auto* splash = SplashScreenManager::instance) splash->shopDatalLoaded = true;

@@ -24,7 +24,6 @@ public:
 
     // Managers that react to the restored purchases; set by them when they join the scene.
     std::function<void(bool)> onCashierLicenseRestored;  // the cashier manager's hasLicense
-    std::function<void()> expandShop;                    // open every purchased section at once
     std::function<void()> updateExpensionPanel;          // refresh the laptop's expansion rows
 
     // Products, by ItemType (entry itemType - 1; out of range throws std::out_of_range).

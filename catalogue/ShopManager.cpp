@@ -1,11 +1,16 @@
 // The store manager.
 #include "catalogue/ShopManager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "catalogue/ItemManager.h"
 #include "core/Prefs.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Tween.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
 
@@ -37,7 +42,55 @@ void ShopManager::CheckAppVersion() {
     }
 }
 
+void ShopManager::ExpandShop() {
+    if (auto* items = ItemManager::Instance()) ExpandShop(items->TotalPurchasedExpensions());
+}
+
+void ShopManager::ExpandShop(int unlockedExpensions) {
+    const bool loading = QuillfenMonetization::AdsManagement::SplashScreenManager::isLoading;
+    int blocks = std::min<int>(unlockedExpensions, static_cast<int>(ShopExpensionBlocks.size()));
+    for (int i = 0; i < blocks; ++i) {
+        for (const std::string& name : ShopExpensionBlocks[i].walls) {
+            Engine::GameObject* wall = runtime().Find(name, true);
+            if (!wall || !wall->activeSelf()) continue;  // already open
+            if (loading) {
+                wall->SetActive(false);
+                continue;
+            }
+            if (runtime().tweens().IsTweening(wall)) continue;  // already sinking
+            Engine::Ref<Engine::GameObject> piece(wall);
+            Engine::Tweens::MoveY(wall->transform, -10, 4).OnComplete([piece] {
+                if (piece) piece->SetActive(false);
+            });
+        }
+    }
+}
+
+void ShopManager::OnEnable() {
+    if (auto* hud = UIManager::Instance(); hud && !_subscribed) {
+        hud->OnExpensionPurchased.Subscribe(this, &ShopManager::OnExpensionPurchased);
+        _subscribed = true;
+    }
+}
+
+void ShopManager::OnDisable() {
+    if (auto* hud = UIManager::Instance(); hud && _subscribed) hud->OnExpensionPurchased.Unsubscribe(this, &ShopManager::OnExpensionPurchased);
+    _subscribed = false;
+}
+
+void ShopManager::OnExpensionPurchased() {
+    StopRoutine(_expandRoutine);
+    _expandRoutine = StartRoutine(ExpandWhenShopPanelCloses());
+}
+
+Engine::Routine ShopManager::ExpandWhenShopPanelCloses() {
+    // The new section opens once the player has closed the laptop.
+    while (ShopUIPanel && ShopUIPanel->activeInHierarchy()) co_await Engine::NextFrame{};
+    ExpandShop();
+}
+
 void ShopManager::Start() {
+    OnEnable();  // the HUD may have joined the scene after this manager
     SetCamFOV();
     if (!shopGate) shopGate = runtime().FindObjectOfType<Gate>(true);
     CheckAppVersion();

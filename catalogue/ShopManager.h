@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "catalogue/ExpensionBlock.h"
 #include "core/AbstractSingleton.h"
 #include "platform/runtime/Render.h"
 
@@ -27,6 +28,9 @@ public:
     float dayWorkDurationInRealMins = 7;
     bool isOpened = false;
     bool isDayTime = false;
+    // One block of wall pieces per expansion, in buying order; pieces are scene objects
+    // found by name.
+    std::vector<ExpensionBlock> ShopExpensionBlocks;
 
     // Seconds of real time per game minute (0.5833333 with the defaults).
     float GameMinuteDurationInRealTime() const { return dayWorkDurationInRealMins / static_cast<float>(totalWorkGameHours); }
@@ -35,6 +39,10 @@ public:
     void SetCamFOV();
     static float FieldOfViewFor(int screenWidth, int screenHeight);
     void CollectGarbage();
+    // Opens the sections of every purchased expansion, or of the first `unlockedExpensions`:
+    // their walls sink over 4 s, or vanish at once while the game is still loading.
+    void ExpandShop();
+    void ExpandShop(int unlockedExpensions);
     // Compares "VERSION" with the running version and records the new one.
     void CheckAppVersion();
     // Set by the order system: reloads its stored orders after an app update.
@@ -42,6 +50,14 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnExpensionPurchased();
+    Engine::Routine ExpandWhenShopPanelCloses();
+    bool _subscribed = false;
+    Engine::RoutineHandle _expandRoutine;
 };
 
 }  // namespace Tillwick::Quillfen

@@ -98,6 +98,7 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
     if (loaded.catalogue) {
         items->product = std::move(loaded.catalogue->product);
         items->shop = std::move(loaded.catalogue->shop);
+        scene.shop->ShopExpensionBlocks = std::move(loaded.catalogue->expansionBlocks);
     }
     for (auto& e : loaded.errors) scene.errors.push_back(std::move(e));
     scene.items = items;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/ItemManager.h"
+#include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
 #include "tests/support/GameFixture.h"
 #include "ui/SplashScreenManager.h"
@@ -62,10 +63,14 @@ TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
     g.items.ChangeItemPrice(ItemType::Cereal_Fruit_Loops, 4.0f);  // not in the file: kept
     std::vector<std::pair<ItemType, float>> raised;
     g.items.OnItemPriceChanged.Subscribe([&](ItemType t, float p) { raised.emplace_back(t, p); });
-    int licenceEvents = 0, expansionsOpened = 0;
+    int licenceEvents = 0;
     std::vector<bool> cashier;
     UIManager::Instance()->OnLicensePurchased.Subscribe([&] { ++licenceEvents; });
-    g.items.expandShop = [&] { ++expansionsOpened; };
+    // The first section's walls stand until the saved purchase opens it; the third is not
+    // opened because the second was never bought.
+    std::vector<Tillwick::Engine::GameObject*> walls;
+    for (int block : {0, 2})
+        for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(block).walls) walls.push_back(g.game.runtime.CreateObject(name));
     g.items.onCashierLicenseRestored = [&](bool has) { cashier.push_back(has); };
 
     g.game.Frames(1);
@@ -87,7 +92,10 @@ TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
     EXPECT_EQ(g.items.PurchasedExpansionsCount(), 2);
     EXPECT_TRUE(g.items.GetCashierLicense().purchased);
     EXPECT_EQ(cashier, std::vector<bool>{true});
-    EXPECT_EQ(expansionsOpened, 1);
+    EXPECT_FALSE(walls[0]->activeSelf());  // while loading: gone at once, no sinking
+    EXPECT_FALSE(walls[1]->activeSelf());
+    EXPECT_TRUE(walls[2]->activeSelf());
+    EXPECT_TRUE(walls[3]->activeSelf());
     EXPECT_EQ(licenceEvents, 1);
 }
 

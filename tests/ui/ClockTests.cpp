@@ -1,6 +1,7 @@
 // The store clock: ticking with catch-up, clock text, day time, evening sky and sun.
 #include <gtest/gtest.h>
 
+#include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
 #include "interaction/Gate.h"
@@ -173,6 +174,46 @@ TEST(ClockTest, ANewDayResetsTheCountersBehindTheFadeAndWaitsForTheGate) {
     EXPECT_TRUE(g.scene.gate->isOpen);
     g.Seconds(1);
     EXPECT_EQ(hud->_remainingDayTime, 719);
+}
+
+}  // namespace
+
+namespace {
+
+// Two wall pieces standing where the first expansion's section begins.
+void AddFirstExpansionWalls(Tillwick::Engine::Runtime& rt) {
+    for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(0).walls) rt.CreateObject(name)->transform.SetPosition({0, 1.5f, 0});
+}
+
+TEST(ExpansionTest, WallsSinkOnlyOnceTheLaptopIsClosed) {
+    GameFixture g;
+    g.PassSplash();
+    AddFirstExpansionWalls(g.runtime);
+    auto* shop = ShopManager::Instance();
+    auto* items = ItemManager::Instance();
+    const std::string wallName = shop->ShopExpensionBlocks[0].walls[0];
+    shop->ShopUIPanel->SetActive(true);  // the laptop is open
+    items->shop.shop.expansions.at(0).purchased = true;
+    UIManager::Instance()->OnExpensionPurchased.Raise();
+    g.Seconds(2);
+    auto* wall = g.runtime.Find(wallName, true);
+    EXPECT_FLOAT_EQ(wall->transform.position().y, 1.5f);
+    shop->ShopUIPanel->SetActive(false);
+    g.Frames(2);
+    EXPECT_LT(wall->transform.position().y, 1.5f);  // sinking within a frame of closing
+    g.Seconds(2);
+    EXPECT_TRUE(wall->activeSelf());
+    g.Seconds(2.1);
+    EXPECT_NEAR(wall->transform.position().y, -10, 1e-4);
+    EXPECT_FALSE(wall->activeSelf());
+}
+
+TEST(ExpansionTest, WhileLoadingBoughtSectionsOpenAtOnceAndBlocksBeyondTheSceneAreIgnored) {
+    GameFixture g;
+    AddFirstExpansionWalls(g.runtime);
+    auto* shop = ShopManager::Instance();
+    shop->ExpandShop(99);
+    for (auto& name : shop->ShopExpensionBlocks[0].walls) EXPECT_FALSE(g.runtime.Find(name, true)->activeSelf());
 }
 
 }  // namespace
