@@ -13,6 +13,8 @@ public:
     static inline Engine::Ref<CashierManager> Instance;
 
     Event<> OnCashierLicensePurchased;
+    // The cashier licence is owned: restored from the shop file, set when bought.
+    bool hasLicense = false;
 
     void Awake() override { ClaimInstance(Instance, this, false); }
 };

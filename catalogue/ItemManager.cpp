@@ -1,5 +1,6 @@
 #include "catalogue/ItemManager.h"
 
+#include "ai/CashierManager.h"
 #include "catalogue/ShopManager.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void ItemManager::ApplySaveData(const ShopSaveData& data) {
     copyFlags(data.expends, shop.shop.expansions);
 
     shop.shop.cashierHire.purchased = data.cashierHire;
-    if (onCashierLicenseRestored) onCashierLicenseRestored(data.cashierHire);
+    if (auto* cashiers = AI::CashierManager::Instance.Get()) cashiers->hasLicense = data.cashierHire;
     if (auto* store = ShopManager::Instance()) store->ExpandShop();
     if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
     if (updateExpensionPanel) updateExpensionPanel();

@@ -22,9 +22,8 @@ public:
     Event<ItemType, float> OnItemPriceChanged;
     bool isDataLoaded = false;
 
-    // Managers that react to the restored purchases; set by them when they join the scene.
-    std::function<void(bool)> onCashierLicenseRestored;  // the cashier manager's hasLicense
-    std::function<void()> updateExpensionPanel;          // refresh the laptop's expansion rows
+    // The laptop's expansion rows refresh after a load; set by the shop panels.
+    std::function<void()> updateExpensionPanel;
 
     // Products, by ItemType (entry itemType - 1; out of range throws std::out_of_range).
     Item FindMeItem(ItemType itemType) const;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ai/CashierManager.h"
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
@@ -64,14 +65,13 @@ TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
     std::vector<std::pair<ItemType, float>> raised;
     g.items.OnItemPriceChanged.Subscribe([&](ItemType t, float p) { raised.emplace_back(t, p); });
     int licenceEvents = 0;
-    std::vector<bool> cashier;
+    auto* cashiers = g.game.runtime.CreateObject("CashierManager")->AddComponent<Tillwick::Quillfen::AI::CashierManager>();
     UIManager::Instance()->OnLicensePurchased.Subscribe([&] { ++licenceEvents; });
     // The first section's walls stand until the saved purchase opens it; the third is not
     // opened because the second was never bought.
     std::vector<Tillwick::Engine::GameObject*> walls;
     for (int block : {0, 2})
         for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(block).walls) walls.push_back(g.game.runtime.CreateObject(name));
-    g.items.onCashierLicenseRestored = [&](bool has) { cashier.push_back(has); };
 
     g.game.Frames(1);
 
@@ -91,7 +91,7 @@ TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
     EXPECT_EQ(g.items.TotalPurchasedExpensions(), 1);
     EXPECT_EQ(g.items.PurchasedExpansionsCount(), 2);
     EXPECT_TRUE(g.items.GetCashierLicense().purchased);
-    EXPECT_EQ(cashier, std::vector<bool>{true});
+    EXPECT_TRUE(cashiers->hasLicense);
     EXPECT_FALSE(walls[0]->activeSelf());  // while loading: gone at once, no sinking
     EXPECT_FALSE(walls[1]->activeSelf());
     EXPECT_TRUE(walls[2]->activeSelf());
