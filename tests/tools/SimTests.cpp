@@ -60,3 +60,25 @@ TEST(SimTest, BadCommandsAndArgumentsAreOneLineErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimTest, PricesAndPurchasesAfterTheLoadingGateSurviveARestart) {
+    TempFolder dir;
+    auto first = RunSim(dir.path(), "wait 8; price Apple 0.95; buy licence 1; buy expansion 0; buy cashier; state");
+    auto before = nlohmann::json::parse(first.back());
+    EXPECT_EQ(before["salePrices"]["Apple"], 0.95);
+    auto after = nlohmann::json::parse(RunSim(dir.path(), "wait 1; state").back());
+    EXPECT_EQ(after["salePrices"], before["salePrices"]);
+    EXPECT_EQ(after["licenses"], before["licenses"]);
+    EXPECT_EQ(after["expansions"], nlohmann::json::array({0}));
+    EXPECT_EQ(after["cashierLicense"], true);
+}
+
+TEST(SimTest, BadCatalogueArgumentsAreRefused) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(), "price Unicorn 1; price Apple -1; buy licence 999; buy rocket 1");
+    for (auto& line : out) EXPECT_EQ(line.rfind("ERROR ", 0), 0u) << line;
+}
+
+}  // namespace

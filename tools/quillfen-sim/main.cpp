@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
     }
 
     SimGame game(options);
+    if (!game.scene().errors.empty()) {
+        for (auto& e : game.scene().errors) std::cerr << "quillfen-sim: " << e << "\n";
+        std::cerr << "quillfen-sim: the game's content is broken; not playing\n";
+        return 1;
+    }
     if (seconds > 0) game.Seconds(seconds);
     for (auto& line : lines) {
         CommandResult r = console.Execute(game, line);

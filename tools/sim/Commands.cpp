@@ -5,6 +5,7 @@ namespace Tillwick::Sim {
 
 void RegisterAllCommands(Console& console) {
     RegisterCoreCommands(console);
+    RegisterCatalogueCommands(console);
 }
 
 }  // namespace Tillwick::Sim

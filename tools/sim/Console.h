@@ -81,6 +81,7 @@ private:
 // Every capability's commands and state; defined in Commands.cpp.
 void RegisterAllCommands(Console& console);
 void RegisterCoreCommands(Console& console);
+void RegisterCatalogueCommands(Console& console);
 
 // Parses a number argument; false when it is not one or out of range.
 bool ParseDouble(const std::string& text, double& out);
