@@ -1,0 +1,213 @@
+// The front-end's window and frame loop.
+#include "app/App.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/DesktopServices.h"
+#include "app/Hud.h"
+#include "app/Input.h"
+#include "app/PlayerDriver.h"
+#include "app/render/GlRenderer.h"
+#include "app/render/SceneView.h"
+#include "app/render/Screenshot.h"
+#include "core/Extensions.h"
+#include "core/GameScene.h"
+#include "interaction/Gate.h"
+#include "platform/runtime/Drivers.h"
+#include "platform/runtime/Runtime.h"
+#include "tools/sim/Console.h"
+
+namespace Tillwick::App {
+
+namespace {
+
+// The window with its GL context and ImGui; torn down in reverse.
+class Window {
+public:
+    bool Open(const AppOptions& options) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "quillfen: cannot start the video system: %s\n", SDL_GetError());
+            return false;
+        }
+        _sdl = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        int w = options.windowWidth, h = options.windowHeight;
+        if (w == 0) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_DisplayMode mode;
+            if (SDL_GetDesktopDisplayMode(0, &mode) == 0) w = mode.w, h = mode.h;
+            else w = 1280, h = 720;
+        }
+        window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window) {
+            std::fprintf(stderr, "quillfen: cannot open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        _gl = SDL_GL_CreateContext(window);
+        if (!_gl) {
+            std::fprintf(stderr, "quillfen: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(window, _gl);
+        SDL_GL_SetSwapInterval(1);
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        _imgui = true;
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // nothing written into the working folder
+        io.LogFilename = nullptr;
+        ImGui::StyleColorsDark();
+        ImGui_ImplSDL2_InitForOpenGL(window, _gl);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+        return true;
+    }
+
+    void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+
+    ~Window() {
+        if (_imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (_gl) SDL_GL_DeleteContext(_gl);
+        if (window) SDL_DestroyWindow(window);
+        if (_sdl) SDL_Quit();
+    }
+
+    SDL_Window* window = nullptr;
+
+private:
+    SDL_GLContext _gl = nullptr;
+    bool _sdl = false;
+    bool _imgui = false;
+};
+
+bool IsOnScreen(const Engine::Matrix4& viewProjection, const Engine::Vector3& p) {
+    Engine::Vector4 clip = viewProjection * Engine::Vector4(p, 1.0f);
+    if (clip.w <= 0) return false;
+    return std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w && clip.z >= -clip.w && clip.z <= clip.w;
+}
+
+void ApplyCursorCapture(InputMapper& input, bool captured) {
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    input.SetCursorCaptured(captured);
+    // While the cursor looks around, the HUD's widgets must not follow it.
+    ImGuiIO& io = ImGui::GetIO();
+    if (captured) io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    else io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& options) {
+    Window window;
+    if (!window.Open(options)) return 1;
+
+    std::filesystem::path dataDir = options.dataDir.empty() ? Sim::DefaultDataFolder() : options.dataDir;
+    DesktopPlatform platform(dataDir);
+    int width = 0, height = 0;
+    window.DrawableSize(width, height);
+    platform.app.screenWidth = width;
+    platform.app.screenHeight = height;
+
+    auto runtime = std::make_unique<Engine::Runtime>(platform.services(), options.seed, Engine::TaskPolicy::RealTime);
+    Quillfen::GameSceneOptions sceneOptions;
+    sceneOptions.assets = options.assets.empty() ? Quillfen::DefaultAssetsFolder() : options.assets;
+    Quillfen::GameScene scene = Quillfen::BuildGameScene(*runtime, sceneOptions);
+    for (const auto& w : scene.warnings) platform.log->Warning("content", w);
+    if (!scene.errors.empty()) {
+        for (const auto& e : scene.errors) {
+            platform.log->Error("content", e);
+            std::fprintf(stderr, "quillfen: %s\n", e.c_str());
+        }
+        return 1;
+    }
+
+    GlRenderer renderer;
+    if (!renderer.ok()) return 1;
+    Hud hud;
+    hud.LoadFonts();
+    InputMapper input;
+    input.SetWindowSize(width, height);
+    PlayerDriver player;
+    // Until a store layout places them, the player and the gate share the origin: the
+    // player starts a few steps in front of the gate instead.
+    if (Engine::GameObject* body = PlayerDriver::Body(); body && scene.gate &&
+        Engine::Distance(body->transform.position(), scene.gate->transform().position()) < 0.01f)
+        body->transform.SetPosition(scene.gate->transform().position() + Engine::Vector3(0, 0, -2.5f));
+    SceneFrame view;
+
+    // The game's questions about the screen are answered from what was drawn last.
+    Extensions::pointerOverUITest = [] { return ImGui::GetIO().WantCaptureMouse; };
+    Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
+
+    Engine::RealTimeDriver driver(*runtime, 60);
+    float lastFrame = 1.0f / 60.0f;
+    bool running = true;
+    int exitCode = 0;
+    for (int frame = 1; running; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window.DrawableSize(width, height);
+                input.SetWindowSize(width, height);
+                runtime->services().app.screenWidth = width;
+                runtime->services().app.screenHeight = height;
+            }
+            input.Handle(event, ImGui::GetIO().WantCaptureMouse);
+        }
+        bool captured = false;
+        if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
+
+        PlayerInput in = input.TakeFrame();
+        player.Apply(in, lastFrame);
+        player.Aim(in);
+        lastFrame = driver.Tick();
+
+        view = BuildSceneFrame(width, height);
+        renderer.Draw(width, height, view.viewProjection, view.light, view.boxes);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        hud.Draw(*platform.toast, view, player, input.cursorCaptured());
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        if (options.frames > 0 && frame >= options.frames) {
+            running = false;
+            if (!options.screenshot.empty() && !SaveBackBufferPng(options.screenshot, width, height)) {
+                std::fprintf(stderr, "quillfen: cannot write %s\n", options.screenshot.c_str());
+                exitCode = 1;
+            }
+        }
+        SDL_GL_SwapWindow(window.window);
+    }
+
+    // Closing the window sends the app away like a phone would, so everything saves.
+    runtime->SetPaused(true);
+    runtime->FlushTasks();
+    runtime->Quit();
+    runtime->FlushTasks();
+    runtime.reset();
+    Extensions::pointerOverUITest = nullptr;
+    Extensions::inCameraViewTest = nullptr;
+    return exitCode;
+}
+
+}  // namespace Tillwick::App

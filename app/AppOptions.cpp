@@ -1,0 +1,81 @@
+// The front-end's command line.
+#include "app/AppOptions.h"
+
+#include <charconv>
+
+namespace Tillwick::App {
+
+const char* kAppUsage =
+    "usage: quillfen [options]\n"
+    "  --data-dir DIR       player data folder (default $XDG_DATA_HOME/quillfen)\n"
+    "  --assets DIR         the game's assets folder\n"
+    "  --seed N             random seed (default 1)\n"
+    "  --windowed WxH       a window of that size instead of full screen\n"
+    "  --frames N           run N frames, then exit\n"
+    "  --screenshot FILE    with --frames: save the last frame as a PNG\n";
+
+namespace {
+
+bool ParseWhole(const std::string& text, long long& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto r = std::from_chars(b, e, out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == e;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    long long a = 0, b = 0;
+    if (x == std::string::npos || !ParseWhole(text.substr(0, x), a) || !ParseWhole(text.substr(x + 1), b)) return false;
+    if (a < 160 || b < 120 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+std::nullopt_t Fail(std::string& error, const char* message) {
+    error = message;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return Fail(error, "--data-dir needs a folder");
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            if (!value(v) || v.empty()) return Fail(error, "--assets needs a folder");
+            o.assets = v;
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseWhole(v, n) || n < 0) return Fail(error, "--seed needs a whole number, 0 or more");
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseWhole(v, n) || n < 1 || n > 100000000) return Fail(error, "--frames needs a number of frames, 1 or more");
+            o.frames = static_cast<int>(n);
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return Fail(error, "--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--windowed") {
+            if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) return Fail(error, "--windowed needs a size like 1280x720");
+        } else {
+            return Fail(error, ("unknown option " + a).c_str());
+        }
+    }
+    if (!o.screenshot.empty() && o.frames == 0) return Fail(error, "--screenshot needs --frames");
+    return o;
+}
+
+}  // namespace Tillwick::App

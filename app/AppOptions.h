@@ -1,0 +1,27 @@
+// The front-end's command line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tillwick::App {
+
+struct AppOptions {
+    std::filesystem::path dataDir;     // empty: the player's data folder
+    std::filesystem::path assets;      // empty: the default assets folder
+    std::uint64_t seed = 1;
+    int frames = 0;                    // 0: run until the window closes
+    std::filesystem::path screenshot;  // written after the last frame of a --frames run
+    int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and fills `error`.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* kAppUsage;
+
+}  // namespace Tillwick::App

@@ -1,0 +1,205 @@
+// The HUD.
+#include "app/Hud.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/PlayerDriver.h"
+#include "interaction/Gate.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/ui/Widgets.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::App {
+
+namespace {
+
+constexpr ImGuiWindowFlags kOverlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+
+bool Shown(const Engine::GameObject* o) { return o && o->activeInHierarchy(); }
+
+ImVec2 Screen() { return ImGui::GetIO().DisplaySize; }
+
+ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::GetColorU32(ImVec4(r, g, b, a)); }
+
+// Text centred on a point, with a soft shadow so it reads over any background.
+void CentredText(ImDrawList* draw, ImFont* font, float size, ImVec2 at, const char* text, ImU32 color) {
+    ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text);
+    ImVec2 p(at.x - extent.x / 2, at.y - extent.y / 2);
+    draw->AddText(font, size, ImVec2(p.x + 1.5f, p.y + 1.5f), Rgba(0, 0, 0, 0.5f), text);
+    draw->AddText(font, size, p, color, text);
+}
+
+}  // namespace
+
+void Hud::LoadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    const std::filesystem::path candidates[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    for (const auto& file : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) continue;
+        _body = io.Fonts->AddFontFromFileTTF(file.c_str(), 20.0f);
+        _large = io.Fonts->AddFontFromFileTTF(file.c_str(), 34.0f);
+        _title = io.Fonts->AddFontFromFileTTF(file.c_str(), 72.0f);
+        if (_body && _large && _title) return;
+    }
+    // No system font: ImGui's own, scaled when drawn.
+    _body = _large = _title = io.Fonts->AddFontDefault();
+}
+
+void Hud::Bind(Quillfen::UIManager* hud) {
+    if (_hud.Get() == hud) return;
+    _hud = hud;
+    _splashObject = hud ? hud->splashScreen : nullptr;
+    _splash = _splashObject ? _splashObject->GetComponent<QuillfenMonetization::AdsManagement::SplashScreenManager>() : nullptr;
+}
+
+void Hud::Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver& player, bool cursorCaptured) {
+    Bind(Quillfen::UIManager::Instance());
+    Quillfen::UIManager* hud = _hud.Get();
+    if (!DrawSplash()) {
+        DrawLabels(view);
+        if (hud) DrawClock(*hud);
+        DrawAim(view, player);
+        if (hud) DrawDayEnd(*hud);
+        DrawHints(cursorCaptured);
+    }
+    DrawToasts(toasts);
+    if (hud) DrawFade(*hud);
+}
+
+void Hud::DrawClock(const Quillfen::UIManager& hud) {
+    if (!hud.timeCountText || !Shown(hud.timeCountText->gameObject())) return;
+    const std::string& text = hud.timeCountText->text;
+    ImGui::SetNextWindowPos(ImVec2(Screen().x / 2, 16), ImGuiCond_Always, ImVec2(0.5f, 0));
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22, 8));
+    if (ImGui::Begin("##clock", nullptr, kOverlay | ImGuiWindowFlags_NoInputs)) {
+        ImGui::PushFont(_large);
+        const Engine::Color& c = hud.timeCountText->color;
+        ImGui::TextColored(ImVec4(c.r, c.g, c.b, c.a), "%s", text.c_str());
+        ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
+void Hud::DrawLabels(const SceneFrame& view) {
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    ImVec2 screen = Screen();
+    for (const WorldLabel& label : view.labels) {
+        Engine::Vector4 clip = view.viewProjection * Engine::Vector4(label.position, 1.0f);
+        if (clip.w <= 1e-4f) continue;
+        Engine::Vector3 ndc = Engine::Vector3(clip) / clip.w;
+        if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;
+        ImVec2 at((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+        CentredText(draw, _body, _body->FontSize, at, label.text.c_str(), Rgba(1, 1, 1));
+    }
+}
+
+void Hud::DrawAim(const SceneFrame& view, const PlayerDriver& player) {
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    ImVec2 centre(Screen().x / 2, Screen().y / 2);
+    if (!view.topDown) draw->AddCircleFilled(centre, 3.5f, Rgba(1, 1, 1, 0.85f));
+    auto* gate = dynamic_cast<Quillfen::Gate*>(player.aimed());
+    if (!gate) return;
+    const char* prompt = gate->isOpen ? "E / click: close the store" : "E / click: open the store";
+    ImVec2 at(centre.x, Screen().y * 0.68f);
+    ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, prompt);
+    draw->AddRectFilled(ImVec2(at.x - extent.x / 2 - 14, at.y - extent.y / 2 - 7), ImVec2(at.x + extent.x / 2 + 14, at.y + extent.y / 2 + 7),
+                        Rgba(0, 0, 0, 0.55f), 8);
+    CentredText(draw, _body, _body->FontSize, at, prompt, Rgba(1, 1, 1));
+}
+
+void Hud::DrawDayEnd(const Quillfen::UIManager& hud) {
+    if (!Shown(hud.dayEndButton)) return;
+    auto* button = hud.dayEndButton->GetComponent<Engine::Button>();
+    ImGui::SetNextWindowPos(ImVec2(Screen().x - 24, Screen().y - 24), ImGuiCond_Always, ImVec2(1, 1));
+    ImGui::SetNextWindowBgAlpha(0);
+    if (ImGui::Begin("##dayend", nullptr, kOverlay)) {
+        ImGui::PushFont(_large);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10);
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.85f, 0.45f, 0.15f, 0.95f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.95f, 0.55f, 0.2f, 1));
+        bool interactable = button && button->interactable;
+        if (!interactable) ImGui::BeginDisabled();
+        if (ImGui::Button("End Day", ImVec2(200, 64)) && button) button->Press();
+        if (!interactable) ImGui::EndDisabled();
+        ImGui::PopStyleColor(2);
+        ImGui::PopStyleVar();
+        ImGui::PopFont();
+    }
+    ImGui::End();
+}
+
+void Hud::DrawToasts(OverlayToast& toasts) {
+    const auto& shown = toasts.Visible();
+    if (shown.empty()) return;
+    ImGui::SetNextWindowPos(ImVec2(Screen().x / 2, Screen().y * 0.85f), ImGuiCond_Always, ImVec2(0.5f, 1));
+    ImGui::SetNextWindowBgAlpha(0.7f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10);
+    if (ImGui::Begin("##toasts", nullptr, kOverlay | ImGuiWindowFlags_NoInputs)) {
+        ImGui::PushFont(_body);
+        for (const auto& m : shown) ImGui::TextUnformatted(m.text.c_str());
+        ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+void Hud::DrawHints(bool cursorCaptured) {
+    const char* hint = cursorCaptured ? "WASD walk   mouse look   E / click act   Esc free the cursor"
+                                      : "Click the store to look around   WASD walk   E act";
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    draw->AddText(_body, _body->FontSize * 0.8f, ImVec2(16, Screen().y - 30), Rgba(1, 1, 1, 0.75f), hint);
+}
+
+// The splash screen covers everything while it is up; returns whether it did.
+bool Hud::DrawSplash() {
+    if (!Shown(_splashObject.Get())) return false;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    ImVec2 screen = Screen();
+    draw->AddRectFilledMultiColor(ImVec2(0, 0), screen, Rgba(0.11f, 0.27f, 0.22f), Rgba(0.11f, 0.27f, 0.22f), Rgba(0.05f, 0.14f, 0.12f),
+                                  Rgba(0.05f, 0.14f, 0.12f));
+    CentredText(draw, _title, _title->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f), "Quillfen", Rgba(0.98f, 0.93f, 0.78f));
+    CentredText(draw, _body, _body->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f + _title->FontSize * 0.75f),
+                "your corner store", Rgba(0.85f, 0.9f, 0.85f, 0.9f));
+
+    // The fill slides in from the left inside its track; only the part inside shows.
+    auto* splash = _splash.Get();
+    Engine::RectTransform* fill = splash ? splash->loadingFillRT : nullptr;
+    float trackWidth = fill ? fill->sizeDelta.x : 600;
+    float trackHeight = fill ? fill->sizeDelta.y : 24;
+    float shown = fill ? std::clamp(trackWidth + fill->anchoredPosition.x, 0.0f, trackWidth) : 0;
+    float scale = std::min(1.0f, screen.x * 0.7f / std::max(trackWidth, 1.0f));
+    ImVec2 topLeft(screen.x / 2 - trackWidth * scale / 2, screen.y * 0.68f);
+    ImVec2 bottomRight(topLeft.x + trackWidth * scale, topLeft.y + trackHeight * scale);
+    draw->AddRectFilled(topLeft, bottomRight, Rgba(0, 0, 0, 0.35f), trackHeight * scale / 2);
+    if (shown > 0)
+        draw->AddRectFilled(topLeft, ImVec2(topLeft.x + shown * scale, bottomRight.y), Rgba(0.96f, 0.72f, 0.25f), trackHeight * scale / 2);
+    draw->AddRect(topLeft, bottomRight, Rgba(1, 1, 1, 0.5f), trackHeight * scale / 2, 0, 2);
+
+    if (splash && splash->versionText && Shown(splash->versionText->gameObject())) {
+        const std::string& v = splash->versionText->text;
+        ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, v.c_str());
+        draw->AddText(_body, _body->FontSize, ImVec2(screen.x - extent.x - 20, screen.y - extent.y - 16), Rgba(1, 1, 1, 0.7f), v.c_str());
+    }
+    return true;
+}
+
+void Hud::DrawFade(const Quillfen::UIManager& hud) {
+    if (!hud.fade || !Shown(hud.fade->gameObject())) return;
+    float alpha = std::clamp(hud.fade->alpha, 0.0f, 1.0f);
+    if (alpha <= 0) return;
+    Engine::Color c{0, 0, 0, 1};
+    if (auto* image = hud.fade->gameObject()->GetComponent<Engine::Image>()) c = image->color;
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), Screen(), Rgba(c.r, c.g, c.b, c.a * alpha));
+}
+
+}  // namespace Tillwick::App

@@ -1,0 +1,76 @@
+// The player's input as the game sees it, and the one place where keys, mouse buttons and
+// touches are mapped onto it (rebinding changes the table, nothing else).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/runtime/Math.h"
+
+namespace Tillwick::App {
+
+// What the player asks for this frame, whatever device it came from.
+struct PlayerInput {
+    Engine::Vector2 move{0};  // held: x to the right, y forward, length up to 1
+    Engine::Vector2 look{0};  // this frame, degrees: x turns right, y tilts down
+    bool act = false;         // pressed this frame: act on what is aimed at
+    bool throwDrop = false;
+    bool openClose = false;
+    bool jump = false;
+};
+
+enum class Action { MoveForward, MoveBack, MoveLeft, MoveRight, Jump, Act, ThrowDrop, OpenClose, FreeCursor };
+
+struct Bindings {
+    std::map<Action, std::vector<SDL_Scancode>> keys;
+    std::map<Action, std::vector<std::uint8_t>> mouseButtons;
+    float mouseDegreesPerPixel = 0.12f;
+    float touchLookDegreesPerPixel = 0.2f;
+    float touchStickRadius = 0.1f;  // of the window height, for full speed
+    static Bindings Defaults();
+};
+
+class InputMapper {
+public:
+    explicit InputMapper(Bindings bindings = Bindings::Defaults()) : _bindings(std::move(bindings)) {}
+
+    void SetWindowSize(int width, int height) { _width = width; _height = height; }
+    // `uiHasPointer`: the cursor is over a HUD element, so clicks belong to it.
+    void Handle(const SDL_Event& event, bool uiHasPointer);
+    // This frame's input; presses and look are counted once.
+    PlayerInput TakeFrame();
+
+    // Mouse look holds the cursor; a free cursor can press the HUD's buttons.
+    bool cursorCaptured() const { return _captured; }
+    void SetCursorCaptured(bool captured) { _captured = captured; }
+    // Set when the input asks for the cursor to be caught or freed; the window applies it.
+    bool TakeCaptureRequest(bool& captured);
+
+private:
+    bool Bound(Action action, SDL_Scancode key) const;
+    bool BoundButton(Action action, std::uint8_t button) const;
+    void Press(Action action);
+    void HandleFinger(const SDL_TouchFingerEvent& e);
+
+    struct Finger {
+        Engine::Vector2 start{0}, last{0};  // pixels
+        std::uint32_t downAt = 0;
+        bool stick = false;
+        bool moved = false;
+    };
+
+    Bindings _bindings;
+    int _width = 1280, _height = 720;
+    std::map<Action, bool> _held;
+    PlayerInput _frame;
+    bool _captured = false;
+    bool _captureRequested = false;
+    bool _captureWanted = false;
+    std::map<SDL_FingerID, Finger> _fingers;
+    Engine::Vector2 _stick{0};
+};
+
+}  // namespace Tillwick::App
