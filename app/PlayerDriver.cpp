@@ -7,6 +7,9 @@
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/Render.h"
 #include "platform/runtime/Runtime.h"
 
@@ -30,6 +33,13 @@ void PlayerDriver::Apply(const PlayerInput& input, float dt) {
     Engine::GameObject* body = Body();
     Engine::Transform* eye = Eye();
     if (!body || !eye) return;
+    // A body with a controller walks through the physics world and turns itself.
+    if (auto* controller = body->GetComponent<Engine::FirstPersonController>()) {
+        controller->SetMoveInput(input.move);
+        controller->AddLookInput(input.look);
+        if (input.jump) controller->Jump();
+        return;
+    }
     if (!_placed) {
         // Start from wherever the scene put the player.
         Vector3 e = eye->eulerAngles();
@@ -51,18 +61,39 @@ void PlayerDriver::Apply(const PlayerInput& input, float dt) {
     body->transform.Translate(step);
 }
 
+namespace {
+
+// The layer the engine keeps out of aiming rays.
+constexpr int kIgnoreRaycastLayer = 2;
+
+// A target with nothing for the ray to hit is found by where it stands instead.
+bool HasCollider(const Quillfen::Interactable& target) {
+    return target.gameObject()->GetComponentInChildren<Engine::Collider>() != nullptr;
+}
+
+}  // namespace
+
 void PlayerDriver::Aim(const PlayerInput& input) {
     Engine::Transform* eye = Eye();
     Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
     Quillfen::Interactable* best = nullptr;
     if (eye && rt) {
-        // No colliders to cast against yet: the nearest target within reach, near the
-        // line of sight on the floor plan.
         Vector3 from = eye->position();
         Vector3 look = eye->forward();
-        Engine::Vector2 dir(look.x, look.z);
         float bestDistance = reach;
+        if (auto* physics = Engine::PhysicsWorld::Of(*rt)) {
+            Engine::LayerMask mask = Engine::Layers::All & ~Engine::Layers::Mask(kIgnoreRaycastLayer);
+            if (Engine::GameObject* body = Body()) mask &= ~Engine::Layers::Mask(body->layer());
+            Engine::RaycastHit hit;
+            if (physics->Raycast(from, look, reach, mask, hit) && hit.gameObject) {
+                best = hit.gameObject->GetComponentInParent<Quillfen::Interactable>();
+                bestDistance = hit.distance;
+            }
+        }
+        // On the floor plan: the nearest such target within reach, near the line of sight.
+        Engine::Vector2 dir(look.x, look.z);
         for (auto* target : rt->FindObjectsOfType<Quillfen::Interactable>()) {
+            if (HasCollider(*target)) continue;
             Vector3 at = target->transform().position();
             Engine::Vector2 to(at.x - from.x, at.z - from.z);
             float distance = glm::length(to);

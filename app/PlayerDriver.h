@@ -15,7 +15,7 @@ class PlayerDriver {
 public:
     float walkSpeed = 3.5f;      // metres per second at full input
     float reach = 3.5f;          // how far the hands reach
-    float aimConeDegrees = 25;   // without colliders: how far off the eye's line a target may be
+    float aimConeDegrees = 25;   // a target without colliders: how far off the eye's line it may be
 
     // Moves and turns the player before the frame's step.
     void Apply(const PlayerInput& input, float dt);

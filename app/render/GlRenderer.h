@@ -16,7 +16,7 @@ struct FrameLighting {
     Engine::Vector3 sky{0.5f, 0.7f, 0.9f};
     Engine::Vector3 sunDirection{-0.4f, -1.0f, 0.3f};  // the way the light travels
     Engine::Vector3 sunColor{1.0f};
-    float ambient = 0.35f;
+    float ambient = 0.4f;
 };
 
 class GlRenderer {

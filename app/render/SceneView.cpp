@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/PlayerDriver.h"
+#include "app/render/ColliderBoxes.h"
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/Render.h"
@@ -54,7 +55,7 @@ FrameLighting Lighting(const Quillfen::UIManager* hud) {
     Vector3 daySky(0.52f, 0.72f, 0.92f), eveningSky(0.93f, 0.52f, 0.33f);
     light.sky = glm::mix(daySky, eveningSky, evening) * (1.0f - 0.35f * evening);
     light.sunColor = sunColor * sun * glm::mix(Vector3(1.0f), Vector3(1.0f, 0.7f, 0.5f), evening);
-    light.ambient = 0.3f + 0.1f * sun;
+    light.ambient = 0.35f + 0.15f * sun;
     return light;
 }
 
@@ -96,13 +97,30 @@ void TopDown(const Quillfen::Gate* gate, int width, int height, SceneFrame& fram
     frame.viewProjection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 100.0f) * ViewFrom(eye, down);
 }
 
+// Through the player's eye, with the live camera's lens.
+void FirstPerson(const Quillfen::ShopManager* shop, int width, int height, SceneFrame& frame) {
+    Engine::Transform* eye = PlayerDriver::Eye();
+    const Engine::Camera* lens = shop ? shop->virtualCam : nullptr;
+    float fov = lens ? lens->fieldOfView : 60.0f;
+    float nearClip = lens ? lens->nearClip : 0.05f, farClip = lens ? lens->farClip : 500.0f;
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
+    Engine::Matrix4 view = eye ? ViewFrom(eye->position(), eye->rotation()) : Engine::Matrix4(1.0f);
+    frame.viewProjection = glm::perspective(glm::radians(fov), aspect, nearClip, farClip) * view;
+}
+
 }  // namespace
 
 SceneFrame BuildSceneFrame(int width, int height) {
     SceneFrame frame;
     frame.light = Lighting(Quillfen::UIManager::Instance());
     auto* shop = Quillfen::ShopManager::Instance();
-    TopDown(shop ? shop->shopGate : nullptr, width, height, frame);
+    Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
+    if (rt && CollectColliderBoxes(*rt, PlayerDriver::Body(), frame.boxes)) {
+        FirstPerson(shop, width, height, frame);
+    } else {
+        frame.boxes.clear();
+        TopDown(shop ? shop->shopGate : nullptr, width, height, frame);
+    }
     return frame;
 }
 
