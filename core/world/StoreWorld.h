@@ -53,8 +53,10 @@ public:
     // A group's container object (its children are the points, in order), and the points.
     Engine::GameObject* GroupContainer(const std::string& name) const { return Find(name); }
     std::vector<Engine::GameObject*> Group(const std::string& name) const;
-    // Every named point with its position, for reports.
+    // Every named point, in the order authored, for reports.
     const std::vector<Engine::GameObject*>& namedPoints() const { return _points; }
+    // Everything with a name: points, groups, fixtures, walls, floors, sections, areas.
+    const std::map<std::string, Engine::GameObject*>& namedObjects() const { return _byName; }
 
     std::vector<Route> buyerRoutes;
     std::vector<Route> strollerRoutes;

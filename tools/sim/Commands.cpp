@@ -6,6 +6,7 @@ namespace Tillwick::Sim {
 void RegisterAllCommands(Console& console) {
     RegisterCoreCommands(console);
     RegisterCatalogueCommands(console);
+    RegisterWorldCommands(console);
 }
 
 }  // namespace Tillwick::Sim

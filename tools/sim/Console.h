@@ -82,6 +82,7 @@ private:
 void RegisterAllCommands(Console& console);
 void RegisterCoreCommands(Console& console);
 void RegisterCatalogueCommands(Console& console);
+void RegisterWorldCommands(Console& console);
 
 // Parses a number argument; false when it is not one or out of range.
 bool ParseDouble(const std::string& text, double& out);
