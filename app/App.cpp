@@ -8,9 +8,8 @@
 #include <imgui.h>
 
 #include <cstdio>
-#include <memory>
 
-#include "app/DesktopServices.h"
+#include "app/GameSession.h"
 #include "app/Hud.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
@@ -18,11 +17,7 @@
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
 #include "core/Extensions.h"
-#include "core/GameScene.h"
-#include "interaction/Gate.h"
 #include "platform/runtime/Drivers.h"
-#include "platform/runtime/Runtime.h"
-#include "tools/sim/Console.h"
 
 namespace Tillwick::App {
 
@@ -116,27 +111,14 @@ void ApplyCursorCapture(InputMapper& input, bool captured) {
 int RunApp(const AppOptions& options) {
     Window window;
     if (!window.Open(options)) return 1;
-
-    std::filesystem::path dataDir = options.dataDir.empty() ? Sim::DefaultDataFolder() : options.dataDir;
-    DesktopPlatform platform(dataDir);
     int width = 0, height = 0;
     window.DrawableSize(width, height);
-    platform.app.screenWidth = width;
-    platform.app.screenHeight = height;
 
-    auto runtime = std::make_unique<Engine::Runtime>(platform.services(), options.seed, Engine::TaskPolicy::RealTime);
-    Quillfen::GameSceneOptions sceneOptions;
-    sceneOptions.assets = options.assets.empty() ? Quillfen::DefaultAssetsFolder() : options.assets;
-    Quillfen::GameScene scene = Quillfen::BuildGameScene(*runtime, sceneOptions);
-    for (const auto& w : scene.warnings) platform.log->Warning("content", w);
-    if (!scene.errors.empty()) {
-        for (const auto& e : scene.errors) {
-            platform.log->Error("content", e);
-            std::fprintf(stderr, "quillfen: %s\n", e.c_str());
-        }
+    GameSession game(options, width, height);
+    if (!game.errors().empty()) {
+        for (const auto& e : game.errors()) std::fprintf(stderr, "quillfen: %s\n", e.c_str());
         return 1;
     }
-
     GlRenderer renderer;
     if (!renderer.ok()) return 1;
     Hud hud;
@@ -144,48 +126,59 @@ int RunApp(const AppOptions& options) {
     InputMapper input;
     input.SetWindowSize(width, height);
     PlayerDriver player;
-    // Until a store layout places them, the player and the gate share the origin: the
-    // player starts a few steps in front of the gate instead.
-    if (Engine::GameObject* body = PlayerDriver::Body(); body && scene.gate &&
-        Engine::Distance(body->transform.position(), scene.gate->transform().position()) < 0.01f)
-        body->transform.SetPosition(scene.gate->transform().position() + Engine::Vector3(0, 0, -2.5f));
     SceneFrame view;
 
     // The game's questions about the screen are answered from what was drawn last.
     Extensions::pointerOverUITest = [] { return ImGui::GetIO().WantCaptureMouse; };
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
-    Engine::RealTimeDriver driver(*runtime, 60);
+    Engine::RealTimeDriver driver(game.runtime(), 60);
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
     int exitCode = 0;
-    for (int frame = 1; running; ++frame) {
+    int frame = 0;
+    while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                window.DrawableSize(width, height);
-                input.SetWindowSize(width, height);
-                runtime->services().app.screenWidth = width;
-                runtime->services().app.screenHeight = height;
+            if (event.type == SDL_WINDOWEVENT) {
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        window.DrawableSize(width, height);
+                        input.SetWindowSize(width, height);
+                        game.SetScreenSize(width, height);
+                        break;
+                    // Minimised is the desktop's "sent to the background": the game
+                    // pauses (and saves) and is not stepped until it comes back.
+                    case SDL_WINDOWEVENT_MINIMIZED: game.SetBackground(true); break;
+                    case SDL_WINDOWEVENT_RESTORED: game.SetBackground(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: ApplyCursorCapture(input, false); break;
+                    default: break;
+                }
             }
             input.Handle(event, ImGui::GetIO().WantCaptureMouse);
+        }
+        if (game.inBackground() && running) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
         }
         bool captured = false;
         if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
 
+        // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();
         player.Apply(in, lastFrame);
         player.Aim(in);
         lastFrame = driver.Tick();
+        ++frame;
 
         view = BuildSceneFrame(width, height);
         renderer.Draw(width, height, view.viewProjection, view.light, view.boxes);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        hud.Draw(*platform.toast, view, player, input.cursorCaptured());
+        hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
@@ -200,11 +193,7 @@ int RunApp(const AppOptions& options) {
     }
 
     // Closing the window sends the app away like a phone would, so everything saves.
-    runtime->SetPaused(true);
-    runtime->FlushTasks();
-    runtime->Quit();
-    runtime->FlushTasks();
-    runtime.reset();
+    game.SendAway();
     Extensions::pointerOverUITest = nullptr;
     Extensions::inCameraViewTest = nullptr;
     return exitCode;

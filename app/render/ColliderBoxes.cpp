@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/world/StoreLayers.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
 #include "platform/physics/Collider.h"
@@ -32,18 +33,29 @@ Vector3 FixtureColor(const std::string& name) {
 
 Vector3 Highlight(Vector3 c, bool on) { return on ? glm::min(c * 1.3f + 0.12f, Vector3(1.0f)) : c; }
 
+Vector3 FloorColor(const std::string& name) {
+    static const Vector3 kPalette[] = {{0.72f, 0.68f, 0.6f}, {0.62f, 0.6f, 0.57f}, {0.7f, 0.62f, 0.5f}, {0.66f, 0.66f, 0.62f}};
+    return kPalette[std::hash<std::string>{}(name) % (sizeof kPalette / sizeof kPalette[0])];
+}
+
+bool InGroup(const Engine::GameObject& o, const char* group) {
+    const Engine::GameObject* parent = o.parentObject();
+    return parent && parent->name == group;
+}
+
 Vector3 ColorOf(const Engine::Collider& collider, const Quillfen::Interactable* target) {
     if (auto* gate = dynamic_cast<const Quillfen::Gate*>(target))
         return Highlight(gate->isOpen ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f), gate->outlineShown);
-    Engine::Bounds b = collider.bounds();
-    Vector3 size = b.Size();
+    const Engine::GameObject& o = *collider.gameObject();
+    Vector3 size = collider.bounds().Size();
     Vector3 base;
-    if (size.y < 0.25f && size.x * size.z > 4)
-        base = Vector3(0.6f, 0.58f, 0.54f);  // floors
-    else if (size.y > 2 && std::min(size.x, size.z) < 0.6f)
-        base = Vector3(0.86f, 0.82f, 0.72f);  // walls
+    // The store's own groups first; shapes alone for anything else.
+    if (InGroup(o, "Floors") || (size.y < 0.6f && size.x * size.z > 16))
+        base = FloorColor(o.name);
+    else if (o.layer() == Quillfen::StoreLayers::Walls || InGroup(o, "Walls"))
+        base = Vector3(0.86f, 0.82f, 0.72f);
     else
-        base = FixtureColor(collider.gameObject()->name);
+        base = FixtureColor(o.name);
     return Highlight(base, target && target->outlineShown);
 }
 
@@ -58,8 +70,15 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const Engine::GameObject* sk
         DrawBox box;
         box.color = ColorOf(*c, target);
         if (auto* b = dynamic_cast<Engine::BoxCollider*>(c)) {
-            box.model = c->gameObject()->transform.localToWorldMatrix() * glm::translate(Engine::Matrix4(1.0f), c->center()) *
-                        glm::scale(Engine::Matrix4(1.0f), b->size());
+            Vector3 center = c->center(), size = b->size();
+            // An open gate is a shutter rolled up under the lintel.
+            if (auto* gate = dynamic_cast<Quillfen::Gate*>(target); gate && gate->isOpen) {
+                float rolled = std::min(0.3f, size.y);
+                center.y += (size.y - rolled) * 0.5f;
+                size.y = rolled;
+            }
+            box.model = c->gameObject()->transform.localToWorldMatrix() * glm::translate(Engine::Matrix4(1.0f), center) *
+                        glm::scale(Engine::Matrix4(1.0f), size);
         } else {
             // Round shapes (people, loose props) as the box around them.
             Engine::Bounds bounds = c->bounds();

@@ -17,7 +17,9 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 out vec3 vNormal;
+out vec3 vLocal;
 void main() {
+    vLocal = aPosition;
     // Normals through the inverse transpose: boxes are scaled unevenly.
     vNormal = mat3(transpose(inverse(uModel))) * aNormal;
     gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
@@ -26,6 +28,8 @@ void main() {
 
 const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vLocal;
+uniform mat4 uModel;
 uniform vec3 uColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -36,6 +40,14 @@ void main() {
     // A little light from below keeps faces turned from the sun readable.
     float fill = 0.15 * max(dot(normalize(vNormal), normalize(uSunDir)), 0.0);
     vec3 lit = uColor * (uAmbient + fill + 0.7 * diffuse * uSunColor);
+    // Darkened edges: distance to the nearest edge of this face, in metres. The face's own
+    // axis is the one at zero, so the edge is the second smallest.
+    vec3 size = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
+    vec3 d = (0.5 - abs(vLocal)) * size;
+    float edge = d.x + d.y + d.z - min(d.x, min(d.y, d.z)) - max(d.x, max(d.y, d.z));
+    float width = fwidth(edge);
+    float line = 1.0 - smoothstep(0.012, 0.012 + 1.5 * width, edge);
+    lit *= 1.0 - 0.35 * line;
     fragColor = vec4(min(lit, vec3(1.0)), 1.0);
 }
 )";

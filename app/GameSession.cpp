@@ -1,0 +1,58 @@
+// The desktop game session.
+#include "app/GameSession.h"
+
+#include "app/PlayerDriver.h"
+#include "app/StoreBridge.h"
+#include "interaction/Gate.h"
+#include "tools/sim/Console.h"
+
+namespace Tillwick::App {
+
+GameSession::GameSession(const AppOptions& options, int screenWidth, int screenHeight) {
+    _platform = std::make_unique<DesktopPlatform>(options.dataDir.empty() ? Sim::DefaultDataFolder() : options.dataDir);
+    _platform->app.screenWidth = screenWidth;
+    _platform->app.screenHeight = screenHeight;
+    _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::RealTime);
+
+    Quillfen::GameSceneOptions sceneOptions;
+    sceneOptions.assets = options.assets.empty() ? Quillfen::DefaultAssetsFolder() : options.assets;
+    _scene = Quillfen::BuildGameScene(*_runtime, sceneOptions);
+    Engine::Log& log = *_platform->log;
+    for (const auto& w : _scene.warnings) log.Warning("content", w);
+    for (const auto& e : _scene.errors) log.Error("content", e);
+    if (!_scene.errors.empty()) return;
+
+    std::vector<std::string> storeErrors;
+    if (JoinStore(*_runtime, _scene, sceneOptions.assets, storeErrors)) return;
+    for (const auto& e : storeErrors) log.Warning("store", e);
+    // Without a store the player and the gate share the origin: the player starts a few
+    // steps in front of the gate instead.
+    if (Engine::GameObject* body = PlayerDriver::Body(); body && _scene.gate &&
+        Engine::Distance(body->transform.position(), _scene.gate->transform().position()) < 0.01f)
+        body->transform.SetPosition(_scene.gate->transform().position() + Engine::Vector3(0, 0, -2.5f));
+}
+
+GameSession::~GameSession() { SendAway(); }
+
+void GameSession::SetScreenSize(int width, int height) {
+    if (!_runtime) return;
+    _runtime->services().app.screenWidth = width;
+    _runtime->services().app.screenHeight = height;
+}
+
+void GameSession::SetBackground(bool background) {
+    if (!_runtime || background == _background) return;
+    _background = background;
+    _runtime->SetPaused(background);
+}
+
+void GameSession::SendAway() {
+    if (!_runtime) return;
+    _runtime->SetPaused(true);
+    _runtime->FlushTasks();  // saves started by the pause reach the disk
+    _runtime->Quit();
+    _runtime->FlushTasks();
+    _runtime.reset();
+}
+
+}  // namespace Tillwick::App
