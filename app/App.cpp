@@ -65,6 +65,7 @@ public:
         io.IniFilename = nullptr;  // nothing written into the working folder
         io.LogFilename = nullptr;
         ImGui::StyleColorsDark();
+        ImGui::GetStyle().WindowBorderSize = 0;  // the HUD's panels float over the store
         ImGui_ImplSDL2_InitForOpenGL(window, _gl);
         ImGui_ImplOpenGL3_Init("#version 330 core");
         return true;

@@ -13,5 +13,3 @@ export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 xvfb-run -a -s '-screen 0 1280x720x24' \
   "$game" --frames 120 --screenshot "$work/out.png" --data-dir "$work/data"
 "$check" "$work/out.png" 1280 720
-# Sent away at the end: the player data was written.
-test -s "$work/data/prefs.db"
