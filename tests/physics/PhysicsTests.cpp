@@ -179,6 +179,8 @@ struct Mover {
     void (*leave)(TriggerScene&);
 };
 
+void PrintTo(const Mover& m, std::ostream* os) { *os << m.name; }
+
 class TriggerFollowsChanges : public ::testing::TestWithParam<Mover> {};
 
 TEST_P(TriggerFollowsChanges, OverlapStartsAndEnds) {

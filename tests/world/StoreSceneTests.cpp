@@ -48,6 +48,8 @@ struct Breakage {
     const char* expected;  // part of one of the messages
 };
 
+void PrintTo(const Breakage& b, std::ostream* os) { *os << b.what; }
+
 class BrokenStore : public ::testing::TestWithParam<Breakage> {};
 
 TEST_P(BrokenStore, IsReportedClearly) {
