@@ -18,7 +18,7 @@ namespace Tillwick::Engine {
 
 namespace {
 
-constexpr float kContactOffset = 0.01f;  // points closer than this count as touching
+constexpr float kContactOffset = 0.01f;  // solids closer than this count as touching
 constexpr float kMinExtent = 0.001f;
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
@@ -338,7 +338,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             rb->activate(true);
         }
         rb->updateInertiaTensor();
-        rb->setDamping(std::clamp(b->drag() / 60.0f, 0.0f, 1.0f), std::clamp(b->angularDrag() / 60.0f, 0.0f, 1.0f));
+        // Drag d slows a body by e^-d per second; Bullet's damping keeps (1 - damping) per second.
+        rb->setDamping(std::clamp(1.0f - std::exp(-b->drag()), 0.0f, 1.0f), std::clamp(1.0f - std::exp(-b->angularDrag()), 0.0f, 1.0f));
         unsigned c = b->constraints();
         using namespace RigidbodyConstraints;
         rb->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
@@ -575,8 +576,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             PhysicsProxy* pa = ProxyOf(m->getBody0());
             PhysicsProxy* pb = ProxyOf(m->getBody1());
             if (!pa || !pb) continue;
+            // Triggers overlap only when they interpenetrate; solids touch within the
+            // distance the manifold keeps its points for.
+            bool triggerPair = pa->trigger() || pb->trigger();
             int best = -1;
-            float bestDistance = kContactOffset;
+            float bestDistance = triggerPair ? 0.0f : std::max(kContactOffset, m->getContactBreakingThreshold()) + 1e-6f;
             for (int k = 0; k < m->getNumContacts(); ++k) {
                 float d = m->getContactPoint(k).getDistance();
                 if (d < bestDistance) {
@@ -597,7 +601,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             auto key = std::make_pair(pa->id, pb->id);
             if (now.count(key)) continue;
             Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            now[key] = Touch{ContactPair{pa, pb, ca, cb, pa->trigger() || pb->trigger()}, point, normalOnB};
+            now[key] = Touch{ContactPair{pa, pb, ca, cb, triggerPair}, point, normalOnB};
         }
         for (auto& [key, touch] : now) {
             auto old = contacts.find(key);

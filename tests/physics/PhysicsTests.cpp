@@ -91,6 +91,36 @@ TEST(Bodies, FrozenAxesAndImpulses) {
     EXPECT_GT(pushed->transform.position().x, 5.5f);
 }
 
+TEST(Bodies, SpinAndDragFollowTheirSettings) {
+    World w;
+    struct Case {
+        const char* name;
+        unsigned constraints;
+        float drag;
+        float turnedDegrees;  // about y after one second at 1 rad/s
+        float speedLeft;      // of 2 units per second after one second
+    };
+    const Case cases[] = {
+        {"free", RigidbodyConstraints::None, 0, 57.3f, 2.0f},
+        {"rotation frozen", RigidbodyConstraints::FreezeRotationY, 0, 0, 2.0f},
+        {"drag 1", RigidbodyConstraints::None, 1, 57.3f, 2.0f * 0.368f},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = w.Box(c.name, {0, 50, 0});
+        auto* b = o->GetComponent<Rigidbody>();
+        b->SetUseGravity(false);
+        b->SetConstraints(c.constraints);
+        b->SetDrag(c.drag, 0);
+        b->SetAngularVelocity({0, 1, 0});
+        b->SetVelocity({0, 0, 2});
+        w.Seconds(1);
+        EXPECT_NEAR(std::fabs(std::remainder(o->transform.eulerAngles().y, 360.0f)), c.turnedDegrees, 1.0f) << c.name;
+        EXPECT_NEAR(b->velocity().z, c.speedLeft, 0.05f) << c.name;
+        w.runtime.Destroy(o);
+        w.Frames(1);
+    }
+}
+
 TEST(Bodies, KinematicBodyFollowsItsTransformAndPushesLooseBoxes) {
     World w;
     w.Floor();

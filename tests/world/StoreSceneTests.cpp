@@ -370,5 +370,38 @@ TEST(StoreWorld, CustomerWalksItsRouteIntoTheStoreAndToTheQueue) {
     EXPECT_LT(glm::distance(o->transform.position(), s.At("Queue Point 0")), agent->endReachedDistance + 0.01f);
 }
 
+TEST(StoreWorld, SameInputWalksAndFallsTheSameWay) {
+    auto run = [] {
+        Store s;
+        std::vector<GameObject*> movers;
+        const auto& routes = s.world->buyerRoutes;
+        for (std::size_t i = 0; i < routes.size(); ++i) {
+            GameObject* o = s.runtime.CreateObject("Customer");
+            o->SetLayer(StoreLayers::Characters);
+            o->transform.SetPosition(routes[i].spawnPoint->transform.position());
+            o->AddComponent<Engine::CapsuleCollider>(0.3f, 1.8f, 1, Vector3(0, 0.9f, 0));
+            o->AddComponent<Engine::Rigidbody>()->SetKinematic(true);
+            o->AddComponent<Engine::NavAgent>()->SetDestination(s.At("Queue Point 0"));
+            movers.push_back(o);
+        }
+        for (int i = 0; i < 3; ++i) {
+            GameObject* box = s.runtime.CreateObject("Box");
+            box->transform.SetPosition(s.At("Delivery Spawn Point 1") + Vector3(0.05f * i, 10 + 1.2f * i, 0));
+            box->AddComponent<Engine::BoxCollider>(Vector3(0.5f));
+            box->AddComponent<Engine::Rigidbody>();
+            movers.push_back(box);
+        }
+        s.Seconds(12);
+        std::vector<float> out;
+        for (GameObject* o : movers) {
+            Vector3 p = o->transform.position();
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        return out;
+    };
+    std::vector<float> first = run();
+    EXPECT_EQ(first, run());
+}
+
 }  // namespace
 }  // namespace Tillwick::Quillfen
