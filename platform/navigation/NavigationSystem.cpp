@@ -108,8 +108,13 @@ void NavigationSystem::Register(NavAgent* a) {
     a->_written = false;
     a->_appliedSpeed = -1;
     _agents.push_back(a);
-    if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
-    a->_pending = false;
+    Requeue(*a);
+}
+
+// An agent that lost its place in the crowd asks again for the path it was walking.
+void NavigationSystem::Requeue(NavAgent& a) {
+    if (a._hasDestination && (a._pending || (a._hasPath && !a._arrived))) a._searchRequested = true;
+    a._pending = false;
 }
 
 void NavigationSystem::Unregister(NavAgent* a) {
@@ -169,8 +174,7 @@ void NavigationSystem::Bake() {
     ++_bakes;
     MakeCrowd();
     // Walking agents look for their way again on the new mesh.
-    for (NavAgent* a : _agents)
-        if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
+    for (NavAgent* a : _agents) Requeue(*a);
     _bakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -236,7 +240,10 @@ void NavigationSystem::AddToCrowd(NavAgent& a) {
     if (!_crowd || a._index >= 0) return;
     if (static_cast<int>(_agents.size()) > _crowdCapacity) {
         // Grow: a new crowd, everyone re-added where they stand.
-        for (NavAgent* other : _agents) RemoveFromCrowd(*other);
+        for (NavAgent* other : _agents) {
+            if (other->_index >= 0) Requeue(*other);
+            RemoveFromCrowd(*other);
+        }
         dtFreeCrowd(_crowd);
         _crowd = nullptr;
         MakeCrowd();
@@ -327,8 +334,7 @@ void NavigationSystem::Update(float dt) {
         if (a->_index >= 0 && a->_written && glm::distance(pos, a->_lastWritten) > kTeleportTolerance) {
             // Moved by other code: the agent starts again from there.
             RemoveFromCrowd(*a);
-            if (a->_hasDestination && (a->_pending || (a->_hasPath && !a->_arrived))) a->_searchRequested = true;
-            a->_pending = false;
+            Requeue(*a);
         }
         if (a->_index < 0) AddToCrowd(*a);
         if (a->_index < 0) continue;

@@ -64,6 +64,7 @@ private:
     void AddToCrowd(NavAgent& a);
     void RemoveFromCrowd(NavAgent& a);
     void StartRequest(NavAgent& a);
+    static void Requeue(NavAgent& a);
     void ApplyParams(NavAgent& a);
 
     Runtime& _runtime;

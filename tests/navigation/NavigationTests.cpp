@@ -201,6 +201,28 @@ TEST(NavAgents, PassEachOtherWithoutOverlapping) {
     EXPECT_GT(closest, (a->radius + b->radius) * 0.8f);
 }
 
+TEST(NavAgents, ACrowdLargerThanPlannedKeepsEveryonesWay) {
+    Plan p;
+    std::vector<NavAgent*> agents;
+    auto add = [&](int i) {
+        NavAgent* a = p.Agent({-9 + 0.9f * (i % 20), 0, 1.5f + 1.2f * (i / 20)});
+        a->SetDestination({-9 + 0.9f * (i % 20), 0, 9});
+        agents.push_back(a);
+    };
+    for (int i = 0; i < 30; ++i) add(i);
+    p.Seconds(0.5);
+    for (int i = 30; i < 90; ++i) add(i);  // more than the crowd was made for
+    p.Seconds(0.5);
+    for (NavAgent* a : agents) {
+        EXPECT_TRUE(a->onNavMesh());
+        EXPECT_TRUE(a->hasPath() && !a->pathPending());
+        EXPECT_FALSE(std::isinf(a->remainingDistance()));
+    }
+    Vector3 first = agents.front()->transform().position();
+    p.Seconds(1);
+    EXPECT_GT(glm::distance(agents.front()->transform().position(), first), 0.5f);  // still walking
+}
+
 TEST(NavAgents, RescanSendsWalkingAgentsAroundTheNewObstacle) {
     Plan p;
     NavAgent* a = p.Agent({-6, 0, 5});
