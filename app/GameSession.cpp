@@ -2,7 +2,6 @@
 #include "app/GameSession.h"
 
 #include "app/PlayerDriver.h"
-#include "app/StoreBridge.h"
 #include "interaction/Gate.h"
 #include "tools/sim/Console.h"
 
@@ -20,16 +19,6 @@ GameSession::GameSession(const AppOptions& options, int screenWidth, int screenH
     Engine::Log& log = *_platform->log;
     for (const auto& w : _scene.warnings) log.Warning("content", w);
     for (const auto& e : _scene.errors) log.Error("content", e);
-    if (!_scene.errors.empty()) return;
-
-    std::vector<std::string> storeErrors;
-    if (JoinStore(*_runtime, _scene, sceneOptions.assets, storeErrors)) return;
-    for (const auto& e : storeErrors) log.Warning("store", e);
-    // Without a store the player and the gate share the origin: the player starts a few
-    // steps in front of the gate instead.
-    if (Engine::GameObject* body = PlayerDriver::Body(); body && _scene.gate &&
-        Engine::Distance(body->transform.position(), _scene.gate->transform().position()) < 0.01f)
-        body->transform.SetPosition(_scene.gate->transform().position() + Engine::Vector3(0, 0, -2.5f));
 }
 
 GameSession::~GameSession() { SendAway(); }

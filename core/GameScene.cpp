@@ -7,7 +7,9 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
+#include "core/world/StoreWorld.h"
 #include "interaction/Gate.h"
+#include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
@@ -104,19 +106,51 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
     scene.items = items;
 }
 
+// The authored building with the player in it. Built after the managers have woken: the
+// controller makes its camera pivot in its creation step.
+void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    std::vector<std::string> errors;
+    StoreWorld* store = LoadStoreScene(rt, options.assets, errors);
+    for (auto& e : errors) scene.errors.push_back(std::move(e));
+    if (!store) return;
+    scene.store = store;
+
+    GameObject* player = store->SpawnPlayer();
+    auto* controller = player->GetComponent<Engine::FirstPersonController>();
+    // The player camera rides the controller's pitch pivot, so looking turns the view.
+    if (GameObject* camera = scene.shop->virtualCam->gameObject(); controller && controller->cameraRoot) {
+        camera->transform.SetParent(controller->cameraRoot, false);
+        camera->transform.SetLocalPosition(Engine::Vector3(0));
+        camera->transform.SetLocalRotation(Engine::Quaternion(1, 0, 0, 0));
+    }
+    scene.shop->playerFPS = player;
+    scene.player = player;
+
+    // The gate's logic stands where the entrance is; the entrance's volume under it is
+    // what the aiming ray finds.
+    if (GameObject* entrance = store->Find(StoreNames::EntranceGate)) {
+        GameObject* gate = scene.gate->gameObject();
+        gate->transform.SetPositionAndRotation(entrance->transform.position(), entrance->transform.rotation());
+        entrance->transform.SetParent(&gate->transform, true);
+    }
+}
+
 }  // namespace
 
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
-    Runtime::BuildScope scope(rt);
-    BuildSound(rt, options, scene);
-    BuildHud(rt, scene);
-    BuildStore(rt, scene);
-    BuildCatalogue(rt, options, scene);
-    // The rack, box and shop loaders report here as they join the scene; a file with no
-    // loader yet counts as applied so the splash can end.
-    scene.splash->rackDataLoaded = true;
-    scene.splash->boxDataLoaded = true;
+    {
+        Runtime::BuildScope scope(rt);
+        BuildSound(rt, options, scene);
+        BuildHud(rt, scene);
+        BuildStore(rt, scene);
+        BuildCatalogue(rt, options, scene);
+        // The rack, box and shop loaders report here as they join the scene; a file with no
+        // loader yet counts as applied so the splash can end.
+        scene.splash->rackDataLoaded = true;
+        scene.splash->boxDataLoaded = true;
+    }
+    JoinStore(rt, options, scene);
     return scene;
 }
 

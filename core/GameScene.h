@@ -19,12 +19,15 @@ class UIManager;
 class ShopManager;
 class ItemManager;
 class Gate;
+class StoreWorld;
 
 struct GameScene {
     UIManager* hud = nullptr;
     ShopManager* shop = nullptr;
     ItemManager* items = nullptr;
     Gate* gate = nullptr;
+    StoreWorld* store = nullptr;            // the building, its fixtures and named points
+    Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on

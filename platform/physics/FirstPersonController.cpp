@@ -67,9 +67,17 @@ void FirstPersonController::Update() {
 
     Vector3 motion = (horizontal + Vector3(0, _verticalSpeed, 0)) * dt;
     if (_body) {
+        bool standing = grounded && horizontal == Vector3(0) && _verticalSpeed <= 0;
+        if (standing && _restingAt != 0 && _restingAt == Transform::LatestChangeStamp()) {
+            _velocity = Vector3(0);
+            return;
+        }
+        Vector3 before = transform().position();
         unsigned flags = _body->Move(motion);
         if ((flags & CollisionFlags::Above) && _verticalSpeed > 0) _verticalSpeed = 0;
         _velocity = _body->velocity();
+        bool stayed = glm::length(transform().position() - before) < 1e-5f;
+        _restingAt = standing && stayed && isGrounded() ? Transform::LatestChangeStamp() : 0;
     } else {
         transform().Translate(motion);
         _velocity = motion / dt;

@@ -53,6 +53,9 @@ private:
     float _yaw = 0;
     float _verticalSpeed = 0;
     Vector3 _velocity{0};
+    // The transform stamp after a move that left the body standing still on the ground:
+    // while nothing anywhere has moved since, standing still needs no sweep.
+    std::uint64_t _restingAt = 0;
 };
 
 }  // namespace Tillwick::Engine

@@ -48,15 +48,18 @@ public:
     bool enabled() const { return _enabled; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+    bool WantsUpdate() const { return !_noUpdate; }
     bool HasAwoken() const { return _awoken; }
     bool HasStarted() const { return _started; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The base versions mark the component so the frame loop stops calling them: most
+    // components have no per-frame work. Overrides must not call these.
+    virtual void Update() { _noUpdate = true; }
+    virtual void LateUpdate() { _noLateUpdate = true; }
+    virtual void FixedUpdate() { _noFixedUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -89,6 +92,7 @@ private:
     bool _started = false;
     bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool _destroyRequested = false;
+    bool _noUpdate = false, _noLateUpdate = false, _noFixedUpdate = false;
     std::size_t _registryIndex = 0;
 };
 

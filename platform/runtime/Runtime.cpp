@@ -266,7 +266,7 @@ void Runtime::Step(float dt, double realElapsed) {
         std::size_t n = _components.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = _components[i];
-            if (c && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c && !c->_noFixedUpdate && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->FixedStep(_time.fixedDeltaTime);
     }
@@ -275,7 +275,7 @@ void Runtime::Step(float dt, double realElapsed) {
         std::size_t n = _components.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = _components[i];
-            if (c && c->_started && c->isActiveAndEnabled()) c->Update();
+            if (c && !c->_noUpdate && c->_started && c->isActiveAndEnabled()) c->Update();
         }
     }
     for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->Update(_time.deltaTime);
@@ -288,7 +288,7 @@ void Runtime::Step(float dt, double realElapsed) {
         std::size_t n = _components.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = _components[i];
-            if (c && c->_started && c->isActiveAndEnabled()) c->LateUpdate();
+            if (c && !c->_noLateUpdate && c->_started && c->isActiveAndEnabled()) c->LateUpdate();
         }
     }
     for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->LateUpdate(_time.deltaTime);

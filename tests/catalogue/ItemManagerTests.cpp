@@ -71,7 +71,9 @@ TEST(ItemManager, ShortSavedListsApplyAsFarAsTheyReach) {
     // opened because the second was never bought.
     std::vector<Tillwick::Engine::GameObject*> walls;
     for (int block : {0, 2})
-        for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(block).walls) walls.push_back(g.game.runtime.CreateObject(name));
+        for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(block).walls) walls.push_back(g.game.runtime.Find(name, true));
+    ASSERT_EQ(walls.size(), 4u);
+    for (auto* wall : walls) ASSERT_NE(wall, nullptr);
 
     g.game.Frames(1);
 

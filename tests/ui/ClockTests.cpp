@@ -180,27 +180,23 @@ TEST(ClockTest, ANewDayResetsTheCountersBehindTheFadeAndWaitsForTheGate) {
 
 namespace {
 
-// Two wall pieces standing where the first expansion's section begins.
-void AddFirstExpansionWalls(Tillwick::Engine::Runtime& rt) {
-    for (auto& name : ShopManager::Instance()->ShopExpensionBlocks.at(0).walls) rt.CreateObject(name)->transform.SetPosition({0, 1.5f, 0});
-}
-
 TEST(ExpansionTest, WallsSinkOnlyOnceTheLaptopIsClosed) {
     GameFixture g;
     g.PassSplash();
-    AddFirstExpansionWalls(g.runtime);
     auto* shop = ShopManager::Instance();
     auto* items = ItemManager::Instance();
     const std::string wallName = shop->ShopExpensionBlocks[0].walls[0];
+    auto* wall = g.runtime.Find(wallName, true);
+    ASSERT_NE(wall, nullptr) << "the store has the first expansion's walls";
+    const float standing = wall->transform.position().y;
     shop->ShopUIPanel->SetActive(true);  // the laptop is open
     items->shop.shop.expansions.at(0).purchased = true;
     UIManager::Instance()->OnExpensionPurchased.Raise();
     g.Seconds(2);
-    auto* wall = g.runtime.Find(wallName, true);
-    EXPECT_FLOAT_EQ(wall->transform.position().y, 1.5f);
+    EXPECT_FLOAT_EQ(wall->transform.position().y, standing);
     shop->ShopUIPanel->SetActive(false);
     g.Frames(2);
-    EXPECT_LT(wall->transform.position().y, 1.5f);  // sinking within a frame of closing
+    EXPECT_LT(wall->transform.position().y, standing);  // sinking within a frame of closing
     g.Seconds(2);
     EXPECT_TRUE(wall->activeSelf());
     g.Seconds(2.1);
@@ -210,10 +206,10 @@ TEST(ExpansionTest, WallsSinkOnlyOnceTheLaptopIsClosed) {
 
 TEST(ExpansionTest, WhileLoadingBoughtSectionsOpenAtOnceAndBlocksBeyondTheSceneAreIgnored) {
     GameFixture g;
-    AddFirstExpansionWalls(g.runtime);
     auto* shop = ShopManager::Instance();
     shop->ExpandShop(99);
-    for (auto& name : shop->ShopExpensionBlocks[0].walls) EXPECT_FALSE(g.runtime.Find(name, true)->activeSelf());
+    for (auto& block : shop->ShopExpensionBlocks)
+        for (auto& name : block.walls) EXPECT_FALSE(g.runtime.Find(name, true)->activeSelf()) << name;
 }
 
 }  // namespace
