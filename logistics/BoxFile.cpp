@@ -32,9 +32,8 @@ std::vector<std::uint8_t> EncodeBoxFile(std::span<const BoxData> boxes) {
     std::uint32_t orderTypeLayout = doc.AddClass(Nrbf::EnumClass(std::string(kOrderTypeClass), library));
 
     Nrbf::ArrayInfo arrayInfo;
-    arrayInfo.lengths = {static_cast<std::int32_t>(boxes.size())};
     arrayInfo.element = TypeInfo::Class(std::string(kBoxDataClass), library);
-    doc.root = doc.NewBinaryArray(std::move(arrayInfo));
+    doc.root = doc.NewBinaryArray(std::move(arrayInfo), static_cast<std::uint32_t>(boxes.size()));
 
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const BoxData& box = boxes[i];
@@ -75,60 +74,54 @@ namespace {
 
 Nrbf::Error InBox(std::size_t index, const Nrbf::Error& error) { return {error.offset, "box " + std::to_string(index) + ": " + error.message}; }
 
-Nrbf::Result<SerializableVector3> ReadVector(const Nrbf::View& view, const Nrbf::Value& value) {
-    auto object = view.Class(value, kSerializableVector3Class, "position");
-    if (!object) return object.error();
-    auto x = view.Single(*object, "x");
-    if (!x) return x.error();
-    auto y = view.Single(*object, "y");
-    if (!y) return y.error();
-    auto z = view.Single(*object, "z");
-    if (!z) return z.error();
-    return SerializableVector3{*x, *y, *z};
-}
+// Thousands of boxes share three class layouts, so each is checked once.
+class BoxReader {
+public:
+    explicit BoxReader(const Nrbf::View& view)
+        : _boxes(view, kBoxDataClass, {"position", "rotation", "itemIndex", "orderType", "quantity", "isOpen"}),
+          _vectors(view, kSerializableVector3Class, {"x", "y", "z"}),
+          _quaternions(view, kSerializableQuaternionClass, {"x", "y", "z", "w"}) {}
 
-Nrbf::Result<SerializableQuaternion> ReadQuaternion(const Nrbf::View& view, const Nrbf::Value& value) {
-    auto object = view.Class(value, kSerializableQuaternionClass, "rotation");
-    if (!object) return object.error();
-    auto x = view.Single(*object, "x");
-    if (!x) return x.error();
-    auto y = view.Single(*object, "y");
-    if (!y) return y.error();
-    auto z = view.Single(*object, "z");
-    if (!z) return z.error();
-    auto w = view.Single(*object, "w");
-    if (!w) return w.error();
-    return SerializableQuaternion{*x, *y, *z, *w};
-}
+    Nrbf::Result<BoxData> Read(const Nrbf::Value& value) {
+        auto object = _boxes.Object(value, "element");
+        if (!object) return object.error();
+        BoxData box;
+        auto position = _vectors.Object(_boxes.Get(*object, 0), "position");
+        if (!position) return position.error();
+        auto rotation = _quaternions.Object(_boxes.Get(*object, 1), "rotation");
+        if (!rotation) return rotation.error();
+        float* vector[] = {&box.position.x, &box.position.y, &box.position.z};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto v = _vectors.Single(*position, i);
+            if (!v) return v.error();
+            *vector[i] = *v;
+        }
+        float* quaternion[] = {&box.rotation.x, &box.rotation.y, &box.rotation.z, &box.rotation.w};
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto q = _quaternions.Single(*rotation, i);
+            if (!q) return q.error();
+            *quaternion[i] = *q;
+        }
+        auto itemIndex = _boxes.Int32(*object, 2);
+        if (!itemIndex) return itemIndex.error();
+        auto orderType = _boxes.Enum(*object, 3);
+        if (!orderType) return orderType.error();
+        auto quantity = _boxes.Int32(*object, 4);
+        if (!quantity) return quantity.error();
+        auto isOpen = _boxes.Boolean(*object, 5);
+        if (!isOpen) return isOpen.error();
+        box.itemIndex = *itemIndex;
+        box.orderType = static_cast<OrderType>(*orderType);
+        box.quantity = *quantity;
+        box.isOpen = *isOpen;
+        return box;
+    }
 
-Nrbf::Result<BoxData> ReadBox(const Nrbf::View& view, const Nrbf::Value& value) {
-    auto object = view.Class(value, kBoxDataClass, "element");
-    if (!object) return object.error();
-    BoxData box;
-    auto position = view.Member(*object, "position");
-    if (!position) return position.error();
-    auto vector = ReadVector(view, **position);
-    if (!vector) return vector.error();
-    auto rotation = view.Member(*object, "rotation");
-    if (!rotation) return rotation.error();
-    auto quaternion = ReadQuaternion(view, **rotation);
-    if (!quaternion) return quaternion.error();
-    auto itemIndex = view.Int32(*object, "itemIndex");
-    if (!itemIndex) return itemIndex.error();
-    auto orderType = view.Enum(*object, "orderType");
-    if (!orderType) return orderType.error();
-    auto quantity = view.Int32(*object, "quantity");
-    if (!quantity) return quantity.error();
-    auto isOpen = view.Boolean(*object, "isOpen");
-    if (!isOpen) return isOpen.error();
-    box.position = *vector;
-    box.rotation = *quaternion;
-    box.itemIndex = *itemIndex;
-    box.orderType = static_cast<OrderType>(*orderType);
-    box.quantity = *quantity;
-    box.isOpen = *isOpen;
-    return box;
-}
+private:
+    Nrbf::ClassReader<6> _boxes;
+    Nrbf::ClassReader<3> _vectors;
+    Nrbf::ClassReader<4> _quaternions;
+};
 
 }  // namespace
 
@@ -141,8 +134,9 @@ Nrbf::Result<std::vector<BoxData>> BoxesFromDocument(const Nrbf::Document& doc) 
     if (!elements) return elements.error();
     std::vector<BoxData> boxes;
     boxes.reserve((*elements)->size());
+    BoxReader reader(view);
     for (const Nrbf::Value& element : **elements) {
-        auto box = ReadBox(view, element);
+        auto box = reader.Read(element);
         if (!box) return InBox(boxes.size(), box.error());
         boxes.push_back(*box);
     }

@@ -41,7 +41,8 @@ std::string_view ToString(BinaryType type) {
     return "Invalid";
 }
 
-std::uint32_t ClassInfo::MemberIndex(std::string_view memberName) const {
+std::uint32_t ClassInfo::MemberIndex(std::string_view memberName, std::uint32_t hint) const {
+    if (hint < members.size() && members[hint].name == memberName) return hint;
     for (std::size_t i = 0; i < members.size(); ++i)
         if (members[i].name == memberName) return static_cast<std::uint32_t>(i);
     return kNone;
@@ -64,7 +65,11 @@ std::uint32_t Document::NewObject(ObjectKind kind, RecordType record, std::uint3
     object.info = info;
     object.first = static_cast<std::uint32_t>(values.size());
     object.count = count;
-    values.resize(values.size() + count);
+    if (count <= 16) {
+        for (std::uint32_t i = 0; i < count; ++i) values.emplace_back();  // inline, unlike resize
+    } else {
+        values.resize(values.size() + count);
+    }
     objects.push_back(object);
     return static_cast<std::uint32_t>(objects.size() - 1);
 }
@@ -84,37 +89,49 @@ std::uint32_t Document::NewString(std::string text) {
     return NewObject(ObjectKind::String, RecordType::BinaryObjectString, static_cast<std::uint32_t>(strings.size() - 1), 0);
 }
 
+std::uint32_t Document::SharedArrayInfo(RecordType record, PrimitiveType primitive) {
+    int row = record == RecordType::ArraySinglePrimitive ? 0 : record == RecordType::ArraySingleObject ? 1 : 2;
+    std::uint32_t& slot = _sharedArrays[row][static_cast<std::size_t>(primitive) % 19];
+    // Stored off by one, so the zero-initialised table means "not made yet".
+    if (slot == 0) {
+        TypeInfo element = row == 0 ? TypeInfo::Primitive(primitive) : row == 1 ? TypeInfo::Object() : TypeInfo::String();
+        arrays.push_back({ArrayShape::Single, {}, {}, std::move(element)});
+        slot = static_cast<std::uint32_t>(arrays.size());
+    }
+    return slot - 1;
+}
+
 std::uint32_t Document::NewPrimitiveArray(PrimitiveType type, std::uint32_t count) {
-    arrays.push_back({ArrayShape::Single, {static_cast<std::int32_t>(count)}, {}, TypeInfo::Primitive(type)});
-    return NewObject(ObjectKind::Array, RecordType::ArraySinglePrimitive, static_cast<std::uint32_t>(arrays.size() - 1), count);
+    return NewObject(ObjectKind::Array, RecordType::ArraySinglePrimitive, SharedArrayInfo(RecordType::ArraySinglePrimitive, type), count);
 }
 
 std::uint32_t Document::NewObjectArray(std::uint32_t count) {
-    arrays.push_back({ArrayShape::Single, {static_cast<std::int32_t>(count)}, {}, TypeInfo::Object()});
-    return NewObject(ObjectKind::Array, RecordType::ArraySingleObject, static_cast<std::uint32_t>(arrays.size() - 1), count);
+    return NewObject(ObjectKind::Array, RecordType::ArraySingleObject, SharedArrayInfo(RecordType::ArraySingleObject, PrimitiveType::Invalid), count);
 }
 
 std::uint32_t Document::NewStringArray(std::uint32_t count) {
-    arrays.push_back({ArrayShape::Single, {static_cast<std::int32_t>(count)}, {}, TypeInfo::String()});
-    return NewObject(ObjectKind::Array, RecordType::ArraySingleString, static_cast<std::uint32_t>(arrays.size() - 1), count);
+    return NewObject(ObjectKind::Array, RecordType::ArraySingleString, SharedArrayInfo(RecordType::ArraySingleString, PrimitiveType::Invalid), count);
 }
 
-std::uint32_t Document::NewBinaryArray(ArrayInfo info) {
-    std::uint64_t count = info.lengths.empty() ? 0 : 1;
-    for (std::int32_t length : info.lengths) count *= static_cast<std::uint64_t>(length < 0 ? 0 : length);
+std::uint32_t Document::NewBinaryArray(ArrayInfo info, std::uint32_t count) {
+    if (!info.lengths.empty()) {
+        std::uint64_t product = 1;
+        for (std::int32_t length : info.lengths) product *= static_cast<std::uint64_t>(length < 0 ? 0 : length);
+        count = static_cast<std::uint32_t>(product);
+    }
     arrays.push_back(std::move(info));
-    return NewObject(ObjectKind::Array, RecordType::BinaryArray, static_cast<std::uint32_t>(arrays.size() - 1), static_cast<std::uint32_t>(count));
+    return NewObject(ObjectKind::Array, RecordType::BinaryArray, static_cast<std::uint32_t>(arrays.size() - 1), count);
 }
 
-const Value* Document::Member(std::uint32_t object, std::string_view name) const {
+const Value* Document::Member(std::uint32_t object, std::string_view name, std::uint32_t hint) const {
     if (object >= objects.size() || objects[object].kind != ObjectKind::Class) return nullptr;
-    std::uint32_t index = ClassOf(object).MemberIndex(name);
+    std::uint32_t index = ClassOf(object).MemberIndex(name, hint);
     if (index == kNone || index >= objects[object].count) return nullptr;
     return &values[objects[object].first + index];
 }
 
 Value* Document::Member(std::uint32_t object, std::string_view name) {
-    return const_cast<Value*>(static_cast<const Document&>(*this).Member(object, name));
+    return const_cast<Value*>(static_cast<const Document&>(*this).Member(object, name, 0));
 }
 
 }  // namespace Tillwick::Engine::Nrbf

@@ -112,15 +112,19 @@ struct ClassInfo {
     bool hasTypes = true;           // false: written without member types (ClassWithMembers)
     std::vector<MemberInfo> members;
 
-    // Position of the member called `name`, or kNone.
-    std::uint32_t MemberIndex(std::string_view name) const;
+    // Position of the member called `name`, or kNone; `hint` is tried first.
+    std::uint32_t MemberIndex(std::string_view name, std::uint32_t hint = 0) const;
 };
 
+// An array's shape and element type. One-dimensional arrays, by far the most common, keep
+// their length in the object's count alone, so objects of one element type share an info.
 struct ArrayInfo {
     ArrayShape shape = ArrayShape::Single;
-    std::vector<std::int32_t> lengths;      // one per dimension
+    std::vector<std::int32_t> lengths;      // one per dimension, only when there are several
     std::vector<std::int32_t> lowerBounds;  // only for the *Offset shapes
     TypeInfo element;
+
+    std::size_t Rank() const { return lengths.empty() ? 1 : lengths.size(); }
 };
 
 // A member value or an array element: null, a primitive, or an object of the document.
@@ -204,8 +208,8 @@ public:
     std::uint32_t NewPrimitiveArray(PrimitiveType type, std::uint32_t count);
     std::uint32_t NewObjectArray(std::uint32_t count);  // object[]
     std::uint32_t NewStringArray(std::uint32_t count);  // string[]
-    // Any other array: single-dimensional of `element` unless `info` says otherwise.
-    std::uint32_t NewBinaryArray(ArrayInfo info);
+    // Any other array; `count` elements when one-dimensional, else as `info.lengths` say.
+    std::uint32_t NewBinaryArray(ArrayInfo info, std::uint32_t count = 0);
 
     std::span<Value> Slots(std::uint32_t object) { return {values.data() + objects[object].first, objects[object].count}; }
     std::span<const Value> Slots(std::uint32_t object) const { return {values.data() + objects[object].first, objects[object].count}; }
@@ -213,12 +217,16 @@ public:
     const ArrayInfo& ArrayOf(std::uint32_t object) const { return arrays[objects[object].info]; }
     const std::string& StringOf(std::uint32_t object) const { return strings[objects[object].info]; }
 
-    // The named member of a class object, or null when it has none.
-    const Value* Member(std::uint32_t object, std::string_view name) const;
+    // The named member of a class object, or null when it has none. `hint`: its likely position.
+    const Value* Member(std::uint32_t object, std::string_view name, std::uint32_t hint = 0) const;
     Value* Member(std::uint32_t object, std::string_view name);
 
 private:
     std::uint32_t NewObject(ObjectKind kind, RecordType record, std::uint32_t info, std::uint32_t count);
+    std::uint32_t SharedArrayInfo(RecordType record, PrimitiveType primitive);
+
+    // Infos of the one-dimensional array records, made on first use: by record, then primitive.
+    std::uint32_t _sharedArrays[3][19] = {};
 };
 
 }  // namespace Tillwick::Engine::Nrbf

@@ -39,41 +39,63 @@ Result<std::uint32_t> View::RootClass(std::string_view className) const {
 }
 
 Result<const Value*> View::Member(std::uint32_t object, std::string_view name) const {
-    if (const Value* v = _doc.Member(object, name)) return v;
+    std::uint32_t layout = object < _doc.objects.size() ? _doc.objects[object].info : kNone;
+    Hint& hint = _hints[layout % 8];
+    if (hint.layout != layout) hint = {layout, 0};
+    if (const Value* v = _doc.Member(object, name, hint.next)) {
+        hint.next = static_cast<std::uint32_t>(v - _doc.values.data()) - _doc.objects[object].first + 1;
+        return v;
+    }
     return Error{OffsetOf(object), _doc.ClassOf(object).name + " has no member '" + std::string(name) + "'"};
+}
+
+Result<bool> View::AsBoolean(std::uint32_t object, std::string_view name, const Value& v) const {
+    if (!v.IsPrimitive(PrimitiveType::Boolean)) return Mismatch(object, name, v, "Boolean");
+    return v.AsBoolean();
+}
+
+Result<std::int32_t> View::AsInt32(std::uint32_t object, std::string_view name, const Value& v) const {
+    if (!v.IsPrimitive(PrimitiveType::Int32)) return Mismatch(object, name, v, "Int32");
+    return static_cast<std::int32_t>(v.AsInt64());
+}
+
+Result<float> View::AsSingle(std::uint32_t object, std::string_view name, const Value& v) const {
+    if (!v.IsPrimitive(PrimitiveType::Single)) return Mismatch(object, name, v, "Single");
+    return v.AsSingle();
+}
+
+Result<std::int32_t> View::AsEnum(std::uint32_t object, std::string_view name, const Value& v) const {
+    if (v.IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(v.AsInt64());
+    if (v.IsObject() && _doc.objects[v.ObjectIndex()].kind == ObjectKind::Class) {
+        // A boxed enum holds one member; its position saves the search.
+        const Value* boxed = _doc.Member(v.ObjectIndex(), "value__", 0);
+        if (boxed && boxed->IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(boxed->AsInt64());
+    }
+    return Mismatch(object, name, v, "an Int32 enumeration value");
 }
 
 Result<bool> View::Boolean(std::uint32_t object, std::string_view name) const {
     auto v = Member(object, name);
     if (!v) return v.error();
-    if (!(*v)->IsPrimitive(PrimitiveType::Boolean)) return Mismatch(object, name, **v, "Boolean");
-    return (*v)->AsBoolean();
+    return AsBoolean(object, name, **v);
 }
 
 Result<std::int32_t> View::Int32(std::uint32_t object, std::string_view name) const {
     auto v = Member(object, name);
     if (!v) return v.error();
-    if (!(*v)->IsPrimitive(PrimitiveType::Int32)) return Mismatch(object, name, **v, "Int32");
-    return static_cast<std::int32_t>((*v)->AsInt64());
+    return AsInt32(object, name, **v);
 }
 
 Result<float> View::Single(std::uint32_t object, std::string_view name) const {
     auto v = Member(object, name);
     if (!v) return v.error();
-    if (!(*v)->IsPrimitive(PrimitiveType::Single)) return Mismatch(object, name, **v, "Single");
-    return (*v)->AsSingle();
+    return AsSingle(object, name, **v);
 }
 
 Result<std::int32_t> View::Enum(std::uint32_t object, std::string_view name) const {
     auto v = Member(object, name);
     if (!v) return v.error();
-    const Value& value = **v;
-    if (value.IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(value.AsInt64());
-    if (value.IsObject() && _doc.objects[value.ObjectIndex()].kind == ObjectKind::Class) {
-        const Value* boxed = _doc.Member(value.ObjectIndex(), "value__");
-        if (boxed && boxed->IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(boxed->AsInt64());
-    }
-    return Mismatch(object, name, value, "an Int32 enumeration value");
+    return AsEnum(object, name, **v);
 }
 
 Result<std::optional<std::string>> View::String(std::uint32_t object, std::string_view name) const {
@@ -99,7 +121,7 @@ Result<std::optional<std::vector<T>>> PrimitiveArray(const View& view, std::uint
     if (value.IsObject()) {
         std::uint32_t array = value.ObjectIndex();
         if (doc.objects[array].kind == ObjectKind::Array && doc.ArrayOf(array).element.type == BinaryType::Primitive &&
-            doc.ArrayOf(array).element.primitive == type && doc.ArrayOf(array).lengths.size() == 1) {
+            doc.ArrayOf(array).element.primitive == type && doc.ArrayOf(array).Rank() == 1) {
             std::vector<T> out;
             out.reserve(doc.objects[array].count);
             for (const Value& element : doc.Slots(array)) out.push_back(get(element));
@@ -122,7 +144,7 @@ Result<std::optional<std::vector<bool>>> View::BooleanArray(std::uint32_t object
 
 Result<std::optional<std::span<const Value>>> View::Elements(const Value& value, std::string_view what) const {
     if (value.IsNull()) return std::optional<std::span<const Value>>();
-    if (value.IsObject() && _doc.objects[value.ObjectIndex()].kind == ObjectKind::Array && _doc.ArrayOf(value.ObjectIndex()).lengths.size() == 1)
+    if (value.IsObject() && _doc.objects[value.ObjectIndex()].kind == ObjectKind::Array && _doc.ArrayOf(value.ObjectIndex()).Rank() == 1)
         return std::optional<std::span<const Value>>(_doc.Slots(value.ObjectIndex()));
     return Error{value.offset, std::string(what) + " is " + Describe(value) + ", expected a one-dimensional array"};
 }

@@ -2,6 +2,7 @@
 // byte at fault, and builders for the pieces BinaryFormatter writes for common fields.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,13 +42,69 @@ public:
     // The elements of the array `value` points at; nullopt when it is null.
     Result<std::optional<std::span<const Value>>> Elements(const Value& value, std::string_view what) const;
 
+    // The same checks on a member value already found (by a ClassReader, say); `object`
+    // and `name` only word the error.
+    Result<bool> AsBoolean(std::uint32_t object, std::string_view name, const Value& v) const;
+    Result<std::int32_t> AsInt32(std::uint32_t object, std::string_view name, const Value& v) const;
+    Result<float> AsSingle(std::uint32_t object, std::string_view name, const Value& v) const;
+    Result<std::int32_t> AsEnum(std::uint32_t object, std::string_view name, const Value& v) const;
+
     std::string Describe(const Value& value) const;  // "Int32", "null", "class Foo", ...
 
 private:
     const Document& _doc;
+    // Readers ask for members in the order they were declared, which is how they are
+    // stored: trying the slot after the last one found, per class layout, saves the search.
+    struct Hint {
+        std::uint32_t layout = kNone;
+        std::uint32_t next = 0;
+    };
+    mutable Hint _hints[8];
 
     Error Mismatch(std::uint32_t object, std::string_view name, const Value& v, std::string_view expected) const;
     std::size_t At(const Value& v, std::uint32_t object) const { return v.offset ? v.offset : OffsetOf(object); }
+};
+
+// Checks once per class layout, rather than once per object, that objects are of one class
+// and finds where its members sit: for decoders that read objects by the thousand.
+template <std::size_t N>
+class ClassReader {
+public:
+    ClassReader(const View& view, std::string_view className, std::array<std::string_view, N> members)
+        : _view(view), _className(className), _members(members) {}
+
+    // The class object `value` points at; `what` names it in the error.
+    Result<std::uint32_t> Object(const Value& value, std::string_view what) {
+        const Document& doc = _view.document();
+        if (value.IsObject() && doc.objects[value.ObjectIndex()].kind == ObjectKind::Class && doc.objects[value.ObjectIndex()].info == _layout)
+            return value.ObjectIndex();
+        auto object = _view.Class(value, _className, what);
+        if (!object) return object;
+        const ClassInfo& info = doc.ClassOf(*object);
+        for (std::size_t i = 0; i < N; ++i) {
+            _slots[i] = info.MemberIndex(_members[i], static_cast<std::uint32_t>(i));
+            if (_slots[i] == kNone) {
+                _layout = kNone;
+                return Error{_view.OffsetOf(*object), info.name + " has no member '" + std::string(_members[i]) + "'"};
+            }
+        }
+        _layout = doc.objects[*object].info;
+        return object;
+    }
+
+    // Member i of an object that Object() returned.
+    const Value& Get(std::uint32_t object, std::size_t i) const { return _view.document().values[_view.document().objects[object].first + _slots[i]]; }
+    Result<bool> Boolean(std::uint32_t object, std::size_t i) const { return _view.AsBoolean(object, _members[i], Get(object, i)); }
+    Result<std::int32_t> Int32(std::uint32_t object, std::size_t i) const { return _view.AsInt32(object, _members[i], Get(object, i)); }
+    Result<float> Single(std::uint32_t object, std::size_t i) const { return _view.AsSingle(object, _members[i], Get(object, i)); }
+    Result<std::int32_t> Enum(std::uint32_t object, std::size_t i) const { return _view.AsEnum(object, _members[i], Get(object, i)); }
+
+private:
+    const View& _view;
+    std::string_view _className;
+    std::array<std::string_view, N> _members;
+    std::uint32_t _layout = kNone;  // the layout _slots were found for
+    std::array<std::uint32_t, N> _slots{};
 };
 
 // The layout BinaryFormatter writes for a boxed enumeration value.

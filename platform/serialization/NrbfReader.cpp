@@ -3,6 +3,8 @@
 #include "platform/serialization/NrbfReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +31,16 @@ std::size_t MinSize(PrimitiveType t) {
         case PrimitiveType::DateTime: return 8;
         default: return 1;
     }
+}
+
+// Streams are little-endian, as are the machines the game runs on.
+static_assert(std::endian::native == std::endian::little);
+
+template <class T>
+T LoadLE(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 std::string Hex(std::uint8_t b) {
@@ -64,10 +76,53 @@ std::size_t DecodeUtf8(const std::uint8_t* s, std::size_t n, std::uint32_t& cp) 
     return len;
 }
 
+// Stream ids to object indexes. Writers number objects densely from 1 (value types
+// negative), so a vector serves; ids far beyond what the stream could have used go to a
+// hash map, so a hostile id costs no memory.
+class IdTable {
+public:
+    void Reserve(std::size_t ids) { _dense.reserve(2 * ids); }
+
+    // False when the id is already there.
+    bool Insert(std::int32_t id, std::uint32_t value, std::uint64_t denseLimit) {
+        std::uint64_t key = Key(id);
+        if (key >= _dense.size() && key <= 2 * denseLimit + 1) _dense.resize(std::max<std::uint64_t>(key + 1, 2 * _dense.size()), kNone);
+        if (key < _dense.size()) {
+            if (_dense[key] != kNone || (!_sparse.empty() && _sparse.count(id))) return false;
+            _dense[key] = value;
+            return true;
+        }
+        return _sparse.emplace(id, value).second;
+    }
+
+    std::uint32_t Find(std::int32_t id) const {
+        std::uint64_t key = Key(id);
+        if (key < _dense.size() && _dense[key] != kNone) return _dense[key];
+        if (_sparse.empty()) return kNone;
+        auto it = _sparse.find(id);
+        return it == _sparse.end() ? kNone : it->second;
+    }
+
+private:
+    // Positive and negative ids interleaved: 0, -1, 1, -2, 2, ...
+    static std::uint64_t Key(std::int32_t id) {
+        return id >= 0 ? 2 * static_cast<std::uint64_t>(id) : 2 * static_cast<std::uint64_t>(-static_cast<std::int64_t>(id)) - 1;
+    }
+
+    std::vector<std::uint32_t> _dense;
+    std::unordered_map<std::int32_t, std::uint32_t> _sparse;
+};
+
 class Parser {
 public:
     Parser(std::span<const std::uint8_t> in, const Limits& limits) : _in(in), _limits(limits) {
         _valueBudget = limits.maxValues ? limits.maxValues : std::max<std::uint64_t>(65536, 4ull * in.size());
+        // Typical records take 16 bytes per object and 4 per value; guesses only, to save regrowing.
+        _doc.objects.reserve(in.size() / 16);
+        _doc.values.reserve(in.size() / 4);
+        _objectIds.Reserve(in.size() / 16 + 16);
+        _unresolved.reserve(in.size() / 32);
+        _stack.reserve(8);
     }
 
     Result<Document> Run() {
@@ -87,9 +142,14 @@ private:
     std::size_t _pos = 0;
     Document _doc;
     std::optional<Error> _error;
-    std::unordered_map<std::int32_t, std::uint32_t> _objectIds;
-    std::unordered_map<std::int32_t, std::uint32_t> _libraryIds;
-    std::vector<std::uint32_t> _unresolved;  // values that still hold a stream id
+    IdTable _objectIds;
+    IdTable _libraryIds;
+    struct Pending {
+        std::uint32_t slot;   // a value that still holds a stream id
+        std::uint32_t owner;  // the object whose member or element it is
+    };
+    std::vector<Pending> _unresolved;
+    bool _backwardReference = false;  // some reference points at its owner or an earlier object
     std::vector<Frame> _stack;
     std::uint64_t _valueBudget = 0;
     std::int32_t _rootId = 0;
@@ -101,9 +161,34 @@ private:
 
     std::size_t Left() const { return _in.size() - _pos; }
 
+    // Honest writers never number past one id per object, value and library.
+    std::uint64_t DenseIdLimit() const { return 2 * (_doc.objects.size() + _doc.values.size()) + 1024; }
+
     bool Need(std::size_t n, const char* what) {
-        if (Left() >= n) return true;
-        return Fail(_pos, std::string("unexpected end of data in ") + what);
+        if (Left() >= n) [[likely]]
+            return true;
+        return EndOfData(what);
+    }
+
+    [[gnu::noinline]] bool EndOfData(const char* what) { return Fail(_pos, std::string("unexpected end of data in ") + what); }
+
+    // The common primitives, read without the general path's checks when they fit.
+    bool FastPrimitive(PrimitiveType type, Value& out) {
+        // Bytes per value, with the sign bit's position for signed types; 0: not fixed-size.
+        static constexpr std::uint8_t kSize[19] = {0, 1, 1, 0, 0, 0, 8, 2, 4, 8, 1, 4, 8, 8, 2, 4, 8, 0, 0};
+        static constexpr bool kSigned[19] = {false, false, false, false, false, false, false, true, true, true, true, false, true, false, false, false, false, false, false};
+        auto t = static_cast<std::size_t>(type);
+        std::size_t size = t < 19 ? kSize[t] : 0;
+        if (size == 0 || type == PrimitiveType::Boolean || Left() < size) return Primitive(type, out);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, _in.data() + _pos, size);
+        if (kSigned[t] && size < 8 && (bits >> (8 * size - 1)) & 1) bits |= ~0ull << (8 * size);
+        out.kind = Value::Kind::Primitive;
+        out.primitive = type;
+        out.offset = static_cast<std::uint32_t>(_pos);
+        out.bits = bits;
+        _pos += size;
+        return true;
     }
 
     bool U8(std::uint8_t& out, const char* what) {
@@ -114,7 +199,7 @@ private:
 
     std::uint64_t TakeLE(std::size_t n) {
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(_in[_pos + i]) << (8 * i);
+        std::memcpy(&v, _in.data() + _pos, n);
         _pos += n;
         return v;
     }
@@ -149,6 +234,10 @@ private:
             return Fail(at, std::string(what) + " of " + std::to_string(length) + " bytes runs past the end of data");
         const std::uint8_t* s = _in.data() + _pos;
         for (std::size_t i = 0; i < length;) {
+            if (s[i] < 0x80) {  // names are nearly always ASCII
+                ++i;
+                continue;
+            }
             std::uint32_t cp;
             std::size_t n = DecodeUtf8(s + i, length - i, cp);
             if (n == 0) return Fail(_pos + i, std::string("invalid UTF-8 in ") + what);
@@ -168,7 +257,7 @@ private:
     }
 
     bool Register(std::int32_t id, std::uint32_t object, std::size_t at) {
-        if (!_objectIds.emplace(id, object).second) return Fail(at, "object id " + std::to_string(id) + " is used twice");
+        if (!_objectIds.Insert(id, object, DenseIdLimit())) return Fail(at, "object id " + std::to_string(id) + " is used twice");
         _doc.objects[object].id = id;
         _doc.objects[object].offset = static_cast<std::uint32_t>(at);
         return true;
@@ -190,7 +279,7 @@ private:
         std::string name;
         if (!I32(id, "library record") || !String(name, "library name")) return false;
         std::uint32_t index = _doc.AddLibrary(std::move(name));
-        if (!_libraryIds.emplace(id, index).second) return Fail(at, "library id " + std::to_string(id) + " is used twice");
+        if (!_libraryIds.Insert(id, index, DenseIdLimit())) return Fail(at, "library id " + std::to_string(id) + " is used twice");
         return true;
     }
 
@@ -233,7 +322,7 @@ private:
                 return true;
             case PrimitiveType::UInt32:
             case PrimitiveType::Single:
-                if (!Need(4, ToString(type).data())) return false;
+                if (!Need(4, type == PrimitiveType::Single ? "Single" : "UInt32")) return false;
                 out.bits = TakeLE(4);
                 return true;
             case PrimitiveType::Int64:
@@ -277,9 +366,8 @@ private:
         std::size_t at = _pos;
         std::int32_t id;
         if (!I32(id, what)) return false;
-        auto it = _libraryIds.find(id);
-        if (it == _libraryIds.end()) return Fail(at, "unknown library id " + std::to_string(id) + " in " + what);
-        out = it->second;
+        out = _libraryIds.Find(id);
+        if (out == kNone) return Fail(at, "unknown library id " + std::to_string(id) + " in " + what);
         return true;
     }
 
@@ -338,8 +426,38 @@ private:
         _doc.objects[object].count = static_cast<std::uint32_t>(count);
         _doc.values.resize(_doc.values.size() + count);
         Value* slot = _doc.values.data() + _doc.objects[object].first;
-        for (std::uint64_t i = 0; i < count; ++i)
-            if (!Primitive(type, slot[i])) return false;
+        const std::size_t size = MinSize(type);
+        if (type == PrimitiveType::Char || type == PrimitiveType::Decimal) {
+            for (std::uint64_t i = 0; i < count; ++i)
+                if (!Primitive(type, slot[i])) return false;
+            return true;
+        }
+        // Fixed-size elements, all known to be there: no per-element checks but Boolean's.
+        const std::uint8_t* data = _in.data() + _pos;
+        auto fill = [&](auto read) {
+            for (std::uint64_t i = 0; i < count; ++i) {
+                slot[i].kind = Value::Kind::Primitive;
+                slot[i].primitive = type;
+                slot[i].offset = static_cast<std::uint32_t>(_pos + i * size);
+                slot[i].bits = read(data + i * size);
+            }
+        };
+        switch (type) {
+            case PrimitiveType::Boolean:
+                for (std::uint64_t i = 0; i < count; ++i)
+                    if (data[i] > 1) return Fail(_pos + i, "invalid Boolean byte " + Hex(data[i]));
+                fill([](const std::uint8_t* p) -> std::uint64_t { return *p; });
+                break;
+            case PrimitiveType::Byte: fill([](const std::uint8_t* p) -> std::uint64_t { return *p; }); break;
+            case PrimitiveType::SByte: fill([](const std::uint8_t* p) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(*p))); }); break;
+            case PrimitiveType::Int16: fill([](const std::uint8_t* p) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(LoadLE<std::uint16_t>(p)))); }); break;
+            case PrimitiveType::UInt16: fill([](const std::uint8_t* p) -> std::uint64_t { return LoadLE<std::uint16_t>(p); }); break;
+            case PrimitiveType::Int32: fill([](const std::uint8_t* p) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(LoadLE<std::uint32_t>(p)))); }); break;
+            case PrimitiveType::UInt32:
+            case PrimitiveType::Single: fill([](const std::uint8_t* p) -> std::uint64_t { return LoadLE<std::uint32_t>(p); }); break;
+            default: fill([](const std::uint8_t* p) { return LoadLE<std::uint64_t>(p); }); break;  // the 8-byte types
+        }
+        _pos += count * size;
         return true;
     }
 
@@ -351,10 +469,10 @@ private:
             case RecordType::ClassWithId: {
                 std::int32_t metadataId;
                 if (!I32(id, "class record") || !I32(metadataId, "class record")) return false;
-                auto it = _objectIds.find(metadataId);
-                if (it == _objectIds.end() || _doc.objects[it->second].kind != ObjectKind::Class)
+                std::uint32_t layout = _objectIds.Find(metadataId);
+                if (layout == kNone || _doc.objects[layout].kind != ObjectKind::Class)
                     return Fail(at + 5, "class record refers to unknown class layout " + std::to_string(metadataId));
-                std::uint32_t classIndex = _doc.objects[it->second].info;
+                std::uint32_t classIndex = _doc.objects[layout].info;
                 if (!Reserve(_doc.classes[classIndex].members.size(), at)) return false;
                 index = _doc.NewClassObject(classIndex, inlined);
                 _doc.objects[index].record = record;
@@ -382,7 +500,6 @@ private:
                 if (!I32(id, "array record") || !Count(length, "array length") || !PrimitiveTypeByte(type, "array record")) return false;
                 if (!Reserve(0, at)) return false;
                 index = _doc.NewPrimitiveArray(type, 0);
-                _doc.arrays.back().lengths = {length};
                 return Register(id, index, at) && PrimitiveElements(index, type, static_cast<std::uint64_t>(length), at);
             }
             case RecordType::ArraySingleObject:
@@ -430,17 +547,16 @@ private:
         }
         if (!BinaryTypeByte(info.element.type) || !TypeDetails(info.element)) return false;
         if (!Reserve(0, at)) return false;
-        if (info.element.type == BinaryType::Primitive) {
-            PrimitiveType elementType = info.element.primitive;
-            std::vector<std::int32_t> lengths = info.lengths;
-            info.lengths.assign(lengths.size(), 0);  // no slots until the data is known to be there
-            index = _doc.NewBinaryArray(std::move(info));
-            _doc.arrays.back().lengths = std::move(lengths);
-            return Register(id, index, at) && PrimitiveElements(index, elementType, count, at);
-        }
-        if (!Reserve(count, at)) return false;
-        index = _doc.NewBinaryArray(std::move(info));
-        return Register(id, index, at) && PushFrame(index, at);
+        if (rank == 1) info.lengths.clear();  // a one-dimensional array's length is its count
+        bool primitive = info.element.type == BinaryType::Primitive;
+        PrimitiveType elementType = info.element.primitive;
+        if (!primitive && !Reserve(count, at)) return false;
+        // Slots are made here, not from the lengths: primitive ones once the data is known to be there.
+        std::vector<std::int32_t> lengths = std::move(info.lengths);
+        index = _doc.NewBinaryArray(std::move(info), primitive ? 0 : static_cast<std::uint32_t>(count));
+        _doc.arrays.back().lengths = std::move(lengths);
+        if (!Register(id, index, at)) return false;
+        return primitive ? PrimitiveElements(index, elementType, count, at) : PushFrame(index, at);
     }
 
     bool PushFrame(std::uint32_t index, std::size_t at) {
@@ -458,18 +574,18 @@ private:
             _stack.pop_back();
             return true;
         }
-        const TypeInfo* declared = nullptr;
         if (object.kind == ObjectKind::Class) {
             const ClassInfo& info = _doc.classes[object.info];
-            if (info.hasTypes) declared = &info.members[frame.next].type;
-        } else {
-            declared = &_doc.arrays[object.info].element;
-        }
+            if (info.hasTypes) {
+                // A run of primitive members has no records between them: read it in one go.
+                while (frame.next < object.count && info.members[frame.next].type.type == BinaryType::Primitive) {
+                    if (!FastPrimitive(info.members[frame.next].type.primitive, _doc.values[object.first + frame.next])) return false;
+                    frame.next++;
+                }
+                if (frame.next >= object.count) return true;
+            }
+        }  // arrays of primitives were read whole; any other element is a record
         std::uint32_t slot = object.first + frame.next;
-        if (declared && declared->type == BinaryType::Primitive) {
-            frame.next++;
-            return Primitive(declared->primitive, _doc.values[slot]);
-        }
         bool inArray = object.kind == ObjectKind::Array;
         std::uint32_t room = object.count - frame.next;
         std::uint32_t frameIndex = static_cast<std::uint32_t>(_stack.size() - 1);
@@ -523,7 +639,7 @@ private:
                     Value& v = _doc.values[slot];
                     v = Value::Ref(static_cast<std::uint32_t>(id));
                     v.offset = static_cast<std::uint32_t>(at);
-                    _unresolved.push_back(slot);
+                    _unresolved.push_back({slot, _stack[frameIndex].object});
                     _stack[frameIndex].next++;
                     return true;
                 }
@@ -593,25 +709,28 @@ private:
     }
 
     bool ResolveReferences() {
-        for (std::uint32_t slot : _unresolved) {
-            Value& v = _doc.values[slot];
+        for (const Pending& pending : _unresolved) {
+            Value& v = _doc.values[pending.slot];
             auto id = static_cast<std::int32_t>(v.bits);
-            auto it = _objectIds.find(id);
-            if (it == _objectIds.end()) return Fail(v.offset, "reference to unknown object id " + std::to_string(id));
-            v.bits = it->second;
+            std::uint32_t target = _objectIds.Find(id);
+            if (target == kNone) return Fail(v.offset, "reference to unknown object id " + std::to_string(id));
+            v.bits = target;
+            _backwardReference |= target <= pending.owner;
         }
         return true;
     }
 
     bool FindRoot() {
-        auto it = _objectIds.find(_rootId);
-        if (it == _objectIds.end()) return Fail(1, "root object id " + std::to_string(_rootId) + " is not in the stream");
-        _doc.root = it->second;
+        _doc.root = _objectIds.Find(_rootId);
+        if (_doc.root == kNone) return Fail(1, "root object id " + std::to_string(_rootId) + " is not in the stream");
         return true;
     }
 
-    // Depth-first walk with colours; a grey object met again closes a cycle.
+    // Depth-first walk with colours; a grey object met again closes a cycle. Objects are
+    // numbered in stream order and a nested record always comes after its parent, so a
+    // cycle needs a reference back to an earlier object: without one there is none.
     bool CheckAcyclic() {
+        if (!_backwardReference) return true;
         enum : std::uint8_t { White, Grey, Black };
         std::vector<std::uint8_t> colour(_doc.objects.size(), White);
         std::vector<Frame> stack;

@@ -2,7 +2,9 @@
 // value types and a queue for referenced objects.
 #include "platform/serialization/NrbfWriter.h"
 
-#include <deque>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,34 +12,37 @@
 namespace Tillwick::Engine::Nrbf {
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "values are copied out in stream byte order");
+
 class Emitter {
 public:
     explicit Emitter(const Document& doc)
-        : _doc(doc),
-          _ids(doc.objects.size(), 0),
-          _libraryIds(doc.libraries.size(), 0),
-          _layoutIds(doc.classes.size(), 0),
-          _written(doc.objects.size(), false) {}
+        : _doc(doc), _objects(doc.objects.size()), _numbers(doc.libraries.size() + doc.classes.size(), 0) {
+        _libraryIds = _numbers.data();
+        _layoutIds = _numbers.data() + doc.libraries.size();
+        _queue.reserve(16);
+        _stack.reserve(8);
+    }
 
     Result<std::vector<std::uint8_t>> Run() {
         if (_doc.root >= _doc.objects.size()) return Error{0, "document has no root object"};
-        _out.reserve(256 + 24 * _doc.values.size());
+        _out.resize(256 + 8 * _doc.values.size());
         bool isNew;
         Reference(_doc.root, isNew);
         U8(0);
-        I32(_ids[_doc.root]);
+        I32(_objects[_doc.root].id);
         I32(-1);
         I32(1);
         I32(0);
         _queue.push_back(_doc.root);
-        while (!_queue.empty()) {
-            std::uint32_t object = _queue.front();
-            _queue.pop_front();
+        for (std::size_t next = 0; next < _queue.size(); ++next) {
+            std::uint32_t object = _queue[next];
             if (!ObjectRecord(object)) return std::move(*_error);
             while (!_stack.empty())
                 if (!NextSlot()) return std::move(*_error);
         }
         U8(static_cast<std::uint8_t>(RecordType::MessageEnd));
+        _out.resize(_size);
         return std::move(_out);
     }
 
@@ -48,13 +53,18 @@ private:
     };
 
     const Document& _doc;
-    std::vector<std::uint8_t> _out;
-    std::vector<std::int32_t> _ids;         // per object; 0 until numbered
-    std::vector<std::int32_t> _libraryIds;  // per library; 0 until written
-    std::vector<std::int32_t> _layoutIds;   // per class layout: the object that carried it
-    std::deque<std::uint32_t> _queue;
+    std::vector<std::uint8_t> _out;  // written up to _size; grown in steps, not byte by byte
+    std::size_t _size = 0;
+    struct ObjectState {
+        std::int32_t id = 0;  // 0 until numbered
+        bool written = false;
+    };
+    std::vector<ObjectState> _objects;
+    std::vector<std::int32_t> _numbers;    // _libraryIds, then _layoutIds
+    std::int32_t* _libraryIds = nullptr;   // per library; 0 until written
+    std::int32_t* _layoutIds = nullptr;    // per class layout: the object that carried it
+    std::vector<std::uint32_t> _queue;     // objects to write at the top level, in order
     std::vector<Frame> _stack;
-    std::vector<bool> _written;
     std::int32_t _next = 1;
     std::int64_t _previous = -1;  // the object asked for last: BinaryFormatter skips the count for it
     std::optional<Error> _error;
@@ -65,24 +75,31 @@ private:
     // count on, even when the object already has one, unless it repeats the last request.
     std::int32_t Reference(std::uint32_t object, bool& isNew) {
         isNew = false;
-        if (_previous == object) return _ids[object];
+        if (_previous == object) return _objects[object].id;
         _previous = object;
-        if (_ids[object] != 0) {
+        if (_objects[object].id != 0) {
             ++_next;
-            return _ids[object];
+            return _objects[object].id;
         }
         isNew = true;
-        return _ids[object] = _next++;
+        return _objects[object].id = _next++;
     }
 
     bool Fail(std::string message) {
-        if (!_error) _error = Error{_out.size(), std::move(message)};
+        if (!_error) _error = Error{_size, std::move(message)};
         return false;
     }
 
-    void U8(std::uint8_t b) { _out.push_back(b); }
+    std::uint8_t* Room(std::size_t n) {
+        if (_size + n > _out.size()) _out.resize(std::max(2 * _out.size(), _size + n));
+        std::uint8_t* at = _out.data() + _size;
+        _size += n;
+        return at;
+    }
+    void U8(std::uint8_t b) { *Room(1) = b; }
     void LE(std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) _out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        std::uint8_t* at = Room(static_cast<std::size_t>(bytes));
+        for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     void I32(std::int32_t v) { LE(static_cast<std::uint32_t>(v), 4); }
     void String(std::string_view s) {
@@ -93,7 +110,7 @@ private:
             if (length) b |= 0x80;
             U8(b);
         } while (length);
-        _out.insert(_out.end(), s.begin(), s.end());
+        if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
     }
     void Utf8(std::uint32_t cp) {
         if (cp < 0x80) {
@@ -126,7 +143,7 @@ private:
             case BinaryType::PrimitiveArray: U8(static_cast<std::uint8_t>(type.primitive)); return true;
             case BinaryType::SystemClass: String(type.className); return true;
             case BinaryType::Class:
-                if (type.library >= _libraryIds.size() || _libraryIds[type.library] == 0) return Fail("class type " + type.className + " has no library");
+                if (type.library >= _doc.libraries.size() || _libraryIds[type.library] == 0) return Fail("class type " + type.className + " has no library");
                 String(type.className);
                 I32(_libraryIds[type.library]);
                 return true;
@@ -135,8 +152,16 @@ private:
     }
 
     bool Raw(const Value& v, PrimitiveType declared) {
-        if (v.kind != Value::Kind::Primitive || v.primitive != declared)
+        // Bytes per value of the fixed-size types but Boolean; 0 for the others.
+        static constexpr std::uint8_t kSize[19] = {0, 0, 1, 0, 0, 0, 8, 2, 4, 8, 1, 4, 8, 8, 2, 4, 8, 0, 0};
+        if (v.kind != Value::Kind::Primitive || v.primitive != declared) [[unlikely]]
             return Fail("a value that is not " + std::string(ToString(declared)) + " where " + std::string(ToString(declared)) + " is declared");
+        auto t = static_cast<std::size_t>(declared);
+        if (t < 19 && kSize[t]) {
+            // Little-endian, as the stream is: the low bytes of the 64 bits are the value.
+            std::memcpy(Room(kSize[t]), &v.bits, kSize[t]);
+            return true;
+        }
         switch (declared) {
             case PrimitiveType::Boolean: U8(v.bits ? 1 : 0); return true;
             case PrimitiveType::Byte:
@@ -170,11 +195,11 @@ private:
 
     // The record of one object; its member or element values follow through NextSlot.
     bool ObjectRecord(std::uint32_t index) {
-        if (_written[index]) return Fail("object " + std::to_string(index) + " is written twice");
-        _written[index] = true;
+        if (_objects[index].written) return Fail("object " + std::to_string(index) + " is written twice");
+        _objects[index].written = true;
         const Object& object = _doc.objects[index];
         if (!CheckSlots(object)) return false;
-        std::int32_t id = _ids[index];
+        std::int32_t id = _objects[index].id;
         switch (object.kind) {
             case ObjectKind::String:
                 if (object.info >= _doc.strings.size()) return Fail("string index out of range");
@@ -192,15 +217,16 @@ private:
         if (object.info >= _doc.classes.size()) return Fail("class layout index out of range");
         const ClassInfo& info = _doc.classes[object.info];
         if (object.count != info.members.size()) return Fail("object of " + info.name + " has the wrong number of members");
-        if (!Library(info.library)) return false;
-        if (info.hasTypes)
-            for (const MemberInfo& member : info.members)
-                if (member.type.type == BinaryType::Class && !Library(member.type.library)) return false;
         if (_layoutIds[object.info] != 0) {
+            // The layout, and the libraries it names, went out with an earlier object.
             U8(static_cast<std::uint8_t>(RecordType::ClassWithId));
             I32(id);
             I32(_layoutIds[object.info]);
         } else {
+            if (!Library(info.library)) return false;
+            if (info.hasTypes)
+                for (const MemberInfo& member : info.members)
+                    if (member.type.type == BinaryType::Class && !Library(member.type.library)) return false;
             bool system = info.library == kNone;
             RecordType record = system ? (info.hasTypes ? RecordType::SystemClassWithMembersAndTypes : RecordType::SystemClassWithMembers)
                                        : (info.hasTypes ? RecordType::ClassWithMembersAndTypes : RecordType::ClassWithMembers);
@@ -224,9 +250,11 @@ private:
     bool ArrayRecord(std::uint32_t index, const Object& object, std::int32_t id) {
         if (object.info >= _doc.arrays.size()) return Fail("array info index out of range");
         const ArrayInfo& info = _doc.arrays[object.info];
-        std::uint64_t count = info.lengths.empty() ? 0 : 1;
-        for (std::int32_t length : info.lengths) count *= static_cast<std::uint64_t>(length < 0 ? 0 : length);
-        if (count != object.count) return Fail("array lengths do not match its elements");
+        if (!info.lengths.empty()) {
+            std::uint64_t count = 1;
+            for (std::int32_t length : info.lengths) count *= static_cast<std::uint64_t>(length < 0 ? 0 : length);
+            if (count != object.count) return Fail("array lengths do not match its elements");
+        }
         switch (object.record) {
             case RecordType::ArraySinglePrimitive:
                 U8(static_cast<std::uint8_t>(object.record));
@@ -247,10 +275,11 @@ private:
                 U8(static_cast<std::uint8_t>(RecordType::BinaryArray));
                 I32(id);
                 U8(static_cast<std::uint8_t>(info.shape));
-                I32(static_cast<std::int32_t>(info.lengths.size()));
+                I32(static_cast<std::int32_t>(info.Rank()));
+                if (info.lengths.empty()) I32(static_cast<std::int32_t>(object.count));
                 for (std::int32_t length : info.lengths) I32(length);
                 if (info.shape >= ArrayShape::SingleOffset) {
-                    if (info.lowerBounds.size() != info.lengths.size()) return Fail("array lower bounds missing");
+                    if (info.lowerBounds.size() != info.Rank()) return Fail("array lower bounds missing");
                     for (std::int32_t bound : info.lowerBounds) I32(bound);
                 }
                 U8(static_cast<std::uint8_t>(info.element.type));
@@ -314,8 +343,8 @@ private:
         if (target >= _doc.objects.size()) return Fail("reference to object " + std::to_string(target) + " out of range");
         const Object& child = _doc.objects[target];
         if (child.kind == ObjectKind::Class && child.inlineValue) {
-            if (_ids[target] != 0) return Fail("inline value object " + std::to_string(target) + " is used twice");
-            _ids[target] = -(_next++);
+            if (_objects[target].id != 0) return Fail("inline value object " + std::to_string(target) + " is used twice");
+            _objects[target].id = -(_next++);
             return ObjectRecord(target);
         }
         bool isNew;

@@ -148,6 +148,7 @@ TEST(NrbfWriterTest, BuiltDocumentsOfEveryRecordKindReadBackAlike) {
     grid.lowerBounds = {1, -1};
     grid.element = TypeInfo::Primitive(PrimitiveType::Double);
     std::uint32_t g = doc.NewBinaryArray(grid);
+    EXPECT_EQ(doc.objects[g].count, 6u);
     for (int k = 0; k < 6; ++k) doc.Slots(g)[k] = Value::Double(k * 0.5);
     std::uint32_t strings = doc.NewStringArray(3);
     doc.Slots(strings)[2] = Value::Ref(doc.NewString(""));

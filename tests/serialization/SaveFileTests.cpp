@@ -1,6 +1,7 @@
 // The three save-file shapes: exact BinaryFormatter layout, values, and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -136,6 +137,21 @@ TEST(SaveFileTest, ReadersMatchMembersByNameWhateverTheLibrary) {
     auto shop = DecodeShopSaveData(WriteDoc(doc));
     ASSERT_TRUE(shop.ok()) << shop.error().ToString();
     EXPECT_EQ(*shop, kFixtureShop);
+}
+
+TEST(SaveFileTest, BoxesOfOneClassMayComeWithDifferentLayouts) {
+    // The second box gets a layout of its own with the members reversed: the reader must
+    // not carry member positions over from the first.
+    Nrbf::Document doc = ReadDoc(Bytes(kMonoBoxFile));
+    std::uint32_t second = doc.Slots(doc.root)[1].ObjectIndex();
+    Nrbf::ClassInfo reversed = doc.ClassOf(second);
+    std::reverse(reversed.members.begin(), reversed.members.end());
+    auto slots = doc.Slots(second);
+    std::reverse(slots.begin(), slots.end());
+    doc.objects[second].info = doc.AddClass(std::move(reversed));
+    auto boxes = DecodeBoxFile(WriteDoc(doc));
+    ASSERT_TRUE(boxes.ok()) << boxes.error().ToString();
+    EXPECT_EQ(*boxes, kFixtureBoxes);
 }
 
 TEST(SaveFileTest, EnumerationsAlsoReadAsPlainIntegers) {

@@ -182,7 +182,7 @@ private:
                 const Nrbf::ArrayInfo& info = _doc.ArrayOf(index);
                 Json out = {{"$id", object.id}, {"$array", info.element.className.empty() ? std::string(Nrbf::ToString(info.element.type)) : info.element.className}};
                 if (info.element.type == Nrbf::BinaryType::Primitive) out["$array"] = std::string(Nrbf::ToString(info.element.primitive));
-                if (info.lengths.size() != 1) out["lengths"] = info.lengths;
+                if (!info.lengths.empty()) out["lengths"] = info.lengths;
                 if (!info.lowerBounds.empty()) out["lowerBounds"] = info.lowerBounds;
                 Json elements = Json::array();
                 for (const Nrbf::Value& v : slots) elements.push_back(ValueJson(v, depth));
