@@ -49,7 +49,7 @@ public:
     Result<float> AsSingle(std::uint32_t object, std::string_view name, const Value& v) const;
     Result<std::int32_t> AsEnum(std::uint32_t object, std::string_view name, const Value& v) const;
 
-    std::string Describe(const Value& value) const;  // "Int32", "null", "class Foo", ...
+    std::string Describe(const Value& value) const;  // "Int32", "null", "an object of Foo", ...
 
 private:
     const Document& _doc;

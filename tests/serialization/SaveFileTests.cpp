@@ -154,6 +154,21 @@ TEST(SaveFileTest, BoxesOfOneClassMayComeWithDifferentLayouts) {
     EXPECT_EQ(*boxes, kFixtureBoxes);
 }
 
+TEST(SaveFileTest, NestedRecordsMayBeInlineOrReferenced) {
+    // Had the vector and quaternion been structs, BinaryFormatter would have written them
+    // inside each box instead of after the array; either way the values are the same.
+    Nrbf::Document doc = ReadDoc(Bytes(kMonoBoxFile));
+    for (const Nrbf::Value& element : doc.Slots(doc.root)) {
+        doc.objects[doc.Member(element.ObjectIndex(), "position")->ObjectIndex()].inlineValue = true;
+        doc.objects[doc.Member(element.ObjectIndex(), "rotation")->ObjectIndex()].inlineValue = true;
+    }
+    std::vector<std::uint8_t> bytes = WriteDoc(doc);
+    ASSERT_LT(bytes.size(), sizeof kMonoBoxFile) << "no references left to write";
+    auto boxes = DecodeBoxFile(bytes);
+    ASSERT_TRUE(boxes.ok()) << boxes.error().ToString();
+    EXPECT_EQ(*boxes, kFixtureBoxes);
+}
+
 TEST(SaveFileTest, EnumerationsAlsoReadAsPlainIntegers) {
     Nrbf::Document doc = ReadDoc(Bytes(kMonoBoxFile));
     std::uint32_t first = doc.Slots(doc.root)[0].ObjectIndex();
