@@ -3,12 +3,12 @@
 
 #include "app/PlayerDriver.h"
 #include "interaction/Gate.h"
-#include "tools/sim/Console.h"
+#include "platform/storage/DataFolder.h"
 
 namespace Tillwick::App {
 
 GameSession::GameSession(const AppOptions& options, int screenWidth, int screenHeight) {
-    _platform = std::make_unique<DesktopPlatform>(options.dataDir.empty() ? Sim::DefaultDataFolder() : options.dataDir);
+    _platform = std::make_unique<DesktopPlatform>(options.dataDir.empty() ? Engine::DefaultDataFolder() : options.dataDir);
     _platform->app.screenWidth = screenWidth;
     _platform->app.screenHeight = screenHeight;
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::RealTime);
@@ -37,10 +37,7 @@ void GameSession::SetBackground(bool background) {
 
 void GameSession::SendAway() {
     if (!_runtime) return;
-    _runtime->SetPaused(true);
-    _runtime->FlushTasks();  // saves started by the pause reach the disk
-    _runtime->Quit();
-    _runtime->FlushTasks();
+    Quillfen::SendGameAway(*_runtime);
     _runtime.reset();
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/DesktopServices.h"
-#include "core/GameScene.h"
+#include "scene/GameScene.h"
 #include "platform/runtime/Runtime.h"
 
 namespace Tillwick::App {

@@ -9,7 +9,7 @@
 #include "app/PlayerDriver.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/GameObject.h"
-#include "platform/ui/Widgets.h"
+#include "platform/widgets/Widgets.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
 

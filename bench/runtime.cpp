@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/GameScene.h"
+#include "scene/GameScene.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/HeadlessServices.h"

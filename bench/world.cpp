@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "core/GameScene.h"
-#include "core/world/StoreLayers.h"
-#include "core/world/StoreWorld.h"
+#include "scene/GameScene.h"
+#include "core/StoreLayers.h"
+#include "scene/world/StoreWorld.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Collider.h"

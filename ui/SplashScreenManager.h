@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/Component.h"
-#include "platform/ui/Widgets.h"
+#include "platform/widgets/Widgets.h"
 
 namespace QuillfenMonetization::AdsManagement {
 

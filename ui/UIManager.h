@@ -10,7 +10,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
 #include "platform/runtime/Render.h"
-#include "platform/ui/Widgets.h"
+#include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Quillfen {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/world/StoreLayers.h"
+#include "core/StoreLayers.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
 #include "platform/physics/Collider.h"

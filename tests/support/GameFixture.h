@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/GameScene.h"
+#include "scene/GameScene.h"
 #include "tests/support/TestGame.h"
 
 namespace Tillwick::Testing {

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "catalogue/CatalogueLoader.h"
-#include "core/world/StoreLayers.h"
-#include "core/world/StoreScene.h"
-#include "core/world/StoreWorld.h"
+#include "core/StoreLayers.h"
+#include "scene/world/StoreScene.h"
+#include "scene/world/StoreWorld.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Collider.h"

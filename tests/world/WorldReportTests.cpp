@@ -1,8 +1,8 @@
 // The simulator's view of the store: its state part and the ray and path commands.
 #include <gtest/gtest.h>
 
-#include "core/world/StoreWorld.h"
-#include "core/world/WorldReport.h"
+#include "scene/world/StoreWorld.h"
+#include "scene/world/WorldReport.h"
 #include "tests/support/TestGame.h"
 #include "tools/sim/Console.h"
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/storage/DataFolder.h"
 #include "tools/sim/Console.h"
 
 using namespace Tillwick::Sim;
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         std::cout << console.Help();
         return 0;
     }
-    if (options.dataDir.empty()) options.dataDir = DefaultDataFolder();
+    if (options.dataDir.empty()) options.dataDir = Tillwick::Engine::DefaultDataFolder();
     if (autoplay) {
         // One opened day from the gate to the summary; the autoplayer takes over later.
         script += "autoplay-day\nstate\n";

@@ -4,34 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 namespace Tillwick::Sim {
-
-// ---- the game ------------------------------------------------------------------------
-
-SimGame::SimGame(const SimOptions& options) : _options(options) {
-    _platform = std::make_unique<Engine::HeadlessPlatform>(options.dataDir);
-    _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::Deterministic);
-    Quillfen::GameSceneOptions sceneOptions;
-    sceneOptions.assets = options.assets.empty() ? Quillfen::DefaultAssetsFolder() : options.assets;
-    _scene = Quillfen::BuildGameScene(*_runtime, sceneOptions);
-    Frames(1);  // start-up: every manager's first-active step
-}
-
-SimGame::~SimGame() { Shutdown(); }
-
-void SimGame::Frames(int n) { _runtime->StepFrames(n, _options.frameSeconds); }
-void SimGame::Seconds(double s) { _runtime->StepSeconds(s, _options.frameSeconds); }
-
-void SimGame::Shutdown() {
-    if (_shutDown) return;
-    _shutDown = true;
-    _runtime->FlushTasks();
-    _runtime->Quit();
-    _runtime.reset();
-}
 
 // ---- console -------------------------------------------------------------------------
 
@@ -111,12 +86,6 @@ std::string Checksum(const nlohmann::ordered_json& state) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;
-}
-
-std::filesystem::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "quillfen";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share" / "quillfen";
-    return std::filesystem::current_path() / "quillfen-data";
 }
 
 }  // namespace Tillwick::Sim

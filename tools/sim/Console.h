@@ -9,42 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/GameScene.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/services/HeadlessServices.h"
+#include "scene/SimGame.h"
 
 namespace Tillwick::Sim {
 
-struct SimOptions {
-    std::filesystem::path dataDir;  // empty: the player's data folder
-    std::filesystem::path assets;
-    std::uint64_t seed = 1;
-    float frameSeconds = 1.0f / 60.0f;
-};
-
-// A headless game: platform services, a runtime and the store scene.
-class SimGame {
-public:
-    explicit SimGame(const SimOptions& options);
-    ~SimGame();
-
-    Engine::Runtime& runtime() { return *_runtime; }
-    Quillfen::GameScene& scene() { return _scene; }
-    Engine::HeadlessPlatform& platform() { return *_platform; }
-    const SimOptions& options() const { return _options; }
-
-    void Frames(int n);
-    void Seconds(double s);
-    // The app sent away and closed: pause, quit, then the scene goes.
-    void Shutdown();
-
-private:
-    SimOptions _options;
-    std::unique_ptr<Engine::HeadlessPlatform> _platform;
-    std::unique_ptr<Engine::Runtime> _runtime;
-    Quillfen::GameScene _scene;
-    bool _shutDown = false;
-};
+using Quillfen::SimGame;
+using Quillfen::SimOptions;
 
 struct CommandResult {
     bool ok = true;
@@ -90,8 +60,5 @@ bool ParseInt(const std::string& text, long long& out);
 
 // FNV-1a over the compact JSON text.
 std::string Checksum(const nlohmann::ordered_json& state);
-
-// The data folder: $XDG_DATA_HOME/quillfen, else ~/.local/share/quillfen.
-std::filesystem::path DefaultDataFolder();
 
 }  // namespace Tillwick::Sim

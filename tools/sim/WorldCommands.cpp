@@ -2,8 +2,8 @@
 // cast from a point, a path between two named points.
 #include <cmath>
 
-#include "core/world/StoreWorld.h"
-#include "core/world/WorldReport.h"
+#include "scene/world/StoreWorld.h"
+#include "scene/world/WorldReport.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "tools/sim/Console.h"
 

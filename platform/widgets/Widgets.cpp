@@ -1,5 +1,5 @@
 // UI widgets.
-#include "platform/ui/Widgets.h"
+#include "platform/widgets/Widgets.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Reports on the built store.
-#include "core/world/WorldReport.h"
+#include "scene/world/WorldReport.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "core/world/StoreWorld.h"
+#include "scene/world/StoreWorld.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/GameObject.h"

@@ -42,6 +42,10 @@ struct GameSceneOptions {
 // `warnings`; the game still starts.
 GameScene BuildGameScene(Engine::Runtime& runtime, const GameSceneOptions& options);
 
+// Sends the game away as a phone app is: pause (every component saves), finish the
+// pending writes, quit, finish again. The desktop and the simulator both end this way.
+void SendGameAway(Engine::Runtime& runtime);
+
 // Where the game's assets are: $QF_ASSETS, else the folder the build was made from.
 std::filesystem::path DefaultAssetsFolder();
 

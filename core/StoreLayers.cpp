@@ -1,5 +1,5 @@
 // The store's collision matrix.
-#include "core/world/StoreLayers.h"
+#include "core/StoreLayers.h"
 
 #include "platform/physics/PhysicsWorld.h"
 

@@ -1,5 +1,5 @@
 // Reading, parsing and checking the authored store.
-#include "core/world/StoreScene.h"
+#include "scene/world/StoreScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/world/StoreScene.h"
+#include "scene/world/StoreScene.h"
 #include "platform/runtime/Component.h"
 
 namespace Tillwick::Engine {

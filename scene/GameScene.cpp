@@ -1,5 +1,5 @@
 // The store scene.
-#include "core/GameScene.h"
+#include "scene/GameScene.h"
 
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
-#include "core/world/StoreWorld.h"
+#include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
@@ -22,6 +22,13 @@ using Engine::Runtime;
 std::filesystem::path DefaultAssetsFolder() {
     if (const char* env = std::getenv("QF_ASSETS"); env && *env) return env;
     return QF_ASSETS_DIR;
+}
+
+void SendGameAway(Runtime& runtime) {
+    runtime.SetPaused(true);
+    runtime.FlushTasks();  // saves started by the pause reach the disk
+    runtime.Quit();
+    runtime.FlushTasks();
 }
 
 namespace {

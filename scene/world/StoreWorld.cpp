@@ -1,9 +1,9 @@
 // Building the authored store into the runtime.
-#include "core/world/StoreWorld.h"
+#include "scene/world/StoreWorld.h"
 
 #include <cmath>
 
-#include "core/world/StoreLayers.h"
+#include "core/StoreLayers.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/CharacterController.h"
