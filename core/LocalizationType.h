@@ -1,0 +1,48 @@
+// Localisation terms: each value's name is the term looked up in the language files. The
+// tutorial sentences come first (their numbers are stored); toast and panel terms follow.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace Tillwick::Quillfen {
+
+#define QF_LOCALIZATION_TERMS(X)                                                                              \
+    X(None, 0)                                                                                                \
+    X(Onboarding13, 1) X(Onboarding14, 2) X(Onboarding15, 3) X(Onboarding16, 4) X(Onboarding17, 5)            \
+    X(Onboarding18, 6) X(Onboarding19, 7) X(Onboarding20, 8) X(Onboarding21, 9) X(Onboarding22, 10)           \
+    X(Onboarding23, 11) X(Onboarding24, 12) X(Onboarding25, 13) X(Onboarding26, 14) X(Onboarding27, 15)       \
+    X(Onboarding28, 16) X(Onboarding29, 17) X(Onboarding30, 18) X(Onboarding31, 19) X(Onboarding32, 20)       \
+    X(Onboarding33, 21) X(Onboarding34, 22)                                                                   \
+    X(NotEnoughCash, 23) X(NotEnoughEnergy, 24) X(NoSpace, 25) X(OpenBoxFirst, 26) X(ItemsLeftInBox, 27)      \
+    X(EmptyCart, 28) X(ItemPlacementError, 29) X(MoveFurniture, 30) X(NoMoreProducts, 31)                     \
+    X(SameProductsShelf, 32) X(SetPriceSlider, 33) X(NewLicense, 34) X(NewExpansion, 35)                      \
+    X(ReqPrevExpansion, 36) X(HireACashier, 37)
+
+enum class LocalizationType : int {
+#define QF_TERM_ENUM(name, value) name = value,
+    QF_LOCALIZATION_TERMS(QF_TERM_ENUM)
+#undef QF_TERM_ENUM
+};
+
+// The term's name ("NotEnoughCash"); empty for an undefined value.
+constexpr std::string_view TermName(LocalizationType type) {
+    switch (type) {
+#define QF_TERM_NAME(name, value) \
+    case LocalizationType::name:  \
+        return #name;
+        QF_LOCALIZATION_TERMS(QF_TERM_NAME)
+#undef QF_TERM_NAME
+    }
+    return {};
+}
+
+constexpr std::optional<LocalizationType> TermFromName(std::string_view name) {
+#define QF_TERM_PARSE(n, value) \
+    if (name == #n) return LocalizationType::n;
+    QF_LOCALIZATION_TERMS(QF_TERM_PARSE)
+#undef QF_TERM_PARSE
+    return std::nullopt;
+}
+
+}  // namespace Tillwick::Quillfen
