@@ -1,6 +1,9 @@
 // The headless simulator: state, determinism and bad input.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "platform/runtime/GameObject.h"
 #include "tests/support/TestGame.h"
 #include "tools/sim/Console.h"
 
@@ -27,7 +30,7 @@ std::vector<std::string> RunSim(const std::filesystem::path& dir, const std::str
 
 TEST(SimTest, FreshGameAndAFullOpenedDay) {
     TempFolder dir;
-    auto out = RunSim(dir.path(), "state; gate open; wait 420; state");
+    auto out = RunSim(dir.path(), "state; gate open; clock advance 420; state");
     auto first = nlohmann::json::parse(out[0]);
     EXPECT_EQ(first["UserCash"], 40.0);
     EXPECT_EQ(first["UserEnergy"], 100);
@@ -42,7 +45,7 @@ TEST(SimTest, FreshGameAndAFullOpenedDay) {
 
 TEST(SimTest, SameSeedAndScriptPrintTheSameStateByteForByte) {
     TempFolder a, b;
-    const std::string script = "wait 3; gate open; wait 100.5; gate toggle; frames 7; state";
+    const std::string script = "clock advance 3; gate open; clock advance 100.5; gate toggle; clock frames 7; state";
     auto runA = RunSim(a.path(), script, 42);
     auto runB = RunSim(b.path(), script, 42);
     EXPECT_EQ(runA.back(), runB.back());
@@ -51,7 +54,7 @@ TEST(SimTest, SameSeedAndScriptPrintTheSameStateByteForByte) {
 
 TEST(SimTest, BadCommandsAndArgumentsAreOneLineErrors) {
     TempFolder dir;
-    auto out = RunSim(dir.path(), "jump; wait soon; wait -1; gate sideways; frames");
+    auto out = RunSim(dir.path(), "jump; clock advance soon; clock advance -1; gate sideways; clock frames");
     for (auto& line : out) {
         EXPECT_EQ(line.rfind("ERROR ", 0), 0u) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -65,10 +68,10 @@ namespace {
 
 TEST(SimTest, PricesAndPurchasesAfterTheLoadingGateSurviveARestart) {
     TempFolder dir;
-    auto first = RunSim(dir.path(), "wait 8; price Apple 0.95; buy licence 1; buy expansion 0; buy cashier; state");
+    auto first = RunSim(dir.path(), "clock advance 8; price set Apple 0.95; buy licence 1; buy expansion 0; buy cashier; state");
     auto before = nlohmann::json::parse(first.back());
     EXPECT_EQ(before["salePrices"]["Apple"], 0.95);
-    auto after = nlohmann::json::parse(RunSim(dir.path(), "wait 1; state").back());
+    auto after = nlohmann::json::parse(RunSim(dir.path(), "clock advance 1; state").back());
     EXPECT_EQ(after["salePrices"], before["salePrices"]);
     EXPECT_EQ(after["licenses"], before["licenses"]);
     EXPECT_EQ(after["expansions"], nlohmann::json::array({0}));
@@ -77,8 +80,88 @@ TEST(SimTest, PricesAndPurchasesAfterTheLoadingGateSurviveARestart) {
 
 TEST(SimTest, BadCatalogueArgumentsAreRefused) {
     TempFolder dir;
-    auto out = RunSim(dir.path(), "price Unicorn 1; price Apple -1; buy licence 999; buy rocket 1");
+    auto out = RunSim(dir.path(), "price set Unicorn 1; price set Apple -1; buy licence 999; buy rocket 1");
     for (auto& line : out) EXPECT_EQ(line.rfind("ERROR ", 0), 0u) << line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimTest, OldCommandNamesPointToTheirNewOnes) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(), "wait 1; autoplay-day; gate; buy");
+    EXPECT_NE(out[0].find("now 'clock advance'"), std::string::npos) << out[0];
+    EXPECT_NE(out[1].find("now 'day autoplay'"), std::string::npos) << out[1];
+    EXPECT_NE(out[2].find("gate open|close|toggle"), std::string::npos) << out[2];
+    EXPECT_NE(out[3].find("buy licence|expansion|cashier"), std::string::npos) << out[3];
+}
+
+TEST(SimTest, EveryCommandIsListedWithItsArgumentsAndADescription) {
+    Console console;
+    RegisterAllCommands(console);
+    std::string list = console.ListCommands();
+    for (const char* usage : {"state ", "help ", "clock advance SECONDS ", "gate open ", "day new ", "buy licence N ",
+                              "price set PRODUCT DOLLARS ", "world path FROM TO "})
+        EXPECT_NE(list.find(usage), std::string::npos) << usage;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.find("  "), std::string::npos) << "no description: " << line;
+    EXPECT_FALSE(console.CheckKnown("gate open"));
+    EXPECT_FALSE(console.CheckKnown("# a comment"));
+    EXPECT_TRUE(console.CheckKnown("gate wide"));
+    EXPECT_TRUE(console.CheckKnown("jump"));
+}
+
+struct ObjectNameCase {
+    const char* text;
+    bool valid;
+    const char* kind;
+    long long number;
+    std::vector<std::string> parts;
+};
+
+TEST(SimTest, ObjectNamesParseAndPrintTheSame) {
+    const ObjectNameCase cases[] = {
+        {"rack#3", true, "rack", 3, {}},
+        {"box#17", true, "box", 17, {}},
+        {"rack#3/shelf2", true, "rack", 3, {"shelf2"}},
+        {"rack#3/shelf2/slot0", true, "rack", 3, {"shelf2", "slot0"}},
+        {"rack", false, "", 0, {}},
+        {"#3", false, "", 0, {}},
+        {"rack#", false, "", 0, {}},
+        {"rack#-1", false, "", 0, {}},
+        {"rack#3x", false, "", 0, {}},
+        {"rack#3/", false, "", 0, {}},
+        {"rack#3//shelf", false, "", 0, {}},
+    };
+    for (auto& c : cases) {
+        auto name = ObjectName::Parse(c.text);
+        ASSERT_EQ(name.has_value(), c.valid) << c.text;
+        if (!name) continue;
+        EXPECT_EQ(name->kind, c.kind);
+        EXPECT_EQ(name->number, c.number);
+        EXPECT_EQ(name->parts, c.parts);
+        EXPECT_EQ(name->ToString(), c.text);
+    }
+}
+
+TEST(SimTest, CommandsFindObjectsByTheirNames) {
+    TempFolder dir;
+    SimOptions options;
+    options.dataDir = dir.path();
+    options.assets = Tillwick::Testing::AssetsFolder();
+    SimGame game(options);
+    Console console;
+    console.AddObjectKind("player", [](SimGame& g, const ObjectName& name) -> Tillwick::Engine::Object* {
+        return name.number == 1 ? g.scene().player : nullptr;
+    });
+    std::string error;
+    EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "player#1", error), game.scene().player);
+    EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "player#2", error), nullptr);
+    EXPECT_EQ(error, "there is no player#2");
+    EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "rack#1", error), nullptr);
+    EXPECT_EQ(error, "there are no objects of kind 'rack'");
+    EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "player", error), nullptr);
 }
 
 }  // namespace

@@ -81,25 +81,21 @@ int main(int argc, char** argv) {
     Console console;
     RegisterAllCommands(console);
     if (listCommands) {
-        std::cout << console.Help();
+        std::cout << console.ListCommands();
         return 0;
     }
     if (options.dataDir.empty()) options.dataDir = Tillwick::Engine::DefaultDataFolder();
     if (autoplay) {
         // One opened day from the gate to the summary; the autoplayer takes over later.
-        script += "autoplay-day\nstate\n";
+        script += "day autoplay\nstate\n";
         haveScript = true;
     }
 
     std::vector<std::string> lines = Console::SplitScript(script);
     // Check every command before the game starts, so a typo costs nothing.
     for (auto& line : lines) {
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word) || word[0] == '#') continue;
-        std::string probe = console.Help();
-        if (probe.find("  " + word + "\n") == std::string::npos && probe.find("  " + word + " ") == std::string::npos) {
-            std::cerr << "quillfen-sim: unknown command '" << word << "' (try --list-commands)\n";
+        if (auto error = console.CheckKnown(line)) {
+            std::cerr << "quillfen-sim: " << *error << "\n";
             return 2;
         }
     }

@@ -12,7 +12,7 @@ using Quillfen::UIManager;
 
 namespace {
 
-CommandResult Price(SimGame&, const std::vector<std::string>& args) {
+CommandResult Price(SimGame&, const CommandArgs& args) {
     double price = 0;
     if (args.size() != 2) return CommandResult::Error("expects a product and a price");
     auto type = Quillfen::ParseItemType(args[0]);
@@ -25,26 +25,36 @@ CommandResult Price(SimGame&, const std::vector<std::string>& args) {
 }
 
 // Buys without paying, as a test or script needs; the shop panels charge the player.
-CommandResult Buy(SimGame&, const std::vector<std::string>& args) {
+CommandResult BuyCashier(SimGame&, const CommandArgs& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
+    ItemManager::Instance()->PurchaseCashier();
+    return CommandResult::Ok();
+}
+
+bool ParseIndex(const CommandArgs& args, std::size_t count, int& index) {
+    long long n = 0;
+    if (args.size() != 1 || !ParseInt(args[0], n) || n < 0 || n >= static_cast<long long>(count)) return false;
+    index = static_cast<int>(n);
+    return true;
+}
+
+CommandResult BuyLicence(SimGame&, const CommandArgs& args) {
     auto* items = ItemManager::Instance();
-    auto* hud = UIManager::Instance();
-    if (args.size() == 1 && args[0] == "cashier") {
-        items->PurchaseCashier();
-        return CommandResult::Ok();
-    }
-    long long index = 0;
-    if (args.size() != 2 || !ParseInt(args[1], index) || index < 0) return CommandResult::Error("expects 'licence N', 'expansion N' or 'cashier'");
-    if (args[0] == "licence" || args[0] == "license") {
-        if (index >= static_cast<long long>(items->shop.shop.licenses.size())) return CommandResult::Error("there is no licence " + args[1]);
-        items->PurchaseLicense(static_cast<int>(index));
-        hud->OnLicensePurchased.Raise();
-    } else if (args[0] == "expansion") {
-        if (index >= static_cast<long long>(items->shop.shop.expansions.size())) return CommandResult::Error("there is no expansion " + args[1]);
-        items->PurchaseExpension(static_cast<int>(index));
-        hud->OnExpensionPurchased.Raise();
-    } else {
-        return CommandResult::Error("cannot buy '" + args[0] + "'");
-    }
+    int index = 0;
+    if (!ParseIndex(args, items->shop.shop.licenses.size(), index))
+        return CommandResult::Error("there is no licence " + (args.empty() ? std::string("without a number") : args[0]));
+    items->PurchaseLicense(index);
+    UIManager::Instance()->OnLicensePurchased.Raise();
+    return CommandResult::Ok();
+}
+
+CommandResult BuyExpansion(SimGame&, const CommandArgs& args) {
+    auto* items = ItemManager::Instance();
+    int index = 0;
+    if (!ParseIndex(args, items->shop.shop.expansions.size(), index))
+        return CommandResult::Error("there is no expansion " + (args.empty() ? std::string("without a number") : args[0]));
+    items->PurchaseExpension(index);
+    UIManager::Instance()->OnExpensionPurchased.Raise();
     return CommandResult::Ok();
 }
 
@@ -67,12 +77,16 @@ void CatalogueState(SimGame&, nlohmann::ordered_json& s) {
     s["cashierLicense"] = items->shop.shop.cashierHire.purchased;
 }
 
-}  // namespace
-
 void RegisterCatalogueCommands(Console& console) {
-    console.Register("price", "price PRODUCT DOLLARS", Price);
-    console.Register("buy", "buy licence N | buy expansion N | buy cashier", Buy);
+    console.Register({"price", "set", "PRODUCT DOLLARS", "sets a product's sale price, as the price panel does", Price});
+    console.Register({"buy", "licence", "N", "buys product licence N (0 is the first)", BuyLicence, {"license"}});
+    console.Register({"buy", "expansion", "N", "buys store expansion N (0 is the first)", BuyExpansion});
+    console.Register({"buy", "cashier", "", "buys the licence to hire cashiers", BuyCashier});
     console.AddStatePart(CatalogueState);
 }
+
+const ConsoleSection catalogueSection{20, "catalogue", RegisterCatalogueCommands};
+
+}  // namespace
 
 }  // namespace Tillwick::Sim

@@ -14,49 +14,50 @@ using Quillfen::UIManager;
 
 namespace {
 
-CommandResult Wait(SimGame& game, const std::vector<std::string>& args) {
+CommandResult Wait(SimGame& game, const CommandArgs& args) {
     double s = 0;
     if (args.size() != 1 || !ParseDouble(args[0], s) || s < 0 || s > 1e7) return CommandResult::Error("expects seconds, 0 or more");
     game.Seconds(s);
     return CommandResult::Ok();
 }
 
-CommandResult Frames(SimGame& game, const std::vector<std::string>& args) {
+CommandResult Frames(SimGame& game, const CommandArgs& args) {
     long long n = 0;
     if (args.size() != 1 || !ParseInt(args[0], n) || n < 0 || n > 100000000) return CommandResult::Error("expects a frame count");
     game.Frames(static_cast<int>(n));
     return CommandResult::Ok();
 }
 
-CommandResult GateCommand(SimGame& game, const std::vector<std::string>& args) {
-    if (args.size() != 1) return CommandResult::Error("expects open, close or toggle");
+CommandResult GateTo(SimGame& game, const CommandArgs& args, bool open) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
     Quillfen::Gate* gate = game.scene().gate;
-    if (args[0] == "toggle")
-        gate->ShopOpenCloseClicked();
-    else if (args[0] == "open") {
-        if (!gate->isOpen) gate->ShopOpenCloseClicked();
-    } else if (args[0] == "close") {
-        if (gate->isOpen) gate->ShopOpenCloseClicked();
-    } else {
-        return CommandResult::Error("expects open, close or toggle, not '" + args[0] + "'");
-    }
+    if (gate->isOpen != open) gate->ShopOpenCloseClicked();
     return CommandResult::Ok();
 }
 
-CommandResult Pause(SimGame& game, const std::vector<std::string>& args, bool paused) {
+CommandResult GateOpen(SimGame& game, const CommandArgs& args) { return GateTo(game, args, true); }
+CommandResult GateClose(SimGame& game, const CommandArgs& args) { return GateTo(game, args, false); }
+
+CommandResult GateToggle(SimGame& game, const CommandArgs& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
+    game.scene().gate->ShopOpenCloseClicked();
+    return CommandResult::Ok();
+}
+
+CommandResult Pause(SimGame& game, const CommandArgs& args, bool paused) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     game.runtime().SetPaused(paused);
     return CommandResult::Ok();
 }
 
-CommandResult AddHour(SimGame&, const std::vector<std::string>& args) {
+CommandResult AddHour(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager::Instance()->AddHour();
     return CommandResult::Ok();
 }
 
-CommandResult Day(SimGame&, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0] != "new") return CommandResult::Error("expects 'new'");
+CommandResult Day(SimGame&, const CommandArgs& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager* hud = UIManager::Instance();
     if (!hud->_dayEnded) return CommandResult::Error("the day has not ended yet");
     hud->StartNewDay();
@@ -65,7 +66,7 @@ CommandResult Day(SimGame&, const std::vector<std::string>& args) {
 
 // One whole day: past the splash, a new day if the saved one has ended, the gate opened,
 // the clock run out. The autoplayer takes over the playing later.
-CommandResult AutoplayDay(SimGame& game, const std::vector<std::string>& args) {
+CommandResult AutoplayDay(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager* hud = UIManager::Instance();
     game.Seconds(7);
@@ -103,18 +104,24 @@ void CoreState(SimGame&, nlohmann::ordered_json& s) {
                    {"AllDataLoaded", splash ? splash->AllDataLoaded() : true}};
 }
 
-}  // namespace
-
 void RegisterCoreCommands(Console& console) {
-    console.Register("wait", "wait SECONDS", Wait);
-    console.Register("frames", "frames N", Frames);
-    console.Register("gate", "gate open|close|toggle", GateCommand);
-    console.Register("pause", "pause", [](SimGame& g, const std::vector<std::string>& a) { return Pause(g, a, true); });
-    console.Register("resume", "resume", [](SimGame& g, const std::vector<std::string>& a) { return Pause(g, a, false); });
-    console.Register("addhour", "addhour", AddHour);
-    console.Register("day", "day new", Day);
-    console.Register("autoplay-day", "autoplay-day", AutoplayDay);
+    auto pause = [](SimGame& g, const CommandArgs& a) { return Pause(g, a, true); };
+    auto resume = [](SimGame& g, const CommandArgs& a) { return Pause(g, a, false); };
+    console.Register({"clock", "advance", "SECONDS", "lets SECONDS of game time pass at 60 frames a second", Wait});
+    console.Register({"clock", "frames", "N", "runs N frames", Frames});
+    console.Register({"clock", "pause", "", "pauses the game, as sending the app away does (everything saves)", pause});
+    console.Register({"clock", "resume", "", "resumes a paused game", resume});
+    console.Register({"clock", "addhour", "", "takes an hour off the working day (the developer shortcut)", AddHour});
+    console.Register({"gate", "open", "", "opens the entrance gate (the first opening starts the day)", GateOpen});
+    console.Register({"gate", "close", "", "closes the entrance gate", GateClose});
+    console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
+    console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
+    console.Register({"day", "autoplay", "", "plays one whole day: past the splash, gate open, clock run out", AutoplayDay});
     console.AddStatePart(CoreState);
 }
+
+const ConsoleSection coreSection{10, "core", RegisterCoreCommands};
+
+}  // namespace
 
 }  // namespace Tillwick::Sim

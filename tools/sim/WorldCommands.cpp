@@ -42,7 +42,7 @@ bool ParseLayers(const std::string& text, Engine::LayerMask& mask) {
 }
 
 // ray X Y Z DX DY DZ [LENGTH] [LAYERS] or ray POINT DX DY DZ [LENGTH] [LAYERS]
-CommandResult Ray(SimGame& game, const std::vector<std::string>& args) {
+CommandResult Ray(SimGame& game, const CommandArgs& args) {
     std::string error;
     StoreWorld* world = Store(game, error);
     if (!world) return CommandResult::Error(error);
@@ -74,7 +74,7 @@ CommandResult Ray(SimGame& game, const std::vector<std::string>& args) {
     return CommandResult::Ok(Quillfen::DescribeRayHit(*world, origin, dir, static_cast<float>(length), mask));
 }
 
-CommandResult Path(SimGame& game, const std::vector<std::string>& args) {
+CommandResult Path(SimGame& game, const CommandArgs& args) {
     if (args.size() != 2) return CommandResult::Error("expects two point names");
     std::string error;
     StoreWorld* world = Store(game, error);
@@ -84,7 +84,7 @@ CommandResult Path(SimGame& game, const std::vector<std::string>& args) {
     return ok ? CommandResult::Ok(line) : CommandResult::Error(line);
 }
 
-CommandResult Rescan(SimGame& game, const std::vector<std::string>& args) {
+CommandResult Rescan(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     std::string error;
     StoreWorld* world = Store(game, error);
@@ -99,13 +99,15 @@ void WorldState(SimGame& game, nlohmann::ordered_json& s) {
     s["world"] = world ? Quillfen::WorldStateJson(*world) : nlohmann::ordered_json{{"error", error}};
 }
 
-}  // namespace
-
 void RegisterWorldCommands(Console& console) {
-    console.Register("ray", "ray X Y Z|POINT DX DY DZ [LENGTH] [LAYERS]", Ray);
-    console.Register("path", "path FROM TO (point names; case, spaces and '-' do not matter)", Path);
-    console.Register("rescan", "rescan", Rescan);
+    console.Register({"world", "ray", "X Y Z|POINT DX DY DZ [LENGTH] [LAYERS]", "casts a ray and names what it hits (LAYERS: all or 0,10,16)", Ray});
+    console.Register({"world", "path", "FROM TO", "the walking path between two named points (case, spaces and '-' do not matter)", Path});
+    console.Register({"world", "rescan", "", "rebuilds the walkable mesh", Rescan});
     console.AddStatePart(WorldState);
 }
+
+const ConsoleSection worldSection{30, "world", RegisterWorldCommands};
+
+}  // namespace
 
 }  // namespace Tillwick::Sim
