@@ -103,7 +103,8 @@ void Runtime::AwakeAndEnable(Component* c) {
     if (!c->_awoken) {
         c->_awoken = true;
         c->Awake();
-        if (c->_destroyRequested || !c->_gameObject->activeInHierarchy()) return;
+        // A duplicate that destroyed itself (or its object) in Awake is never enabled.
+        if (c->_destroyRequested || c->_gameObject->_destroyRequested || !c->_gameObject->activeInHierarchy()) return;
     }
     if (c->_enabled) EnableComponent(c);
 }

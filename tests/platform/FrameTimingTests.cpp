@@ -1,0 +1,153 @@
+// On which frame waits, delayed calls and tweens end, and what a sequence hands on. Frames
+// of 0.25 s keep every time exactly representable, so the boundaries are exact.
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Tween.h"
+#include "tests/support/TestGame.h"
+
+using namespace Tillwick::Engine;
+using Tillwick::Testing::HeadlessRuntime;
+
+namespace {
+
+constexpr float kFrame = 0.25f;
+
+struct Host : Component {
+    std::uint64_t firedFrame = 0;
+    void Fire() {
+        if (!firedFrame) firedFrame = Time::FrameCount();
+    }
+    Routine AfterSeconds(float s) {
+        co_await WaitForSeconds{s};
+        Fire();
+    }
+    Routine AfterRealSeconds(float s) {
+        co_await WaitForSecondsRealtime{s};
+        Fire();
+    }
+    // Starts a timer of its kind from inside this component's next Update.
+    std::function<void(Host&)> startInUpdate;
+    void Update() override {
+        if (auto start = std::exchange(startInUpdate, nullptr)) start(*this);
+    }
+};
+
+using TimerStart = void (*)(Host&, float seconds);
+
+struct TimerCase {
+    const char* name;
+    TimerStart start;
+};
+
+const TimerCase kTimers[] = {
+    {"WaitForSeconds", [](Host& h, float s) { h.StartRoutine(h.AfterSeconds(s)); }},
+    {"WaitForSecondsRealtime", [](Host& h, float s) { h.StartRoutine(h.AfterRealSeconds(s)); }},
+    {"Invoke", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }); }},
+    {"InvokeRealTime", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }, true); }},
+    {"Tween", [](Host& h, float s) { Tweens::Float(h.gameObject(), [] { return 0.0f; }, [](float) {}, 1, s).OnComplete([&h] { h.Fire(); }); }},
+    {"TweenUnscaled", [](Host& h, float s) {
+         Tweens::Float(h.gameObject(), [] { return 0.0f; }, [](float) {}, 1, s).SetUpdate(true).OnComplete([&h] { h.Fire(); });
+     }},
+    {"SequenceInterval", [](Host& h, float s) {
+         Tweens::NewSequence(h.gameObject()).AppendInterval(s).AppendCallback([&h] { h.Fire(); });
+     }},
+};
+
+class TimerBoundary : public ::testing::TestWithParam<TimerCase> {
+protected:
+    HeadlessRuntime game;
+    Runtime& rt = game.runtime;
+    Host* host = rt.CreateObject("host")->AddComponent<Host>();
+};
+
+TEST_P(TimerBoundary, HalfASecondStartedBeforeTheFirstFrameEndsOnFrameTwo) {
+    GetParam().start(*host, 0.5f);
+    rt.Step(kFrame);
+    EXPECT_EQ(host->firedFrame, 0u);
+    rt.Step(kFrame);
+    EXPECT_EQ(host->firedFrame, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, TimerBoundary, ::testing::ValuesIn(kTimers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Routines and delayed calls count from the moment they were started; the first four
+// timers are those.
+class TimerStartedInUpdate : public TimerBoundary {};
+
+TEST_P(TimerStartedInUpdate, HalfASecondEndsTwoFramesLater) {
+    host->startInUpdate = [start = GetParam().start](Host& h) { start(h, 0.5f); };
+    rt.Step(kFrame);  // Start runs; the timer begins in this frame's Update
+    rt.Step(kFrame);
+    EXPECT_EQ(host->firedFrame, 0u);
+    rt.Step(kFrame);
+    EXPECT_EQ(host->firedFrame, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, TimerStartedInUpdate, ::testing::ValuesIn(kTimers, kTimers + 4),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- waits that are already over resume in the next frame ----------------------------
+
+struct Resumer : Component {
+    std::function<Routine(Resumer&)> body;
+    std::uint64_t startedFrame = 0, resumedFrame = 0;
+    void Update() override {
+        if (!body) return;
+        startedFrame = Time::FrameCount();
+        StartRoutine(std::exchange(body, nullptr)(*this));
+    }
+    void Resumed() { resumedFrame = Time::FrameCount(); }
+};
+
+struct ReadyWait {
+    const char* name;
+    Routine (*body)(Resumer&);
+};
+
+const ReadyWait kReadyWaits[] = {
+    {"ZeroSeconds", [](Resumer& r) -> Routine { co_await WaitForSeconds{0}; r.Resumed(); }},
+    {"ZeroRealSeconds", [](Resumer& r) -> Routine { co_await WaitForSecondsRealtime{0}; r.Resumed(); }},
+    {"NegativeSeconds", [](Resumer& r) -> Routine { co_await WaitForSeconds{-1}; r.Resumed(); }},
+    {"UntilAlreadyTrue", [](Resumer& r) -> Routine { co_await WaitUntil{[] { return true; }}; r.Resumed(); }},
+    {"WhileAlreadyFalse", [](Resumer& r) -> Routine { co_await WaitWhile{[] { return false; }}; r.Resumed(); }},
+    {"ZeroFrames", [](Resumer& r) -> Routine { co_await WaitFrames{0}; r.Resumed(); }},
+    {"NextFrame", [](Resumer& r) -> Routine { co_await NextFrame{}; r.Resumed(); }},
+};
+
+class ReadyWaitInUpdate : public ::testing::TestWithParam<ReadyWait> {};
+
+TEST_P(ReadyWaitInUpdate, ResumesInTheNextFrameNotTheSameOne) {
+    HeadlessRuntime game;
+    auto* r = game.runtime.CreateObject("r")->AddComponent<Resumer>();
+    r->body = [body = GetParam().body](Resumer& self) { return body(self); };
+    game.Frames(1);
+    ASSERT_EQ(r->startedFrame, 1u);
+    EXPECT_EQ(r->resumedFrame, 0u);
+    game.Frames(1);
+    EXPECT_EQ(r->resumedFrame, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, ReadyWaitInUpdate, ::testing::ValuesIn(kReadyWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a sequence carries the rest of a frame on -------------------------------------
+
+TEST(SequenceTiming, TheStepAfterAnIntervalEndingMidFrameGetsTheRestOfThatFrame) {
+    HeadlessRuntime game;
+    Runtime& rt = game.runtime;
+    auto* obj = rt.CreateObject("o");
+    float value = 0;
+    Tweens::NewSequence(obj)
+        .AppendInterval(0.375f)
+        .Append([&] { return Tweens::Float(obj, [&] { return value; }, [&](float v) { value = v; }, 1, 1).SetEase(Ease::Linear); });
+    rt.Step(kFrame);
+    EXPECT_EQ(value, 0);
+    rt.Step(kFrame);  // the interval ends 0.125 s into this frame
+    EXPECT_FLOAT_EQ(value, 0.125f);
+    rt.Step(kFrame);
+    EXPECT_FLOAT_EQ(value, 0.375f);
+}
+
+}  // namespace
