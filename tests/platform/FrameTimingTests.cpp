@@ -13,6 +13,11 @@ namespace {
 
 constexpr float kFrame = 0.25f;
 
+// Case tables print by name in failure messages.
+template <class Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 struct Host : Component {
     std::uint64_t firedFrame = 0;
     void Fire() {

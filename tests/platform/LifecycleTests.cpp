@@ -12,6 +12,11 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// Case tables print by name in failure messages.
+template <class Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 struct Recorder : Component {
     Recorder(Events& log, std::string tag) : _log(log), _tag(std::move(tag)) {}
     void Awake() override { Note("awake"); }
