@@ -9,6 +9,8 @@
 #include "core/SoundManager.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
+#include "monetization/EventsTracking/EventsTracker.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
 #include "ui/SplashScreenManager.h"
@@ -53,6 +55,12 @@ void BuildHud(Runtime& rt, GameScene& scene) {
     GameObject* root = Child(rt, canvas, "SafeArea");
     UIManager* hud = canvas->AddComponent<UIManager>();
     hud->timeCountText = Child(rt, root, "TimeCountText")->AddComponent<Engine::Text>();
+    hud->cashCountText = Child(rt, root, "CashCountText")->AddComponent<Engine::Text>();
+    hud->energyCountText = Child(rt, root, "EnergyCountText")->AddComponent<Engine::Text>();
+    hud->cashAddDeductIndicationText = Child(rt, root, "CashAddDeductIndicationText", false)->AddComponent<Engine::Text>();
+    hud->ToastTrans = Child(rt, root, "Toast");
+    hud->ToastTrans->transform.SetLocalScale(Engine::Vector3(0));
+    hud->ToastText = Child(rt, hud->ToastTrans, "ToastText")->AddComponent<Engine::Text>();
     hud->dayEndButton = Child(rt, root, "DayEndButton", false);
     hud->dayEndButton->AddComponent<Engine::Button>();
     hud->FirstTimeDayEndTutorialHand = Child(rt, root, "DayEndTutorialHand", false);
@@ -132,6 +140,9 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     }
     scene.shop->playerFPS = player;
     scene.player = player;
+    scene.hud->OnRescanPath.Subscribe([store = Engine::Ref<StoreWorld>(store)] {
+        if (StoreWorld* world = store.Get()) world->navigation().Rescan();
+    });
 
     // The gate's logic stands where the entrance is; the entrance's volume under it is
     // what the aiming ray finds.
@@ -149,6 +160,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     {
         Runtime::BuildScope scope(rt);
         BuildSound(rt, options, scene);
+        rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
         BuildHud(rt, scene);
         BuildStore(rt, scene);
         BuildCatalogue(rt, options, scene);

@@ -25,6 +25,10 @@ void UIManager::OnAwake() {
 
 void UIManager::Start() {
     ShopManager& shop = Shop();
+    // The balances on screen from the store, unchanged.
+    AddUpdate_CashCount(0);
+    AddUpdate_DayCount(0);
+    AddUpdate_UserEnergy(0);
     // Restore the clock.
     Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
     _remainingDayTime = Prefs::RemainingDayTime();

@@ -9,10 +9,18 @@
 
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/LocalizationType.h"
+#include "core/Operation.h"
+#include "monetization/EventsTracking/EventTypes.h"
 #include "platform/runtime/Render.h"
 #include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Quillfen {
+
+using QuillfenMonetization::EventsTracking::CashSinkType;
+using QuillfenMonetization::EventsTracking::CashSourceType;
+using QuillfenMonetization::EventsTracking::EnergySinkType;
+using QuillfenMonetization::EventsTracking::EnergySourceType;
 
 class UIManager : public AbstractSingleton<UIManager> {
 public:
@@ -21,6 +29,9 @@ public:
     Event<bool> OnControlsStatusChange;
     Event<> OnLicensePurchased;
     Event<> OnExpensionPurchased;
+    // The walkable graph must be rescanned (a new section opened); the scene's navigation
+    // listens.
+    Event<> OnRescanPath;
 
     // Day and clock.
     int _remainingDayTime = 0;
@@ -44,6 +55,51 @@ public:
     Engine::GameObject* splashScreen = nullptr;
     Engine::GameObject* settingsPanel = nullptr;
     Engine::CanvasGroup* fade = nullptr;
+
+    // Balances on the HUD. The indicator's "AdditionState": -1 after a loss, 1 after a gain.
+    Engine::Text* cashCountText = nullptr;
+    Engine::Text* energyCountText = nullptr;
+    Engine::Text* cashAddDeductIndicationText = nullptr;
+    int cashAdditionState = 0;
+
+    // Currencies and XP: the only way the game changes them. The reported operations send
+    // their analytics event; a value that is not a finite amount of 0 or more is refused.
+    // These do not check that the player can afford a spending: Spend* and the
+    // CanAfford* checks do, with the toast the player sees.
+    OperationResult AddCash(float value, CashSourceType cashSourceType);
+    OperationResult DeductCash(float value, CashSinkType cashSinkType);
+    OperationResult AddEnergy(int value, EnergySourceType energySourceType);
+    OperationResult DeductEnergy(int value, EnergySinkType energySinkType);
+    OperationResult CanAffordCash(float price) const;
+    OperationResult CanAffordEnergy(int energy) const;
+    OperationResult SpendCash(float price, CashSinkType cashSinkType);
+    OperationResult SpendEnergy(int energy, EnergySinkType energySinkType);
+    // The balance changes under them, without analytics. Cash and energy stop at 0.
+    void AddUpdate_CashCount(float value);
+    void AddUpdate_UserEnergy(int count);
+    void AddUpdate_UserXp(int count);
+
+    // The laptop's purchases: the shop panels' buttons and the console's `buy` call these.
+    // A level too low or an item already owned is refused silently; a lack of cash or energy
+    // with its toast. A refused purchase changes nothing.
+    OperationResult PurchaseLicense(int index);
+    OperationResult PurchaseExpansion(int index);
+    OperationResult PurchaseCashierLicense();
+    void RescanPath() { OnRescanPath.Raise(); }
+
+    // Toasts: the term on the toast and its polarity; a refusal shows its own term.
+    LocalizationType toastTerm = LocalizationType::None;
+    bool toastVisible = false;
+    bool toastPositive = true;
+    bool _lastPromptWasPositive = true;
+    Engine::GameObject* ToastTrans = nullptr;
+    Engine::Text* ToastText = nullptr;
+    void SetToastText(LocalizationType type);
+    void PopInToastMsg(bool isPositive);
+    void PopOutToastMsg();
+    void OnActionButtonUp();
+    // Shows a refusal's toast as a negative one (nothing for a silent refusal or success).
+    void ShowRefusal(const OperationResult& result);
 
     // The assistant's urgent message on screen (a term of the localisation table), or
     // empty. The alert system presents it.
@@ -81,6 +137,7 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
+    Engine::DelayedCallHandle _toastPopOut = 0;
     void ApplyEvening();
     // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.
     void FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards);

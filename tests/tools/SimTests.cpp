@@ -68,9 +68,11 @@ namespace {
 
 TEST(SimTest, PricesAndPurchasesAfterTheLoadingGateSurviveARestart) {
     TempFolder dir;
-    auto first = RunSim(dir.path(), "clock advance 8; price set Apple 0.95; buy licence 1; buy expansion 0; buy cashier; state");
+    auto first = RunSim(dir.path(), "clock advance 8; cheat cash 1000; cheat xp 3000; price set Apple 0.95; buy licence 1; buy expansion 0; buy cashier; state");
     auto before = nlohmann::json::parse(first.back());
     EXPECT_EQ(before["salePrices"]["Apple"], 0.95);
+    EXPECT_EQ(before["UserCash"], 1040 - 50 - 250);  // the licence and the expansion were paid for
+    EXPECT_EQ(before["UserEnergy"], 100 - 30);       // the cashier licence costs energy
     auto after = nlohmann::json::parse(RunSim(dir.path(), "clock advance 1; state").back());
     EXPECT_EQ(after["salePrices"], before["salePrices"]);
     EXPECT_EQ(after["licenses"], before["licenses"]);
@@ -162,6 +164,31 @@ TEST(SimTest, CommandsFindObjectsByTheirNames) {
     EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "rack#1", error), nullptr);
     EXPECT_EQ(error, "there are no objects of kind 'rack'");
     EXPECT_EQ(console.Find<Tillwick::Engine::GameObject>(game, "player", error), nullptr);
+}
+
+TEST(SimTest, BuyPaysAndRefusesAsTheLaptopDoes) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(), "clock advance 8; buy licence 2; buy licence 1; buy licence 1; cheat cash 20; buy licence 1; state");
+    EXPECT_EQ(out[1].rfind("refused", 0), 0u) << out[1];  // level 2 needed: silent
+    EXPECT_EQ(out[2], "refused: NotEnoughCash (costs $50.00, have $40.00)");
+    EXPECT_EQ(out[5], "");
+    auto state = nlohmann::json::parse(out.back());
+    EXPECT_EQ(state["UserCash"], 10.0);
+    EXPECT_EQ(state["licenses"], nlohmann::json::array({0, 1}));
+}
+
+TEST(SimTest, CheatsAddAndTakeAwayThroughTheHud) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(), "cheat cash 12.5; cheat energy -30; cheat xp 700; cheat xp -100; state; cheat cash -1000; cheat energy -1000; state");
+    auto s = nlohmann::json::parse(out[4]);
+    EXPECT_EQ(s["UserCash"], 52.5);
+    EXPECT_EQ(s["UserEnergy"], 70);
+    EXPECT_EQ(s["UserXP"], 600);
+    auto floor = nlohmann::json::parse(out[7]);
+    EXPECT_EQ(floor["UserCash"], 0.0);
+    EXPECT_EQ(floor["UserEnergy"], 0);
+    for (auto bad : {"cheat gold 5", "cheat cash lots", "cheat xp 1.5", "cheat energy"})
+        EXPECT_EQ(RunSim(dir.path(), bad)[0].rfind("ERROR ", 0), 0u) << bad;
 }
 
 }  // namespace

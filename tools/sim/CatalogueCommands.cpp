@@ -24,11 +24,16 @@ CommandResult Price(SimGame&, const CommandArgs& args) {
     return CommandResult::Ok();
 }
 
-// Buys without paying, as a test or script needs; the shop panels charge the player.
+// Buys as the laptop does: the same operations, paying and refusing the same way. A refusal
+// shows its toast in the game and prints why ("refused: NotEnoughCash (...)").
+CommandResult Purchased(const Quillfen::OperationResult& result) {
+    UIManager::Instance()->ShowRefusal(result);
+    return CommandResult::Ok(result.ok ? std::string() : result.Describe());
+}
+
 CommandResult BuyCashier(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    ItemManager::Instance()->PurchaseCashier();
-    return CommandResult::Ok();
+    return Purchased(UIManager::Instance()->PurchaseCashierLicense());
 }
 
 bool ParseIndex(const CommandArgs& args, std::size_t count, int& index) {
@@ -39,23 +44,17 @@ bool ParseIndex(const CommandArgs& args, std::size_t count, int& index) {
 }
 
 CommandResult BuyLicence(SimGame&, const CommandArgs& args) {
-    auto* items = ItemManager::Instance();
     int index = 0;
-    if (!ParseIndex(args, items->shop.shop.licenses.size(), index))
+    if (!ParseIndex(args, ItemManager::Instance()->shop.shop.licenses.size(), index))
         return CommandResult::Error("there is no licence " + (args.empty() ? std::string("without a number") : args[0]));
-    items->PurchaseLicense(index);
-    UIManager::Instance()->OnLicensePurchased.Raise();
-    return CommandResult::Ok();
+    return Purchased(UIManager::Instance()->PurchaseLicense(index));
 }
 
 CommandResult BuyExpansion(SimGame&, const CommandArgs& args) {
-    auto* items = ItemManager::Instance();
     int index = 0;
-    if (!ParseIndex(args, items->shop.shop.expansions.size(), index))
+    if (!ParseIndex(args, ItemManager::Instance()->shop.shop.expansions.size(), index))
         return CommandResult::Error("there is no expansion " + (args.empty() ? std::string("without a number") : args[0]));
-    items->PurchaseExpension(index);
-    UIManager::Instance()->OnExpensionPurchased.Raise();
-    return CommandResult::Ok();
+    return Purchased(UIManager::Instance()->PurchaseExpansion(index));
 }
 
 void CatalogueState(SimGame&, nlohmann::ordered_json& s) {
@@ -79,9 +78,9 @@ void CatalogueState(SimGame&, nlohmann::ordered_json& s) {
 
 void RegisterCatalogueCommands(Console& console) {
     console.Register({"price", "set", "PRODUCT DOLLARS", "sets a product's sale price, as the price panel does", Price});
-    console.Register({"buy", "licence", "N", "buys product licence N (0 is the first)", BuyLicence, {"license"}});
-    console.Register({"buy", "expansion", "N", "buys store expansion N (0 is the first)", BuyExpansion});
-    console.Register({"buy", "cashier", "", "buys the licence to hire cashiers", BuyCashier});
+    console.Register({"buy", "licence", "N", "buys product licence N (0 is the first), paying as the laptop does", BuyLicence, {"license"}});
+    console.Register({"buy", "expansion", "N", "buys store expansion N (0 is the first), paying as the laptop does", BuyExpansion});
+    console.Register({"buy", "cashier", "", "buys the licence to hire cashiers with energy, as the laptop does", BuyCashier});
     console.AddStatePart(CatalogueState);
 }
 
