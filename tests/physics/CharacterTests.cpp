@@ -120,6 +120,25 @@ TEST(FirstPerson, FallsToTheFloorAndStopsAtAWall) {
     EXPECT_TRUE(s.body->collisionFlags() & CollisionFlags::Sides);
 }
 
+// The capsule's sweep asks the layer matrix: a wall on a layer set not to collide with the
+// player's is walked through.
+TEST(FirstPerson, WalksThroughAWallWhoseLayerDoesNotCollideWithItsOwn) {
+    for (bool collide : {true, false}) {
+        SCOPED_TRACE(collide ? "layers collide" : "layers do not collide");
+        PlayerScene s;
+        s.physics.SetLayerCollision(8, 16, collide);
+        s.Seconds(1);
+        s.fps->AddLookInput({90, 0});
+        s.fps->SetMoveInput({0, 1});
+        s.Seconds(3);
+        const float x = s.player->transform.position().x;
+        if (collide)
+            EXPECT_NEAR(x, 4.0f - 0.3f, 0.05f);
+        else
+            EXPECT_GT(x, 4.3f + 0.3f) << "past the wall's far face";
+    }
+}
+
 TEST(FirstPerson, JumpsToItsJumpHeight) {
     PlayerScene s;
     s.Seconds(1);
