@@ -157,6 +157,7 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
+    scene.animations = Engine::LoadAnimatorLibrary(options.assets / "animation", scene.errors);
     {
         Runtime::BuildScope scope(rt);
         BuildSound(rt, options, scene);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/AnimatorController.h"
 #include "platform/runtime/Runtime.h"
 
 namespace QuillfenMonetization::AdsManagement {
@@ -29,6 +30,7 @@ struct GameScene {
     StoreWorld* store = nullptr;            // the building, its fixtures and named points
     Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
+    Engine::AnimatorLibrary animations;     // the characters' and props' controllers, by name
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };
