@@ -9,6 +9,7 @@
 #include "core/SoundManager.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
+#include "models/ModelChecks.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/FirstPersonController.h"
@@ -108,6 +109,15 @@ void BuildStore(Runtime& rt, GameScene& scene) {
     scene.gate = gate;
 }
 
+// The models are checked against the catalogue they give shape to.
+void BuildModels(const GameSceneOptions& options, GameScene& scene) {
+    std::vector<std::string> errors;
+    auto models = std::make_shared<ModelLibrary>(LoadModelLibrary(options.assets, errors));
+    if (errors.empty() && scene.items) errors = CheckModels(*models, scene.items->product, scene.items->shop.shop);
+    for (auto& e : errors) scene.errors.push_back(std::move(e));
+    scene.models = std::move(models);
+}
+
 // The catalogue is authored data the item manager serves; without it nothing can be sold.
 void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     CatalogueLoadResult loaded = LoadCatalogue(options.assets / "catalogue");
@@ -119,6 +129,7 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
     }
     for (auto& e : loaded.errors) scene.errors.push_back(std::move(e));
     scene.items = items;
+    BuildModels(options, scene);
 }
 
 // The authored building with the player in it. Built after the managers have woken: the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ShopManager;
 class ItemManager;
 class Gate;
 class StoreWorld;
+struct ModelLibrary;
 
 struct GameScene {
     UIManager* hud = nullptr;
@@ -28,6 +30,7 @@ struct GameScene {
     ItemManager* items = nullptr;
     Gate* gate = nullptr;
     StoreWorld* store = nullptr;            // the building, its fixtures and named points
+    std::shared_ptr<const ModelLibrary> models;  // racks, boxes and items as authored parts
     Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
     Engine::AnimatorLibrary animations;     // the characters' and props' controllers, by name

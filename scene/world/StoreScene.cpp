@@ -1,6 +1,8 @@
 // Reading, parsing and checking the authored store.
 #include "scene/world/StoreScene.h"
 
+#include "core/JsonEntry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -15,104 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-// One JSON object being read: remembers what it is for the messages and reports keys it
-// does not know.
-class Entry {
-public:
-    Entry(const json& j, std::string label, std::vector<std::string>& errors, std::initializer_list<const char*> keys)
-        : _j(j), _label(std::move(label)), _errors(errors) {
-        if (!_j.is_object()) {
-            Error("expected an object");
-            return;
-        }
-        for (auto it = _j.begin(); it != _j.end(); ++it)
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
-                Error("unknown key '" + it.key() + "'");
-    }
-    bool ok() const { return _j.is_object(); }
-    void Rename(const std::string& label) { _label = label; }
-    void Error(const std::string& what) const { _errors.push_back(_label + ": " + what); }
-    bool Has(const char* key) const { return ok() && _j.contains(key); }
-
-    std::string Text(const char* key, bool required = true) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return {};
-        }
-        const json& v = _j.at(key);
-        if (!v.is_string() || v.get<std::string>().empty()) {
-            Error(std::string("'") + key + "' must be a name");
-            return {};
-        }
-        return v.get<std::string>();
-    }
-    float Number(const char* key, float fallback, bool required = false) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return fallback;
-        }
-        const json& v = _j.at(key);
-        if (!v.is_number()) {
-            Error(std::string("'") + key + "' must be a number");
-            return fallback;
-        }
-        return v.get<float>();
-    }
-    int Whole(const char* key, int fallback, bool required = false) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return fallback;
-        }
-        const json& v = _j.at(key);
-        if (!v.is_number_integer()) {
-            Error(std::string("'") + key + "' must be a whole number");
-            return fallback;
-        }
-        return v.get<int>();
-    }
-    bool Flag(const char* key, bool fallback) const {
-        if (!Has(key)) return fallback;
-        const json& v = _j.at(key);
-        if (!v.is_boolean()) {
-            Error(std::string("'") + key + "' must be true or false");
-            return fallback;
-        }
-        return v.get<bool>();
-    }
-    template <int N>
-    glm::vec<N, float> Vector(const char* key, glm::vec<N, float> fallback, bool required) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return fallback;
-        }
-        const json& v = _j.at(key);
-        if (!v.is_array() || v.size() != N || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
-            Error(std::string("'") + key + "' must be " + std::to_string(N) + " numbers");
-            return fallback;
-        }
-        glm::vec<N, float> out;
-        for (int i = 0; i < N; ++i) out[i] = v[static_cast<std::size_t>(i)].get<float>();
-        return out;
-    }
-    const json* List(const char* key, bool required = true) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return nullptr;
-        }
-        const json& v = _j.at(key);
-        if (!v.is_array()) {
-            Error(std::string("'") + key + "' must be a list");
-            return nullptr;
-        }
-        return &v;
-    }
-
-private:
-    const json& _j;
-    std::string _label;
-    std::vector<std::string>& _errors;
-};
-
 std::string Named(const char* kind, std::size_t index, const json& j) {
     if (j.is_object() && j.contains("name") && j["name"].is_string()) return std::string(kind) + " '" + j["name"].get<std::string>() + "'";
     return std::string(kind) + " " + std::to_string(index + 1);
@@ -123,7 +27,7 @@ std::string Label(const char* file, const char* kind, std::size_t index, const j
 }
 
 ScenePoint ReadPoint(const json& j, const std::string& label, std::vector<std::string>& errors, bool onFloorDefault) {
-    Entry e(j, label, errors, {"name", "position", "yaw", "onFloor"});
+    JsonEntry e(j, label, errors, {"name", "position", "yaw", "onFloor"});
     ScenePoint p;
     p.name = e.Text("name");
     p.position = e.Vector<3>("position", Vector3(0), true);
@@ -132,7 +36,7 @@ ScenePoint ReadPoint(const json& j, const std::string& label, std::vector<std::s
     return p;
 }
 
-SceneRect ReadRect(const Entry& e) {
+SceneRect ReadRect(const JsonEntry& e) {
     SceneRect r;
     r.name = e.Text("name");
     r.min = e.Vector<2>("min", Vector2(0), true);
@@ -279,22 +183,22 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
     StoreSceneData scene;
     const std::string folder = kStoreFolder;
 
-    Entry building(files.building, folder + "/building.json", errors, {"wallHeight", "wallThickness", "floors", "sections", "walls"});
+    JsonEntry building(files.building, folder + "/building.json", errors, {"wallHeight", "wallThickness", "floors", "sections", "walls"});
     float wallHeight = building.Number("wallHeight", 3);
     float wallThickness = building.Number("wallThickness", 0.3f);
     EachIn(building.List("floors"), "building.json", "floor", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "min", "max"});
+        JsonEntry e(j, label, errors, {"name", "min", "max"});
         scene.floors.push_back(ReadRect(e));
     });
     EachIn(building.List("sections"), "building.json", "section", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "expansion", "min", "max"});
+        JsonEntry e(j, label, errors, {"name", "expansion", "min", "max"});
         SceneSection s;
         s.area = ReadRect(e);
         s.expansion = e.Whole("expansion", 0, true);
         scene.sections.push_back(s);
     });
     EachIn(building.List("walls"), "building.json", "wall", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "from", "to", "expansion", "height", "thickness"});
+        JsonEntry e(j, label, errors, {"name", "from", "to", "expansion", "height", "thickness"});
         SceneWall w;
         w.name = e.Text("name");
         w.from = e.Vector<2>("from", Vector2(0), true);
@@ -305,9 +209,9 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.walls.push_back(w);
     });
 
-    Entry fixtures(files.fixtures, folder + "/fixtures.json", errors, {"fixtures"});
+    JsonEntry fixtures(files.fixtures, folder + "/fixtures.json", errors, {"fixtures"});
     EachIn(fixtures.List("fixtures"), "fixtures.json", "fixture", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "position", "yaw", "layer", "size", "center", "trigger", "obstacle", "points"});
+        JsonEntry e(j, label, errors, {"name", "position", "yaw", "layer", "size", "center", "trigger", "obstacle", "points"});
         SceneFixture f;
         f.name = e.Text("name");
         f.position = e.Vector<3>("position", Vector3(0), true);
@@ -324,12 +228,12 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.fixtures.push_back(f);
     });
 
-    Entry points(files.points, folder + "/points.json", errors, {"points", "groups", "areas"});
+    JsonEntry points(files.points, folder + "/points.json", errors, {"points", "groups", "areas"});
     EachIn(points.List("points"), "points.json", "point", [&](const json& j, const std::string& label) {
         scene.points.push_back(ReadPoint(j, label, errors, true));
     });
     EachIn(points.List("groups"), "points.json", "group", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "onFloor", "points"});
+        JsonEntry e(j, label, errors, {"name", "onFloor", "points"});
         SceneGroup g;
         g.name = e.Text("name");
         g.onFloor = e.Flag("onFloor", true);
@@ -339,21 +243,21 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.groups.push_back(g);
     });
     EachIn(points.List("areas", false), "points.json", "area", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"name", "min", "max"});
+        JsonEntry e(j, label, errors, {"name", "min", "max"});
         scene.areas.push_back(ReadRect(e));
     });
 
-    Entry routes(files.routes, folder + "/routes.json", errors, {"buyers", "strollers", "cashiers"});
+    JsonEntry routes(files.routes, folder + "/routes.json", errors, {"buyers", "strollers", "cashiers"});
     EachIn(routes.List("buyers"), "routes.json", "buyer route", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"spawn", "shop", "end"});
+        JsonEntry e(j, label, errors, {"spawn", "shop", "end"});
         scene.buyerRoutes.push_back({e.Text("spawn"), e.Text("shop"), e.Text("end")});
     });
     EachIn(routes.List("strollers"), "routes.json", "passer-by route", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"spawn", "end"});
+        JsonEntry e(j, label, errors, {"spawn", "end"});
         scene.strollerRoutes.push_back({e.Text("spawn"), {}, e.Text("end")});
     });
     EachIn(routes.List("cashiers"), "routes.json", "cashier route", [&](const json& j, const std::string& label) {
-        Entry e(j, label, errors, {"spawn", "offer", "end"});
+        JsonEntry e(j, label, errors, {"spawn", "offer", "end"});
         scene.cashierRoutes.push_back({e.Text("spawn"), e.Text("offer"), e.Text("end")});
     });
     return scene;
