@@ -286,6 +286,33 @@ TEST(NrbfReaderTest, DamagedStreamsReportTheByteAtFault) {
     }
 }
 
+// The edges of two checks: the binary type byte ends at 7, and the string limit admits a
+// string of exactly its size.
+TEST(NrbfReaderTest, TheFirstValueOverEachLimitIsRefused) {
+    auto h = [] { return StreamBytes().Header(); };
+    const std::uint32_t limit = Limits{}.maxStringBytes;
+    struct Case {
+        const char* name;
+        StreamBytes stream;
+        const char* message;  // null: read
+    };
+    const Case cases[] = {
+        {"binary type 8", h().U8(7).I32(1).U8(0).I32(1).I32(1).U8(8), "invalid binary type 8"},
+        {"string at the limit", h().U8(6).I32(1).Str(std::string(limit, 'a')).U8(11), nullptr},
+        {"string one byte over", h().U8(6).I32(1).Str(std::string(limit + 1, 'a')).U8(11), "over the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Read(c.stream.bytes);
+        if (!c.message) {
+            EXPECT_TRUE(doc.ok()) << doc.error().ToString();
+            continue;
+        }
+        ASSERT_FALSE(doc.ok());
+        EXPECT_NE(doc.error().message.find(c.message), std::string::npos) << doc.error().ToString();
+    }
+}
+
 TEST(NrbfReaderTest, DeepNestingNeedsNoCallStack) {
     // 200,000 arrays each inside the last: far deeper than any recursion would survive.
     constexpr int kDepth = 200'000;
