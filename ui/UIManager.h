@@ -52,7 +52,7 @@ public:
     Engine::Text* timeCountText = nullptr;
     Engine::GameObject* dayEndButton = nullptr;
     Engine::GameObject* FirstTimeDayEndTutorialHand = nullptr;
-    Engine::GameObject* splashScreen = nullptr;
+    Engine::Ref<Engine::GameObject> splashScreen;  // destroys itself when it ends
     Engine::GameObject* settingsPanel = nullptr;
     Engine::CanvasGroup* fade = nullptr;
 
