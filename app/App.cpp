@@ -127,12 +127,17 @@ int RunApp(const AppOptions& options) {
     InputMapper input;
     input.SetWindowSize(width, height);
     PlayerDriver player;
+    SceneView sceneView;
+    sceneView.fixedCamera = options.fixedCamera;
+    sceneView.cameraPosition = {options.camera[0], options.camera[1], options.camera[2]};
+    sceneView.cameraAngles = {options.camera[3], options.camera[4]};
     SceneFrame view;
 
     // The game's questions about the screen are answered from what was drawn last.
     Extensions::pointerOverUITest = [] { return ImGui::GetIO().WantCaptureMouse; };
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
+    if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
     Engine::RealTimeDriver driver(game.runtime(), 60);
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
@@ -174,8 +179,8 @@ int RunApp(const AppOptions& options) {
         lastFrame = driver.Tick();
         ++frame;
 
-        view = BuildSceneFrame(width, height);
-        renderer.Draw(width, height, view.viewProjection, view.light, view.boxes);
+        view = sceneView.Build(width, height);
+        renderer.Draw(width, height, sceneView.meshes(), view.render);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();

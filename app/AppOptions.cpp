@@ -2,6 +2,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace Tillwick::App {
 
@@ -12,7 +13,9 @@ const char* kAppUsage =
     "  --seed N             random seed (default 1)\n"
     "  --windowed WxH       a window of that size instead of full screen\n"
     "  --frames N           run N frames, then exit\n"
-    "  --screenshot FILE    with --frames: save the last frame as a PNG\n";
+    "  --screenshot FILE    with --frames: save the last frame as a PNG\n"
+    "  --fast-forward S     play S game seconds without drawing first\n"
+    "  --camera X,Y,Z,YAW,PITCH  look from a fixed place instead of the player's eyes\n";
 
 namespace {
 
@@ -30,6 +33,21 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     if (a < 160 || b < 120 || a > 16384 || b > 16384) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
+    return true;
+}
+
+bool ParseCamera(const std::string& text, float (&out)[5]) {
+    std::size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (i == 4)) return false;
+        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const char* b = part.data();
+        auto r = std::from_chars(b, b + part.size(), out[i]);
+        if (part.empty() || r.ec != std::errc() || r.ptr != b + part.size() || !std::isfinite(out[i]) || std::abs(out[i]) > 10000)
+            return false;
+        start = comma + 1;
+    }
     return true;
 }
 
@@ -70,6 +88,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             o.screenshot = v;
         } else if (a == "--windowed") {
             if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) return Fail(error, "--windowed needs a size like 1280x720");
+        } else if (a == "--fast-forward") {
+            if (!value(v) || !ParseWhole(v, n) || n < 0 || n > 86400) return Fail(error, "--fast-forward needs whole seconds, 0 to 86400");
+            o.fastForward = static_cast<double>(n);
+        } else if (a == "--camera") {
+            if (!value(v) || !ParseCamera(v, o.camera)) return Fail(error, "--camera needs X,Y,Z,YAW,PITCH");
+            o.fixedCamera = true;
         } else {
             return Fail(error, ("unknown option " + a).c_str());
         }

@@ -14,9 +14,13 @@ struct AppOptions {
     std::filesystem::path assets;      // empty: the default assets folder
     std::uint64_t seed = 1;
     int frames = 0;                    // 0: run until the window closes
+    double fastForward = 0;            // game seconds played without drawing before the first frame
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;
+    // A fixed camera for pictures (x, y, z in metres, yaw and pitch in degrees).
+    bool fixedCamera = false;
+    float camera[5] = {0, 0, 0, 0, 0};
 };
 
 // Parses argv; on a bad argument returns nothing and fills `error`.

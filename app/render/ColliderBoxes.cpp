@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/StoreLayers.h"
+#include "scene/world/StoreScene.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
 #include "platform/physics/Collider.h"
@@ -33,42 +34,45 @@ Vector3 FixtureColor(const std::string& name) {
 
 Vector3 Highlight(Vector3 c, bool on) { return on ? glm::min(c * 1.3f + 0.12f, Vector3(1.0f)) : c; }
 
-Vector3 FloorColor(const std::string& name) {
-    static const Vector3 kPalette[] = {{0.72f, 0.68f, 0.6f}, {0.62f, 0.6f, 0.57f}, {0.7f, 0.62f, 0.5f}, {0.66f, 0.66f, 0.62f}};
-    return kPalette[std::hash<std::string>{}(name) % (sizeof kPalette / sizeof kPalette[0])];
-}
-
 bool InGroup(const Engine::GameObject& o, const char* group) {
     const Engine::GameObject* parent = o.parentObject();
     return parent && parent->name == group;
 }
 
-Vector3 ColorOf(const Engine::Collider& collider, const Quillfen::Interactable* target) {
-    if (auto* gate = dynamic_cast<const Quillfen::Gate*>(target))
-        return Highlight(gate->isOpen ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f), gate->outlineShown);
+struct Look {
+    Vector3 color;
+    Surface surface = Surface::Plain;
+};
+
+// The store's own fixtures by name; shapes alone for anything else.
+Look LookOf(const Engine::Collider& collider, const Quillfen::Interactable* target) {
     const Engine::GameObject& o = *collider.gameObject();
+    if (dynamic_cast<const Quillfen::Gate*>(target)) return {{0.62f, 0.64f, 0.66f}, Surface::Shutter};
+    if (o.name == Quillfen::StoreNames::CashCounter) return {{0.55f, 0.38f, 0.24f}, Surface::Wood};
+    if (o.name == "Laptop Desk") return {{0.62f, 0.46f, 0.3f}, Surface::Wood};
+    if (o.name == Quillfen::StoreNames::Laptop) return {{0.2f, 0.21f, 0.23f}, Surface::Metal};
+    if (o.name == Quillfen::StoreNames::TrashBin) return {{0.25f, 0.42f, 0.3f}, Surface::Metal};
     Vector3 size = collider.bounds().Size();
-    Vector3 base;
-    // The store's own groups first; shapes alone for anything else.
-    if (InGroup(o, "Floors") || (size.y < 0.6f && size.x * size.z > 16))
-        base = FloorColor(o.name);
-    else if (o.layer() == Quillfen::StoreLayers::Walls || InGroup(o, "Walls"))
-        base = Vector3(0.86f, 0.82f, 0.72f);
-    else
-        base = FixtureColor(o.name);
-    return Highlight(base, target && target->outlineShown);
+    if (InGroup(o, "Floors") || (size.y < 0.6f && size.x * size.z > 16)) return {{0.72f, 0.7f, 0.66f}, Surface::FloorTiles};
+    if (o.layer() == Quillfen::StoreLayers::Walls || InGroup(o, "Walls")) return {{0.86f, 0.83f, 0.76f}, Surface::WallPaint};
+    return {FixtureColor(o.name), Surface::Plain};
 }
 
 }  // namespace
 
-bool CollectColliderBoxes(Engine::Runtime& runtime, const Engine::GameObject* skip, std::vector<DrawBox>& boxes) {
+bool CollectColliderBoxes(Engine::Runtime& runtime, const ColliderDrawing& how, std::vector<DrawInstance>& out) {
     bool solid = false;
     for (Engine::Collider* c : runtime.FindObjectsOfType<Engine::Collider>()) {
-        if (!c->enabled() || Below(c->gameObject(), skip)) continue;
+        if (!c->enabled() || Below(c->gameObject(), how.skip)) continue;
         auto* target = c->gameObject()->GetComponentInParent<Quillfen::Interactable>();
         if (c->isTrigger() && !target) continue;
-        DrawBox box;
-        box.color = ColorOf(*c, target);
+        solid = solid || !c->isTrigger();
+        if (how.skipFloors && InGroup(*c->gameObject(), "Floors")) continue;
+        Look look = LookOf(*c, target);
+        DrawInstance box;
+        box.mesh = how.cube;
+        box.tint = Highlight(look.color, target && target->outlineShown);
+        box.surface = static_cast<float>(look.surface);
         if (auto* b = dynamic_cast<Engine::BoxCollider*>(c)) {
             Vector3 center = c->center(), size = b->size();
             // An open gate is a shutter rolled up under the lintel.
@@ -76,6 +80,9 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const Engine::GameObject* sk
                 float rolled = std::min(0.3f, size.y);
                 center.y += (size.y - rolled) * 0.5f;
                 size.y = rolled;
+                size.z = std::max(size.z, rolled);
+            } else if (dynamic_cast<Quillfen::Gate*>(target)) {
+                size.z = std::min(size.z, 0.08f);  // a thin shutter in the door's opening
             }
             box.model = c->gameObject()->transform.localToWorldMatrix() * glm::translate(Engine::Matrix4(1.0f), center) *
                         glm::scale(Engine::Matrix4(1.0f), size);
@@ -84,8 +91,7 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const Engine::GameObject* sk
             Engine::Bounds bounds = c->bounds();
             box.model = glm::translate(Engine::Matrix4(1.0f), bounds.Center()) * glm::scale(Engine::Matrix4(1.0f), bounds.Size());
         }
-        boxes.push_back(box);
-        solid = solid || !c->isTrigger();
+        out.push_back(box);
     }
     return solid;
 }

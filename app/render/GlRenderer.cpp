@@ -1,56 +1,24 @@
-// Flat-shaded box renderer.
+// The instanced mesh renderer.
 #include "app/render/GlRenderer.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/Shaders.h"
 
 namespace Tillwick::App {
 
+using Engine::Vector3;
+
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-out vec3 vNormal;
-out vec3 vLocal;
-void main() {
-    vLocal = aPosition;
-    // Normals through the inverse transpose: boxes are scaled unevenly.
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
-    gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vLocal;
-uniform mat4 uModel;
-uniform vec3 uColor;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uAmbient;
-out vec4 fragColor;
-void main() {
-    float diffuse = max(dot(normalize(vNormal), -normalize(uSunDir)), 0.0);
-    // A little light from below keeps faces turned from the sun readable.
-    float fill = 0.15 * max(dot(normalize(vNormal), normalize(uSunDir)), 0.0);
-    vec3 lit = uColor * (uAmbient + fill + 0.7 * diffuse * uSunColor);
-    // Darkened edges: distance to the nearest edge of this face, in metres. The face's own
-    // axis is the one at zero, so the edge is the second smallest.
-    vec3 size = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
-    vec3 d = (0.5 - abs(vLocal)) * size;
-    float edge = d.x + d.y + d.z - min(d.x, min(d.y, d.z)) - max(d.x, max(d.y, d.z));
-    float width = fwidth(edge);
-    float line = 1.0 - smoothstep(0.012, 0.012 + 1.5 * width, edge);
-    lit *= 1.0 - 0.35 * line;
-    fragColor = vec4(min(lit, vec3(1.0)), 1.0);
-}
-)";
+constexpr int kVertexFloats = 12;    // position 3, normal 3, colour 3, uv 2, surface 1
+constexpr int kInstanceFloats = 20;  // model 16, tint 3, surface 1
 
 unsigned Compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
@@ -59,7 +27,7 @@ unsigned Compile(GLenum kind, const char* source) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024];
+        char log[2048];
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         std::fprintf(stderr, "quillfen: shader: %s\n", log);
         glDeleteShader(shader);
@@ -68,94 +36,285 @@ unsigned Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-// The unit cube as 12 triangles with face normals: position, normal.
-std::vector<float> CubeVertices() {
-    static const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<float> v;
-    for (const auto& f : faces) {
-        glm::vec3 n(f[0], f[1], f[2]);
-        glm::vec3 a = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        glm::vec3 b = glm::cross(n, a);
-        glm::vec3 c = n * 0.5f;
-        glm::vec3 corners[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f, c + a * 0.5f + b * 0.5f, c - a * 0.5f + b * 0.5f};
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            v.insert(v.end(), {corners[i].x, corners[i].y, corners[i].z, n.x, n.y, n.z});
+unsigned Link(const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[2048];
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "quillfen: shader program did not link: %s\n", log);
+            glDeleteProgram(program);
+            program = 0;
         }
     }
-    return v;
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return program;
+}
+
+// Colours are authored in sRGB; the shaders light in linear space.
+Vector3 Linear(const Vector3& c) { return glm::pow(glm::max(c, Vector3(0.0f)), Vector3(2.2f)); }
+
+void Uniform(unsigned program, const char* name, const Vector3& v) {
+    glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
+}
+void Uniform(unsigned program, const char* name, float v) { glUniform1f(glGetUniformLocation(program, name), v); }
+
+// Whether a sphere can be on screen: tested against the six planes of the frustum.
+bool InFrustum(const Engine::Matrix4& m, const Vector3& c, float r) {
+    Engine::Vector4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+    Engine::Vector4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                 rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    for (const auto& p : planes) {
+        float len = glm::length(Vector3(p));
+        if (glm::dot(Vector3(p), c) + p.w < -r * len) return false;
+    }
+    return true;
+}
+
+float MaxScale(const Engine::Matrix4& m) {
+    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
 
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs && fs) {
-        _program = glCreateProgram();
-        glAttachShader(_program, vs);
-        glAttachShader(_program, fs);
-        glLinkProgram(_program);
-        GLint linked = 0;
-        glGetProgramiv(_program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            std::fprintf(stderr, "quillfen: shader program did not link\n");
-            glDeleteProgram(_program);
-            _program = 0;
-        }
+    _program = Link(Shaders::kSurfaceVertex, Shaders::kSurfaceFragment);
+    _skyProgram = Link(Shaders::kSkyVertex, Shaders::kSkyFragment);
+    if (!_program || !_skyProgram) {
+        if (_program) glDeleteProgram(_program);
+        _program = 0;
+        return;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!_program) return;
-    _uViewProj = glGetUniformLocation(_program, "uViewProj");
-    _uModel = glGetUniformLocation(_program, "uModel");
-    _uColor = glGetUniformLocation(_program, "uColor");
-    _uSunDir = glGetUniformLocation(_program, "uSunDir");
-    _uSunColor = glGetUniformLocation(_program, "uSunColor");
-    _uAmbient = glGetUniformLocation(_program, "uAmbient");
-
-    std::vector<float> cube = CubeVertices();
-    glGenVertexArrays(1, &_vao);
-    glGenBuffers(1, &_vbo);
-    glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.size() * sizeof(float)), cube.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
+    glGenBuffers(1, &_instanceVbo);
+    glGenVertexArrays(1, &_skyVao);
 }
 
 GlRenderer::~GlRenderer() {
-    if (_vbo) glDeleteBuffers(1, &_vbo);
-    if (_vao) glDeleteVertexArrays(1, &_vao);
+    for (GpuMesh& g : _gpu) {
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    }
+    if (_instanceVbo) glDeleteBuffers(1, &_instanceVbo);
+    if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
+    if (_fbo) glDeleteFramebuffers(1, &_fbo);
+    if (_fboColor) glDeleteRenderbuffers(1, &_fboColor);
+    if (_fboDepth) glDeleteRenderbuffers(1, &_fboDepth);
     if (_program) glDeleteProgram(_program);
+    if (_skyProgram) glDeleteProgram(_skyProgram);
 }
 
-void GlRenderer::Draw(int width, int height, const Engine::Matrix4& viewProjection, const FrameLighting& light,
-                      const std::vector<DrawBox>& boxes) {
+// Uploads meshes that are new or changed since the last frame.
+void GlRenderer::Sync(const MeshLibrary& meshes) {
+    const auto& entries = meshes.entries();
+    if (_gpu.size() < entries.size()) _gpu.resize(entries.size());
+    std::vector<float> data;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        GpuMesh& g = _gpu[i];
+        if (g.revision == entries[i].revision) continue;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            const GLsizei stride = kVertexFloats * sizeof(float);
+            const int sizes[5] = {3, 3, 3, 2, 1};
+            std::size_t offset = 0;
+            for (int a = 0; a < 5; ++a) {
+                glEnableVertexAttribArray(static_cast<GLuint>(a));
+                glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(offset * sizeof(float)));
+                offset += static_cast<std::size_t>(sizes[a]);
+            }
+            for (int a = 5; a < 10; ++a) {
+                glEnableVertexAttribArray(static_cast<GLuint>(a));
+                glVertexAttribDivisor(static_cast<GLuint>(a), 1);
+            }
+        }
+        const Mesh& mesh = entries[i].mesh;
+        data.clear();
+        data.reserve(mesh.vertices.size() * kVertexFloats);
+        for (const Vertex& v : mesh.vertices) {
+            data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.r,
+                                     v.color.g, v.color.b, v.uv.x, v.uv.y, v.surface});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        g.vertexCount = static_cast<int>(mesh.vertices.size());
+        g.revision = entries[i].revision;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::SetFrameUniforms(const RenderFrame& f) {
+    const FrameLighting& l = f.light;
+    glUseProgram(_program);
+    glUniformMatrix4fv(glGetUniformLocation(_program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
+    Uniform(_program, "uEye", f.eye);
+    Uniform(_program, "uSunDir", glm::normalize(l.sunDirection));
+    Uniform(_program, "uSunColor", Linear(l.sunColor));
+    Uniform(_program, "uSkyZenith", Linear(l.skyZenith));
+    Uniform(_program, "uSkyHorizon", Linear(l.skyHorizon));
+    Uniform(_program, "uGround", Linear(l.ground));
+    Uniform(_program, "uAmbient", l.ambient);
+    Uniform(_program, "uEvening", l.evening);
+    const InteriorLighting& in = f.interior;
+    glUniform1i(glGetUniformLocation(_program, "uInterior"), in.present ? 1 : 0);
+    Uniform(_program, "uInteriorMin", in.min);
+    Uniform(_program, "uInteriorMax", in.max);
+    glUniform2f(glGetUniformLocation(_program, "uLampOrigin"), in.lampOrigin.x, in.lampOrigin.y);
+    Uniform(_program, "uLampSpacing", in.lampSpacing);
+    Uniform(_program, "uCeiling", in.ceiling);
+    Uniform(_program, "uLampColor", Linear(in.lampColor));
+}
+
+void GlRenderer::DrawSky(const RenderFrame& f) {
+    const FrameLighting& l = f.light;
+    glUseProgram(_skyProgram);
+    Engine::Matrix4 inv = glm::inverse(f.projection * f.view);
+    glUniformMatrix4fv(glGetUniformLocation(_skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    Uniform(_skyProgram, "uSunDir", glm::normalize(l.sunDirection));
+    Uniform(_skyProgram, "uSunColor", Linear(l.sunColor));
+    Uniform(_skyProgram, "uSkyZenith", Linear(l.skyZenith));
+    Uniform(_skyProgram, "uSkyHorizon", Linear(l.skyHorizon));
+    Uniform(_skyProgram, "uGround", Linear(l.ground));
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+// One instanced draw per mesh; the list arrives culled and is sorted here by mesh.
+void GlRenderer::DrawInstances(std::vector<const DrawInstance*>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const DrawInstance* a, const DrawInstance* b) { return a->mesh < b->mesh; });
+    _instanceData.clear();
+    _instanceData.reserve(list.size() * kInstanceFloats);
+    for (const DrawInstance* d : list) {
+        const float* m = glm::value_ptr(d->model);
+        _instanceData.insert(_instanceData.end(), m, m + 16);
+        _instanceData.insert(_instanceData.end(), {d->tint.r, d->tint.g, d->tint.b, d->surface});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float)), _instanceData.data(),
+                 GL_STREAM_DRAW);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    std::size_t begin = 0;
+    while (begin < list.size()) {
+        std::size_t end = begin;
+        MeshLibrary::Id id = list[begin]->mesh;
+        while (end < list.size() && list[end]->mesh == id) ++end;
+        const GpuMesh& g = _gpu[static_cast<std::size_t>(id)];
+        if (g.vertexCount > 0) {
+            glBindVertexArray(g.vao);
+            for (int c = 0; c < 5; ++c) {
+                std::size_t offset = (begin * kInstanceFloats + static_cast<std::size_t>(c) * 4) * sizeof(float);
+                glVertexAttribPointer(static_cast<GLuint>(5 + c), 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+            }
+            glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(end - begin));
+            ++_stats.draws;
+            _stats.triangles += static_cast<long long>(g.vertexCount / 3) * static_cast<long long>(end - begin);
+        }
+        begin = end;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::UseTarget(int width, int height, float scale) {
+    _scaled = scale < 0.999f;
+    if (!_scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        return;
+    }
+    int w = std::max(1, static_cast<int>(std::lround(width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    if (!_fbo || w != _fboWidth || h != _fboHeight) {
+        if (!_fbo) {
+            glGenFramebuffers(1, &_fbo);
+            glGenRenderbuffers(1, &_fboColor);
+            glGenRenderbuffers(1, &_fboDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, _fboColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, _fboDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _fboColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _fboDepth);
+        _fboWidth = w;
+        _fboHeight = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glViewport(0, 0, w, h);
+}
+
+void GlRenderer::PresentTarget(int width, int height) {
+    if (!_scaled) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glClearColor(light.sky.r, light.sky.g, light.sky.b, 1.0f);
+}
+
+void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const RenderFrame& frame) {
+    _stats = {};
+    UseTarget(width, height, frame.renderScale);
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!_program) return;
+    Sync(meshes);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // The world's axes are left-handed, so winding flips on the way to the screen: no culling.
     glDisable(GL_CULL_FACE);
-    glUseProgram(_program);
-    glUniformMatrix4fv(_uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(_uSunDir, 1, glm::value_ptr(light.sunDirection));
-    glUniform3fv(_uSunColor, 1, glm::value_ptr(light.sunColor));
-    glUniform1f(_uAmbient, light.ambient);
-    glBindVertexArray(_vao);
-    for (const DrawBox& box : boxes) {
-        glUniformMatrix4fv(_uModel, 1, GL_FALSE, glm::value_ptr(box.model));
-        glUniform3fv(_uColor, 1, glm::value_ptr(box.color));
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+
+    Engine::Matrix4 viewProj = frame.projection * frame.view;
+    const auto& entries = meshes.entries();
+    std::vector<const DrawInstance*> list;
+    list.reserve(frame.instances.size());
+    for (const DrawInstance& d : frame.instances) {
+        if (d.mesh < 0 || static_cast<std::size_t>(d.mesh) >= entries.size()) continue;
+        float r = entries[static_cast<std::size_t>(d.mesh)].radius * MaxScale(d.model);
+        if (!InFrustum(viewProj, Vector3(d.model[3]), r)) {
+            ++_stats.culled;
+            continue;
+        }
+        list.push_back(&d);
     }
-    glBindVertexArray(0);
+    SetFrameUniforms(frame);
+    DrawInstances(list);
+    // Let the rasteriser start on what is submitted while the rest is prepared.
+    glFlush();
+    DrawSky(frame);
+
+    if (!frame.blobs.empty()) {
+        list.clear();
+        for (const DrawInstance& d : frame.blobs) list.push_back(&d);
+        glUseProgram(_program);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        DrawInstances(list);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
+    PresentTarget(width, height);
 }
 
 }  // namespace Tillwick::App

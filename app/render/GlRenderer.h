@@ -1,22 +1,55 @@
-// A small OpenGL 3.3 renderer: flat-shaded boxes under one sun, nothing more.
+// The OpenGL 3.3 renderer: meshes from the mesh library drawn instanced, lit by the sun
+// and sky outdoors and by the ceiling lamps indoors, with patterned surfaces, soft blob
+// shadows, fog, tone mapping and an optional lower render scale.
 #pragma once
 
 #include <vector>
 
-#include "platform/runtime/Math.h"
+#include "app/render/Mesh.h"
 
 namespace Tillwick::App {
 
-struct DrawBox {
-    Engine::Matrix4 model{1.0f};  // maps the unit cube (-0.5..0.5) into the world
-    Engine::Vector3 color{1.0f};
+struct DrawInstance {
+    MeshLibrary::Id mesh = 0;
+    Engine::Matrix4 model{1.0f};
+    Engine::Vector3 tint{1.0f};  // multiplies the mesh's colours
+    float surface = 0;           // added to the mesh's own surface (for plain meshes)
 };
 
 struct FrameLighting {
-    Engine::Vector3 sky{0.5f, 0.7f, 0.9f};
-    Engine::Vector3 sunDirection{-0.4f, -1.0f, 0.3f};  // the way the light travels
+    Engine::Vector3 skyZenith{0.32f, 0.55f, 0.86f};
+    Engine::Vector3 skyHorizon{0.72f, 0.82f, 0.92f};
+    Engine::Vector3 ground{0.42f, 0.4f, 0.37f};
+    Engine::Vector3 sunDirection{-0.45f, -0.8f, 0.4f};  // the way the light travels
     Engine::Vector3 sunColor{1.0f};
-    float ambient = 0.4f;
+    float ambient = 0.55f;
+    float evening = 0;  // 0 day .. 1 night: lit windows, darker sky
+};
+
+// The building's inside: no sun, lamps in a grid under the ceiling.
+struct InteriorLighting {
+    bool present = false;
+    Engine::Vector3 min{0}, max{0};
+    Engine::Vector2 lampOrigin{0};
+    float lampSpacing = 4;
+    float ceiling = 3;
+    Engine::Vector3 lampColor{1.0f, 0.96f, 0.9f};
+};
+
+struct RenderFrame {
+    Engine::Matrix4 view{1.0f}, projection{1.0f};
+    Engine::Vector3 eye{0};
+    FrameLighting light;
+    InteriorLighting interior;
+    std::vector<DrawInstance> instances;
+    std::vector<DrawInstance> blobs;  // drawn blended after everything solid
+    float renderScale = 1;            // below 1: drawn smaller and stretched to the window
+};
+
+struct RenderStats {
+    int draws = 0;
+    long long triangles = 0;
+    int culled = 0;
 };
 
 class GlRenderer {
@@ -27,15 +60,31 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     bool ok() const { return _program != 0; }
-    // Clears the viewport to the sky and draws the boxes with depth testing.
-    void Draw(int width, int height, const Engine::Matrix4& viewProjection, const FrameLighting& light,
-              const std::vector<DrawBox>& boxes);
+    // Draws the sky and the frame's instances into the window's back buffer.
+    void Draw(int width, int height, const MeshLibrary& meshes, const RenderFrame& frame);
+    const RenderStats& stats() const { return _stats; }
 
 private:
-    unsigned _program = 0;
-    unsigned _vao = 0;
-    unsigned _vbo = 0;
-    int _uViewProj = -1, _uModel = -1, _uColor = -1, _uSunDir = -1, _uSunColor = -1, _uAmbient = -1;
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0;
+        int vertexCount = 0;
+        int revision = -1;
+    };
+    void Sync(const MeshLibrary& meshes);
+    void SetFrameUniforms(const RenderFrame& frame);
+    void DrawSky(const RenderFrame& frame);
+    void DrawInstances(std::vector<const DrawInstance*>& list);
+    void UseTarget(int width, int height, float scale);
+    void PresentTarget(int width, int height);
+
+    unsigned _program = 0, _skyProgram = 0;
+    unsigned _instanceVbo = 0, _skyVao = 0;
+    unsigned _fbo = 0, _fboColor = 0, _fboDepth = 0;
+    int _fboWidth = 0, _fboHeight = 0;
+    bool _scaled = false;
+    std::vector<GpuMesh> _gpu;
+    std::vector<float> _instanceData;
+    RenderStats _stats;
 };
 
 }  // namespace Tillwick::App

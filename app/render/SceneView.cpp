@@ -6,9 +6,12 @@
 
 #include "app/PlayerDriver.h"
 #include "app/render/ColliderBoxes.h"
+#include "app/render/StoreDressing.h"
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/Render.h"
+#include "platform/runtime/Runtime.h"
+#include "scene/world/StoreWorld.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::App {
@@ -30,20 +33,14 @@ Engine::Matrix4 ViewFrom(const Vector3& eye, const Engine::Quaternion& rotation)
     return v;
 }
 
-DrawBox Box(const Vector3& center, const Vector3& size, const Vector3& color, const Engine::Quaternion& rotation) {
-    DrawBox b;
-    b.model = glm::translate(Engine::Matrix4(1.0f), center) * glm::mat4_cast(rotation) * glm::scale(Engine::Matrix4(1.0f), size);
-    b.color = color;
-    return b;
-}
-
 namespace {
 
-// The hour's light: the sun the HUD dims towards evening and a sky that reddens with it.
+// The hour's light: the sun the HUD dims towards evening, lower and redder, and a sky
+// that reddens and darkens with it.
 FrameLighting Lighting(const Quillfen::UIManager* hud) {
     FrameLighting light;
     float evening = 0, sun = 1;
-    Vector3 sunColor(1.0f, 0.97f, 0.9f);
+    Vector3 sunColor(1.0f, 0.96f, 0.88f);
     if (hud) {
         if (hud->skyboxMaterial) evening = std::clamp(hud->skyboxMaterial->GetFloat("_BlendFactor"), 0.0f, 1.0f);
         if (hud->sunlight) {
@@ -52,49 +49,18 @@ FrameLighting Lighting(const Quillfen::UIManager* hud) {
             sunColor = Vector3(c.r, c.g, c.b);
         }
     }
-    Vector3 daySky(0.52f, 0.72f, 0.92f), eveningSky(0.93f, 0.52f, 0.33f);
-    light.sky = glm::mix(daySky, eveningSky, evening) * (1.0f - 0.35f * evening);
-    light.sunColor = sunColor * sun * glm::mix(Vector3(1.0f), Vector3(1.0f, 0.7f, 0.5f), evening);
-    light.ambient = 0.35f + 0.15f * sun;
+    light.evening = evening;
+    light.skyZenith = glm::mix(Vector3(0.3f, 0.52f, 0.85f), Vector3(0.16f, 0.16f, 0.36f), evening);
+    light.skyHorizon = glm::mix(Vector3(0.74f, 0.84f, 0.95f), Vector3(0.95f, 0.55f, 0.35f), evening);
+    light.ground = glm::mix(Vector3(0.45f, 0.43f, 0.4f), Vector3(0.2f, 0.17f, 0.16f), evening);
+    light.sunColor = sunColor * std::clamp(sun, 0.0f, 1.5f) * glm::mix(Vector3(1.0f), Vector3(1.0f, 0.6f, 0.38f), evening);
+    light.sunDirection = glm::normalize(glm::mix(Vector3(-0.45f, -0.8f, 0.4f), Vector3(-0.85f, -0.22f, 0.3f), evening));
+    light.ambient = 0.38f + 0.15f * std::min(sun, 1.0f);
     return light;
 }
 
-Vector3 GateColor(const Quillfen::Gate& gate) {
-    Vector3 c = gate.isOpen ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f);
-    return gate.outlineShown ? glm::min(c * 1.35f + 0.1f, Vector3(1.0f)) : c;
-}
-
-// The plan view: the floor around the player, the gate and the player seen from above.
-void TopDown(const Quillfen::Gate* gate, int width, int height, SceneFrame& frame) {
-    frame.topDown = true;
-    Engine::GameObject* body = PlayerDriver::Body();
-    Vector3 player = body ? body->transform.position() : Vector3(0);
-    Vector3 centre(std::round(player.x / 2) * 2, 0, std::round(player.z / 2) * 2);
-
-    constexpr float kFloor = 24, kGrid = 2;
-    frame.boxes.push_back(Box(centre + Vector3(0, -0.05f, 0), {kFloor, 0.1f, kFloor}, {0.62f, 0.6f, 0.55f}));
-    for (float d = -kFloor / 2; d <= kFloor / 2 + 1e-3f; d += kGrid) {
-        frame.boxes.push_back(Box(centre + Vector3(d, 0.005f, 0), {0.04f, 0.01f, kFloor}, {0.45f, 0.44f, 0.4f}));
-        frame.boxes.push_back(Box(centre + Vector3(0, 0.005f, d), {kFloor, 0.01f, 0.04f}, {0.45f, 0.44f, 0.4f}));
-    }
-
-    if (gate) {
-        const Engine::Transform& t = gate->transform();
-        frame.boxes.push_back(Box(t.position() + t.rotation() * Vector3(0, 1.25f, 0), {3.0f, 2.5f, 0.3f}, GateColor(*gate), t.rotation()));
-        frame.labels.push_back({t.position() + Vector3(0, 2.6f, -0.6f), gate->isOpen ? "Gate (open)" : "Gate (closed)"});
-    }
-    if (body) {
-        Engine::Quaternion heading = Engine::EulerDegrees({0, body->transform.eulerAngles().y, 0});
-        frame.boxes.push_back(Box(player + Vector3(0, 0.9f, 0), {0.6f, 1.8f, 0.6f}, {0.2f, 0.35f, 0.8f}, heading));
-        frame.boxes.push_back(Box(player + heading * Vector3(0, 1.7f, 0.5f), {0.2f, 0.2f, 0.6f}, {0.95f, 0.85f, 0.3f}, heading));
-        frame.labels.push_back({player + Vector3(0, 1.9f, -0.7f), "You"});
-    }
-
-    // From above, the top of the screen towards the store's forward (+z).
-    Engine::Quaternion down = Engine::EulerDegrees({90, 0, 0});
-    Vector3 eye = player + Vector3(0, 16, 0);
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
-    frame.viewProjection = glm::perspective(glm::radians(50.0f), aspect, 0.1f, 100.0f) * ViewFrom(eye, down);
+float Aspect(int width, int height) {
+    return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
 }
 
 // Through the player's eye, with the live camera's lens.
@@ -103,24 +69,113 @@ void FirstPerson(const Quillfen::ShopManager* shop, int width, int height, Scene
     const Engine::Camera* lens = shop ? shop->virtualCam : nullptr;
     float fov = lens ? lens->fieldOfView : 60.0f;
     float nearClip = lens ? lens->nearClip : 0.05f, farClip = lens ? lens->farClip : 500.0f;
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
-    Engine::Matrix4 view = eye ? ViewFrom(eye->position(), eye->rotation()) : Engine::Matrix4(1.0f);
-    frame.viewProjection = glm::perspective(glm::radians(fov), aspect, nearClip, farClip) * view;
+    frame.render.view = eye ? ViewFrom(eye->position(), eye->rotation()) : Engine::Matrix4(1.0f);
+    frame.render.projection = glm::perspective(glm::radians(fov), Aspect(width, height), nearClip, farClip);
+    frame.render.eye = eye ? eye->position() : Vector3(0);
+}
+
+void UnitCube(Mesh& m) { m.AddBox(Vector3(0), Vector3(1), Vector3(1)); }
+
+// A flat square on the floor for the soft shadows, its uv running 0..1 across.
+void BlobQuad(Mesh& m) {
+    Vector3 c[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+    Vector3 col[4] = {Vector3(0), Vector3(0), Vector3(0), Vector3(0)};
+    m.AddQuad(c, {0, 1, 0}, col, Surface::Blob);
 }
 
 }  // namespace
 
-SceneFrame BuildSceneFrame(int width, int height) {
-    SceneFrame frame;
-    frame.light = Lighting(Quillfen::UIManager::Instance());
+SceneView::SceneView() {
+    _cube = _meshes.Get("unit cube", UnitCube);
+    _blob = _meshes.Get("blob", BlobQuad);
+}
+
+DrawInstance SceneView::Box(const Vector3& center, const Vector3& size, const Vector3& color,
+                            const Engine::Quaternion& rotation) const {
+    DrawInstance b;
+    b.mesh = _cube;
+    b.model = glm::translate(Engine::Matrix4(1.0f), center) * glm::mat4_cast(rotation) * glm::scale(Engine::Matrix4(1.0f), size);
+    b.tint = color;
+    return b;
+}
+
+// The dressing follows the store it was built for: a new scene builds it again.
+void SceneView::Dress(Quillfen::StoreWorld* world) {
+    if (_dressedFor == world) return;
+    _dressedFor = world;
+    StoreDressing dressing = world ? BuildStoreDressing(world->data()) : StoreDressing{};
+    if (_dressing < 0) _dressing = _meshes.Add("store dressing", std::move(dressing.mesh));
+    else _meshes.Replace(_dressing, std::move(dressing.mesh));
+    _interior = dressing.interior;
+    _sign = dressing.signPosition;
+}
+
+// The plan view: the floor around the player, the gate and the player seen from above.
+void SceneView::TopDown(int width, int height, SceneFrame& frame) const {
+    frame.topDown = true;
     auto* shop = Quillfen::ShopManager::Instance();
-    Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
-    if (rt && CollectColliderBoxes(*rt, PlayerDriver::Body(), frame.boxes)) {
-        FirstPerson(shop, width, height, frame);
-    } else {
-        frame.boxes.clear();
-        TopDown(shop ? shop->shopGate : nullptr, width, height, frame);
+    const Quillfen::Gate* gate = shop ? shop->shopGate : nullptr;
+    Engine::GameObject* body = PlayerDriver::Body();
+    Vector3 player = body ? body->transform.position() : Vector3(0);
+    Vector3 centre(std::round(player.x / 2) * 2, 0, std::round(player.z / 2) * 2);
+
+    constexpr float kFloor = 24;
+    DrawInstance floor = Box(centre + Vector3(0, -0.05f, 0), {kFloor, 0.1f, kFloor}, {0.72f, 0.7f, 0.66f});
+    floor.surface = static_cast<float>(Surface::FloorTiles);
+    frame.render.instances.push_back(floor);
+    if (gate) {
+        const Engine::Transform& t = gate->transform();
+        Vector3 c = gate->isOpen ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f);
+        frame.render.instances.push_back(Box(t.position() + t.rotation() * Vector3(0, 1.25f, 0), {3.0f, 2.5f, 0.3f}, c, t.rotation()));
+        frame.labels.push_back({t.position() + Vector3(0, 2.6f, -0.6f), gate->isOpen ? "Gate (open)" : "Gate (closed)"});
     }
+    if (body) {
+        Engine::Quaternion heading = Engine::EulerDegrees({0, body->transform.eulerAngles().y, 0});
+        frame.render.instances.push_back(Box(player + Vector3(0, 0.9f, 0), {0.6f, 1.8f, 0.6f}, {0.2f, 0.35f, 0.8f}, heading));
+        frame.render.instances.push_back(Box(player + heading * Vector3(0, 1.7f, 0.5f), {0.2f, 0.2f, 0.6f}, {0.95f, 0.85f, 0.3f}, heading));
+        frame.labels.push_back({player + Vector3(0, 1.9f, -0.7f), "You"});
+    }
+    // From above, the top of the screen towards the store's forward (+z).
+    Engine::Quaternion down = Engine::EulerDegrees({90, 0, 0});
+    Vector3 eye = player + Vector3(0, 16, 0);
+    frame.render.view = ViewFrom(eye, down);
+    frame.render.projection = glm::perspective(glm::radians(50.0f), Aspect(width, height), 0.1f, 100.0f);
+    frame.render.eye = eye;
+}
+
+SceneFrame SceneView::Build(int width, int height) {
+    SceneFrame frame;
+    frame.render.light = Lighting(Quillfen::UIManager::Instance());
+    frame.render.renderScale = renderScale;
+    Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
+    Quillfen::StoreWorld* world = nullptr;
+    if (rt) {
+        auto worlds = rt->FindObjectsOfType<Quillfen::StoreWorld>();
+        if (!worlds.empty()) world = worlds.front();
+    }
+    Dress(world);
+    ColliderDrawing how;
+    how.cube = _cube;
+    how.skip = PlayerDriver::Body();
+    how.skipFloors = world != nullptr;
+    if (rt && CollectColliderBoxes(*rt, how, frame.render.instances)) {
+        FirstPerson(Quillfen::ShopManager::Instance(), width, height, frame);
+        if (fixedCamera) {
+            Engine::Quaternion look = Engine::EulerDegrees({cameraAngles.y, cameraAngles.x, 0});
+            frame.render.view = ViewFrom(cameraPosition, look);
+            frame.render.eye = cameraPosition;
+        }
+        if (world) {
+            DrawInstance dressing;
+            dressing.mesh = _dressing;
+            frame.render.instances.push_back(dressing);
+            frame.render.interior = _interior;
+        }
+    } else {
+        frame.render.instances.clear();
+        TopDown(width, height, frame);
+    }
+    frame.viewProjection = frame.render.projection * frame.render.view;
     return frame;
 }
 

@@ -1,4 +1,4 @@
-// What the 3D view shows this frame: the camera, the light of the hour and the boxes to
+// What the 3D view shows this frame: the camera, the light of the hour and the meshes to
 // draw, gathered from the running scene. Knows nothing of OpenGL.
 #pragma once
 
@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "app/render/GlRenderer.h"
+#include "app/render/Mesh.h"
+#include "platform/runtime/Object.h"
+
+namespace Tillwick::Quillfen {
+class StoreWorld;
+}
 
 namespace Tillwick::App {
 
@@ -16,20 +22,38 @@ struct WorldLabel {
 
 struct SceneFrame {
     Engine::Matrix4 viewProjection{1.0f};
-    FrameLighting light;
-    std::vector<DrawBox> boxes;
+    RenderFrame render;
     std::vector<WorldLabel> labels;
     bool topDown = false;  // no store geometry yet: a plan of the floor from above
 };
 
-// From the running scene's managers.
-SceneFrame BuildSceneFrame(int width, int height);
+class SceneView {
+public:
+    SceneView();
+    // From the running scene's managers.
+    SceneFrame Build(int width, int height);
+    const MeshLibrary& meshes() const { return _meshes; }
+
+    float renderScale = 1;
+    // Looks from here instead of the player's eye when set (pictures of the store).
+    bool fixedCamera = false;
+    Engine::Vector3 cameraPosition{0};
+    Engine::Vector2 cameraAngles{0};  // yaw, pitch in degrees
+
+private:
+    void Dress(Quillfen::StoreWorld* world);
+    void TopDown(int width, int height, SceneFrame& frame) const;
+    DrawInstance Box(const Engine::Vector3& center, const Engine::Vector3& size, const Engine::Vector3& color,
+                     const Engine::Quaternion& rotation = Engine::Quaternion(1, 0, 0, 0)) const;
+
+    MeshLibrary _meshes;
+    MeshLibrary::Id _cube = 0, _blob = 0, _dressing = -1;
+    Engine::Ref<Quillfen::StoreWorld> _dressedFor;
+    InteriorLighting _interior;
+    Engine::Vector3 _sign{0};
+};
 
 // The camera looking through a transform, in the game's axes (x right, y up, z forward).
 Engine::Matrix4 ViewFrom(const Engine::Vector3& eye, const Engine::Quaternion& rotation);
-
-// A box of `size` centred at `center`, turned by `rotation`.
-DrawBox Box(const Engine::Vector3& center, const Engine::Vector3& size, const Engine::Vector3& color,
-            const Engine::Quaternion& rotation = Engine::Quaternion(1, 0, 0, 0));
 
 }  // namespace Tillwick::App

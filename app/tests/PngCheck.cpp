@@ -1,39 +1,91 @@
-// qf_png_check FILE [MIN_WIDTH MIN_HEIGHT]: fails when the PNG is missing, smaller than
-// asked, or a single flat colour (a window that drew nothing).
+// qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...:
+// fails when the PNG is missing, smaller than asked, a single flat colour (a window that
+// drew nothing), or when a region's mean colour (fractions of the picture, 0..255 per
+// channel) is further than TOLERANCE from the one expected.
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RegionCheck {
+    double x0, y0, x1, y1, r, g, b, tolerance;
+};
+
+bool CheckRegion(const unsigned char* px, int w, int h, const RegionCheck& c, const char* file) {
+    int ax = static_cast<int>(c.x0 * w), ay = static_cast<int>(c.y0 * h);
+    int bx = static_cast<int>(c.x1 * w), by = static_cast<int>(c.y1 * h);
+    double sum[3] = {0, 0, 0};
+    long n = 0;
+    for (int y = ay; y < by && y < h; ++y)
+        for (int x = ax; x < bx && x < w; ++x, ++n)
+            for (int k = 0; k < 3; ++k) sum[k] += px[(static_cast<long>(y) * w + x) * 4 + k];
+    if (n == 0) {
+        std::fprintf(stderr, "%s: empty region\n", file);
+        return false;
+    }
+    double m[3] = {sum[0] / n, sum[1] / n, sum[2] / n};
+    double d = std::sqrt((m[0] - c.r) * (m[0] - c.r) + (m[1] - c.g) * (m[1] - c.g) + (m[2] - c.b) * (m[2] - c.b));
+    std::printf("%s: region %.2f,%.2f-%.2f,%.2f mean %.0f %.0f %.0f (expected %.0f %.0f %.0f, off by %.0f)\n", file, c.x0,
+                c.y0, c.x1, c.y1, m[0], m[1], m[2], c.r, c.g, c.b, d);
+    return d <= c.tolerance;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<RegionCheck> regions;
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--mean") {
+            plain.push_back(args[i]);
+            continue;
+        }
+        if (i + 8 >= args.size()) {
+            std::fprintf(stderr, "--mean needs X0 Y0 X1 Y1 R G B TOLERANCE\n");
+            return 2;
+        }
+        double v[8];
+        for (double& x : v) x = std::atof(args[++i].c_str());
+        regions.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    }
+    if (plain.size() != 1 && plain.size() != 3) {
+        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...\n");
         return 2;
     }
+    const char* file = plain[0].c_str();
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(argv[1], &w, &h, &channels, 4);
+    unsigned char* pixels = stbi_load(file, &w, &h, &channels, 4);
     if (!pixels) {
-        std::fprintf(stderr, "%s: not a readable image (%s)\n", argv[1], stbi_failure_reason());
+        std::fprintf(stderr, "%s: not a readable image (%s)\n", file, stbi_failure_reason());
         return 1;
     }
-    int minW = argc == 4 ? std::atoi(argv[2]) : 1, minH = argc == 4 ? std::atoi(argv[3]) : 1;
+    int minW = plain.size() == 3 ? std::atoi(plain[1].c_str()) : 1, minH = plain.size() == 3 ? std::atoi(plain[2].c_str()) : 1;
     std::set<unsigned> colours;
     for (long i = 0; i < static_cast<long>(w) * h && colours.size() < 64; ++i) {
         unsigned c = 0;
         std::memcpy(&c, pixels + i * 4, 4);
         colours.insert(c);
     }
+    bool ok = true;
+    for (const RegionCheck& r : regions) ok = CheckRegion(pixels, w, h, r, file) && ok;
     stbi_image_free(pixels);
-    std::printf("%s: %dx%d, %s%zu colours\n", argv[1], w, h, colours.size() >= 64 ? "at least " : "", colours.size());
+    std::printf("%s: %dx%d, %s%zu colours\n", file, w, h, colours.size() >= 64 ? "at least " : "", colours.size());
     if (w < minW || h < minH) {
-        std::fprintf(stderr, "%s: smaller than %dx%d\n", argv[1], minW, minH);
+        std::fprintf(stderr, "%s: smaller than %dx%d\n", file, minW, minH);
         return 1;
     }
     if (colours.size() < 2) {
-        std::fprintf(stderr, "%s: a single colour\n", argv[1]);
+        std::fprintf(stderr, "%s: a single colour\n", file);
         return 1;
     }
-    return 0;
+    if (!ok) std::fprintf(stderr, "%s: a region is not the colour expected\n", file);
+    return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the game under a virtual display for 120 frames, saves a screenshot and checks it
-# shows something. Exit 77 (skipped) where there is no virtual display to run it on.
+# Plays past the splash without drawing, then draws a few frames of the store from inside
+# and from the street and checks what they must show: a ceiling (not the sky) and a tiled
+# floor inside; the brick front, the pavement and the sky outside. Exit 77 (skipped) where
+# there is no virtual display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -8,8 +10,21 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 77
 fi
 rm -rf "$work"
-mkdir -p "$work/data"
+mkdir -p "$work"
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-xvfb-run -a -s '-screen 0 1280x720x24' \
-  "$game" --frames 120 --screenshot "$work/out.png" --data-dir "$work/data"
-"$check" "$work/out.png" 1280 720
+shot() {
+  local name=$1; shift
+  mkdir -p "$work/$name"
+  xvfb-run -a -s '-screen 0 1280x720x24' \
+    "$game" --windowed 1280x720 --fast-forward 10 --frames 10 --screenshot "$work/$name.png" --data-dir "$work/$name" "$@"
+}
+shot inside --camera -4,1.7,8,40,-5
+shot street --camera 2,1.7,-8,0,-5
+# Regions as fractions of the picture, then the mean colour expected and how far off it may be.
+"$check" "$work/inside.png" 1280 720 \
+  --mean 0.05 0.10 0.30 0.25 160 154 144 45 \
+  --mean 0.30 0.85 0.70 0.95 215 209 196 45
+"$check" "$work/street.png" 1280 720 \
+  --mean 0.05 0.40 0.30 0.50 142 95 85 40 \
+  --mean 0.30 0.85 0.70 0.95 154 158 163 40 \
+  --mean 0.30 0.02 0.40 0.10 147 185 219 40
