@@ -2,6 +2,7 @@
 #include "platform/navigation/NavComponents.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/runtime/GameObject.h"
@@ -39,6 +40,15 @@ void NavAgent::SearchPath() {
     if (!_hasDestination) return;
     _searchRequested = true;
     _arrived = false;
+    _unreachable = false;
+    _noWay = false;
+}
+
+bool NavAgent::reachedEndOfPath() const {
+    if (!_hasPath || pathPending() || !_arrived) return false;
+    if (_noWay) return true;  // no path at all: its end is wherever the agent is
+    Vector3 p = transform().position();
+    return std::hypot(p.x - _pathEnd.x, p.z - _pathEnd.z) <= endReachedDistance + 1e-3f;
 }
 
 void NavAgent::ClearPath() {
@@ -47,6 +57,8 @@ void NavAgent::ClearPath() {
     _pending = false;
     _hasPath = false;
     _arrived = false;
+    _unreachable = false;
+    _noWay = false;
     if (_system) _system->StopAgent(*this);
 }
 
@@ -60,6 +72,7 @@ bool NavAgent::reachedDestination() const {
 float NavAgent::remainingDistance() const {
     if (!_hasPath) return std::numeric_limits<float>::infinity();
     if (_arrived) {
+        if (_noWay) return 0;
         Vector3 p = transform().position();
         return std::sqrt((p.x - _pathEnd.x) * (p.x - _pathEnd.x) + (p.z - _pathEnd.z) * (p.z - _pathEnd.z));
     }

@@ -28,8 +28,9 @@ private:
 };
 
 // A solid thing agents walk around: a box in its object's local space (an object may
-// carry several). Switching one on or off rebakes the mesh at the next frame; moving one
-// waits for a rescan.
+// carry several). Switching one on or off, moving, turning or scaling it, or moving it to
+// another layer rebuilds the tiles of the mesh around it before the next path query or
+// agent step, whatever the order of those changes.
 class NavObstacle : public Component {
 public:
     explicit NavObstacle(const Vector3& size = Vector3(1), const Vector3& center = Vector3(0)) : size(size), center(center) {}
@@ -43,7 +44,19 @@ protected:
 
 private:
     friend class NavigationSystem;
+    // What the mesh was last built with, to notice any change.
+    struct Shape {
+        std::uint64_t stamp = 0;
+        int layer = -1;
+        Vector3 size{0}, center{0};
+        float padding = 0;
+        bool operator==(const Shape&) const = default;
+    };
     NavigationSystem* _system = nullptr;
+    bool _known = false;  // `_built` describes it
+    Shape _built;
+    bool _inMesh = false;  // cut out of the mesh (not on an ignored layer)
+    Vector2 _areaMin{0}, _areaMax{0};
 };
 
 // An object that walks the mesh to a destination, avoiding the other agents. Its
@@ -72,9 +85,14 @@ public:
 
     bool pathPending() const { return _pending || _searchRequested; }
     bool hasPath() const { return _hasPath; }
-    // Within endReachedDistance of the end of its path (which stops short of an
-    // unreachable destination).
-    bool reachedEndOfPath() const { return _hasPath && !pathPending() && _arrived; }
+    // Stopped within endReachedDistance of the end of its path (which stops short of an
+    // unreachable destination). An agent moved away from there by other code stops
+    // reporting it and walks back. Arrived agents hold their spots: others walk around them.
+    bool reachedEndOfPath() const;
+    // The destination cannot be walked to: the path ends short of it (a closed room), or no
+    // path can be made at all (a destination or an agent off the mesh), in which case the
+    // path ends where the agent stands. Known within a second of the request.
+    bool destinationUnreachable() const { return _unreachable && !pathPending(); }
     // Within endReachedDistance of the destination itself.
     bool reachedDestination() const;
     // Along the path from here to its end; infinite when there is no path.
@@ -96,6 +114,9 @@ private:
     bool _pending = false;
     bool _hasPath = false;
     bool _arrived = false;
+    bool _unreachable = false;
+    bool _noWay = false;        // no path could be made at all
+    double _waitingSince = -1;  // asked for a path while off the mesh, since then
     unsigned int _targetRef = 0;
     Vector3 _pathEnd{0};
     Vector3 _lastWritten{0};

@@ -1,5 +1,6 @@
 // A walkable navigation mesh baked from floor triangles minus obstacle volumes, with the
-// path and nearest-point queries the game asks of it.
+// path and nearest-point queries the game asks of it. The mesh is cut into square tiles
+// so that a change of one obstacle rebuilds only the few tiles around it.
 #pragma once
 
 #include <limits>
@@ -25,6 +26,12 @@ struct NavMeshSettings {
     float regionMergeSize = 20.0f;
     float edgeMaxLength = 12.0f;
     float edgeMaxError = 1.3f;
+    int tileSize = 40;  // cells per tile side
+};
+
+// A rectangle on the floor plan (x, z) whose tiles are to be built again.
+struct NavArea {
+    Vector2 min{0}, max{0};
 };
 
 // A solid volume standing on the floor: a convex footprint (x, z) between two heights.
@@ -32,6 +39,7 @@ struct NavObstacleVolume {
     std::vector<Vector2> footprint;
     float minY = 0;
     float maxY = 0;
+    NavArea Area() const;
 };
 
 struct NavMeshInput {
@@ -65,6 +73,13 @@ public:
     // Null, with `error` set, when nothing walkable came out of the input.
     static std::unique_ptr<NavMesh> Build(const NavMeshInput& input, const NavMeshSettings& settings, std::string* error = nullptr);
 
+    // Builds again every tile that overlaps an area (or its neighbour's erosion reaches
+    // into) from `input`; their polygons get new references. The tiles rebuilt, as
+    // (x, z) tile coordinates.
+    std::vector<std::pair<int, int>> RebuildTiles(const NavMeshInput& input, const std::vector<NavArea>& areas,
+                                                  std::string* error = nullptr);
+    int TileCount() const;
+
     // The nearest walkable point within `maxDistance` horizontally.
     NavPoint Nearest(const Vector3& position, float maxDistance = 2.0f) const;
     // The shortest walk between the nearest walkable points to both ends. Partial when the
@@ -85,10 +100,14 @@ public:
 
 private:
     NavMesh() = default;
+    bool BuildTile(const NavMeshInput& input, int tx, int tz, std::string* error);
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     NavMeshSettings _settings;
     Vector3 _bmin{0}, _bmax{0};
+    Vector3 _gridMin{0}, _gridMax{0};  // the tile grid: x, z origin and the heights voxelised
+    float _tileWorld = 0;
+    int _tilesX = 0, _tilesZ = 0;
 };
 
 }  // namespace Tillwick::Engine

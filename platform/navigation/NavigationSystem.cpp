@@ -87,18 +87,20 @@ void NavigationSystem::Unregister(NavSurface* s) {
     _dirty = true;
 }
 
+// A new obstacle is cut in at the next refresh; one that goes leaves a hole to fill.
 void NavigationSystem::Register(NavObstacle* o) {
     if (o->_system) return;
     o->_system = this;
+    o->_known = false;
     _obstacles.push_back(o);
-    _dirty = true;
 }
 
 void NavigationSystem::Unregister(NavObstacle* o) {
     if (o->_system != this) return;
     o->_system = nullptr;
+    if (o->_known && o->_inMesh) _dirtyAreas.push_back({o->_areaMin, o->_areaMax});
+    o->_known = false;
     _obstacles.erase(std::remove(_obstacles.begin(), _obstacles.end(), o), _obstacles.end());
-    _dirty = true;
 }
 
 void NavigationSystem::Register(NavAgent* a) {
@@ -127,6 +129,47 @@ void NavigationSystem::Unregister(NavAgent* a) {
 
 // ---- baking ----
 
+// The obstacle's footprint on the plan, or false when the mesh leaves it out.
+bool NavigationSystem::VolumeOf(const NavObstacle& o, NavObstacleVolume& v) const {
+    const GameObject* obj = o.gameObject();
+    if (ignoredObstacleLayers & (1u << (obj->layer() & 31))) return false;
+    Vector3 scale = glm::abs(obj->transform.lossyScale());
+    Vector3 half = o.size * 0.5f;
+    if (o.padding > 0) {
+        half.x += scale.x > 1e-6f ? o.padding / scale.x : 0;
+        half.z += scale.z > 1e-6f ? o.padding / scale.z : 0;
+    }
+    Vector3 corners[8];
+    BoxCorners(obj->transform, o.center, half, corners);
+    std::vector<Vector2> pts;
+    v.minY = v.maxY = corners[0].y;
+    for (const Vector3& p : corners) {
+        pts.emplace_back(p.x, p.z);
+        v.minY = std::min(v.minY, p.y);
+        v.maxY = std::max(v.maxY, p.y);
+    }
+    v.footprint = Hull(std::move(pts));
+    return v.footprint.size() >= 3;
+}
+
+NavObstacle::Shape NavigationSystem::ShapeOf(const NavObstacle& o) const {
+    const GameObject* obj = o.gameObject();
+    return {obj->transform.ChangeStamp(), obj->layer(), o.size, o.center, o.padding};
+}
+
+// Records what the mesh is now built with for this obstacle.
+void NavigationSystem::Remember(NavObstacle& o) {
+    NavObstacleVolume v;
+    o._built = ShapeOf(o);
+    o._inMesh = VolumeOf(o, v);
+    if (o._inMesh) {
+        NavArea a = v.Area();
+        o._areaMin = a.min;
+        o._areaMax = a.max;
+    }
+    o._known = true;
+}
+
 NavMeshInput NavigationSystem::GatherInput() const {
     NavMeshInput input;
     for (const NavSurface* s : _surfaces) {
@@ -138,27 +181,8 @@ NavMeshInput NavigationSystem::GatherInput() const {
                       t.TransformPoint({c.x + h.x, top, c.z + h.z}), t.TransformPoint({c.x - h.x, top, c.z + h.z}));
     }
     for (const NavObstacle* o : _obstacles) {
-        const GameObject* obj = o->gameObject();
-        if (ignoredObstacleLayers & (1u << (obj->layer() & 31))) continue;
-        Vector3 scale = glm::abs(obj->transform.lossyScale());
-        Vector3 half = o->size * 0.5f;
-        if (o->padding > 0) {
-            half.x += scale.x > 1e-6f ? o->padding / scale.x : 0;
-            half.z += scale.z > 1e-6f ? o->padding / scale.z : 0;
-        }
-        Vector3 corners[8];
-        BoxCorners(obj->transform, o->center, half, corners);
         NavObstacleVolume v;
-        std::vector<Vector2> pts;
-        v.minY = corners[0].y;
-        v.maxY = corners[0].y;
-        for (const Vector3& p : corners) {
-            pts.emplace_back(p.x, p.z);
-            v.minY = std::min(v.minY, p.y);
-            v.maxY = std::max(v.maxY, p.y);
-        }
-        v.footprint = Hull(std::move(pts));
-        if (v.footprint.size() >= 3) input.obstacles.push_back(std::move(v));
+        if (VolumeOf(*o, v)) input.obstacles.push_back(std::move(v));
     }
     return input;
 }
@@ -170,6 +194,8 @@ void NavigationSystem::Bake() {
     _crowd = nullptr;
     _mesh = NavMesh::Build(GatherInput(), settings, &_error);
     if (_mesh) _error.clear();
+    for (NavObstacle* o : _obstacles) Remember(*o);
+    _dirtyAreas.clear();
     _dirty = false;
     ++_bakes;
     MakeCrowd();
@@ -180,8 +206,65 @@ void NavigationSystem::Bake() {
 
 void NavigationSystem::Rescan() { Bake(); }
 
+bool NavigationSystem::NeedsRescan() const {
+    if (_dirty || !_dirtyAreas.empty()) return true;
+    for (const NavObstacle* o : _obstacles)
+        if (!o->_known || !(ShapeOf(*o) == o->_built)) return true;
+    return false;
+}
+
+// Every obstacle whose place, size or layer differs from what the mesh was built with
+// dirties where it was and where it is now.
+void NavigationSystem::PollObstacles() {
+    for (NavObstacle* o : _obstacles) {
+        if (o->_known && ShapeOf(*o) == o->_built) continue;
+        if (o->_known && o->_inMesh) _dirtyAreas.push_back({o->_areaMin, o->_areaMax});
+        Remember(*o);
+        if (o->_inMesh) _dirtyAreas.push_back({o->_areaMin, o->_areaMax});
+    }
+}
+
+void NavigationSystem::UpdateTiles() {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::pair<int, int>> tiles = _mesh->RebuildTiles(GatherInput(), _dirtyAreas, &_error);
+    _dirtyAreas.clear();
+    ++_tileUpdates;
+    _tilesRebuilt += static_cast<int>(tiles.size());
+    // Agents whose way ran over a rebuilt tile hold references that are gone: they look
+    // for their way again, arrived ones too (their spot may be under the new obstacle).
+    if (_crowd) {
+        const dtNavMesh* mesh = _mesh->detour();
+        for (NavAgent* a : _agents) {
+            if (a->_index < 0 || !a->_hasDestination) continue;
+            const dtCrowdAgent* ag = _crowd->getAgent(a->_index);
+            bool stale = a->_targetRef && !mesh->isValidPolyRef(a->_targetRef);
+            const dtPolyRef* path = ag->corridor.getPath();
+            for (int i = 0; !stale && i < ag->corridor.getPathCount(); ++i) stale = !mesh->isValidPolyRef(path[i]);
+            if (stale && (a->_hasPath || a->_pending)) {
+                a->_searchRequested = true;
+                a->_arrived = false;
+                a->_pending = false;
+            }
+        }
+    }
+    _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void NavigationSystem::Refresh() {
+    if (_dirty) {
+        Bake();
+        return;
+    }
+    PollObstacles();
+    if (_dirtyAreas.empty()) return;
+    if (_mesh)
+        UpdateTiles();
+    else
+        Bake();  // nothing was walkable: perhaps now
+}
+
 const NavMesh* NavigationSystem::navMesh() {
-    if (_dirty) Bake();
+    Refresh();
     return _mesh.get();
 }
 
@@ -283,9 +366,10 @@ void NavigationSystem::StopAgent(NavAgent& a) {
 void NavigationSystem::StartRequest(NavAgent& a) {
     a._searchRequested = false;
     a._arrived = false;
+    a._unreachable = false;
+    a._noWay = false;
     if (!_crowd || a._index < 0) {
-        a._pending = false;
-        a._hasPath = false;
+        MarkUnreachable(a);
         return;
     }
     const float extents[3] = {2.0f, std::max(2.0f, a.height), 2.0f};
@@ -294,14 +378,26 @@ void NavigationSystem::StartRequest(NavAgent& a) {
     float nearest[3];
     _mesh->query()->findNearestPoly(target, extents, _crowd->getFilter(0), &ref, nearest);
     if (!ref) {
-        StopAgent(a);
-        a._pending = false;
-        a._hasPath = false;
+        MarkUnreachable(a);
         return;
     }
     a._targetRef = ref;
     a._pending = _crowd->requestMoveTarget(a._index, ref, nearest);
-    if (!a._pending) a._hasPath = false;
+    if (!a._pending) MarkUnreachable(a);
+}
+
+// No path can be made: the agent stands, and the end of its (empty) path is where it is,
+// so callers see a path that ended short of the destination and stop waiting.
+void NavigationSystem::MarkUnreachable(NavAgent& a) {
+    StopAgent(a);
+    a._searchRequested = false;
+    a._pending = false;
+    a._hasPath = true;
+    a._arrived = true;
+    a._unreachable = true;
+    a._noWay = true;
+    a._waitingSince = -1;
+    a._pathEnd = a.transform().position();
 }
 
 float NavigationSystem::RemainingDistanceOf(const NavAgent& a) const {
@@ -322,9 +418,23 @@ float NavigationSystem::RemainingDistanceOf(const NavAgent& a) const {
     return length;
 }
 
+// An arrived agent that is no longer at its spot (moved by other code, or its tile was
+// rebuilt under it) walks back.
+void NavigationSystem::FollowArrival(NavAgent& a) {
+    if (!a._arrived || a._noWay || a._searchRequested) return;
+    Vector3 p = a.transform().position();
+    if (std::hypot(p.x - a._pathEnd.x, p.z - a._pathEnd.z) > a.endReachedDistance + 1e-3f) a.SearchPath();
+}
+
 void NavigationSystem::Update(float dt) {
-    if (_dirty) Bake();
-    if (!_crowd) return;
+    Refresh();
+    if (!_crowd) {
+        // Agents with nowhere to walk still get their answer.
+        for (NavAgent* a : _agents)
+            if (a->_searchRequested) MarkUnreachable(*a);
+        return;
+    }
+    const double now = _runtime.time().time;
 
     // Where each agent stood before the crowd moved it.
     std::vector<Vector3> before(_agents.size());
@@ -337,7 +447,16 @@ void NavigationSystem::Update(float dt) {
             Requeue(*a);
         }
         if (a->_index < 0) AddToCrowd(*a);
-        if (a->_index < 0) continue;
+        if (a->_index < 0) {
+            // Off the mesh: it cannot walk anywhere; say so once it has waited long enough.
+            if (a->_searchRequested) {
+                if (a->_waitingSince < 0) a->_waitingSince = now;
+                if (now - a->_waitingSince >= kOffMeshPatience - 1e-6) MarkUnreachable(*a);
+            }
+            continue;
+        }
+        a->_waitingSince = -1;
+        FollowArrival(*a);
         ApplyParams(*a);
         if (a->_searchRequested) StartRequest(*a);
         const float* np = _crowd->getAgent(a->_index)->npos;
@@ -351,21 +470,26 @@ void NavigationSystem::Update(float dt) {
         NavAgent* a = _agents[i];
         if (a->_index < 0) continue;
         dtCrowdAgent* ag = _crowd->getEditableAgent(a->_index);
-        if (!a->canMove) {
+        // Held agents stay put, and arrived ones keep their spots: the crowd's push-apart
+        // would otherwise shove them off as others pass.
+        if (!a->canMove || (a->_arrived && !a->_searchRequested)) {
             dtVcopy(ag->npos, &before[i].x);
             dtVset(ag->vel, 0, 0, 0);
         }
         if (a->_pending) {
             switch (ag->targetState) {
-            case DT_CROWDAGENT_TARGET_VALID:
+            case DT_CROWDAGENT_TARGET_VALID: {
                 a->_pending = false;
                 a->_hasPath = true;
                 dtVcopy(&a->_pathEnd.x, ag->corridor.getTarget());
+                // A path that stops short of the destination: it cannot be reached.
+                float shortBy = std::hypot(a->_pathEnd.x - a->_destination.x, a->_pathEnd.z - a->_destination.z);
+                a->_unreachable = shortBy > a->endReachedDistance + 1e-3f || std::fabs(a->_pathEnd.y - a->_destination.y) > a->height;
                 break;
+            }
             case DT_CROWDAGENT_TARGET_FAILED:
             case DT_CROWDAGENT_TARGET_NONE:
-                a->_pending = false;
-                a->_hasPath = false;
+                MarkUnreachable(*a);
                 break;
             default:
                 break;
@@ -403,7 +527,9 @@ void NavigationSystem::Update(float dt) {
         } else if (moving && ag->ncorners == 0) {
             left = dtVdist2D(ag->npos, &a->_pathEnd.x);
         }
-        if (a->_hasPath && !a->_pending && !a->_arrived && left <= a->endReachedDistance) {
+        // Arrival is judged where the agent really is, against the end of its path.
+        if (a->_hasPath && !a->_pending && !a->_arrived && left <= a->endReachedDistance &&
+            dtVdist2D(ag->npos, &a->_pathEnd.x) <= a->endReachedDistance + 1e-3f) {
             a->_arrived = true;
             StopAgent(*a);
         }

@@ -1,11 +1,14 @@
-// Navigation: bakes the walkable mesh from the scene's surfaces and obstacles, rebakes it
-// on request (a rescan), and moves the path agents each frame, after every Update.
+// Navigation: bakes the walkable mesh from the scene's surfaces and obstacles, keeps it up
+// to date as obstacles change (only the tiles around a change are built again, before the
+// next query or agent step), rebakes it whole on request (a rescan), and moves the path
+// agents each frame, after every Update.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/runtime/Runtime.h"
 
@@ -32,12 +35,19 @@ public:
 
     // Rebakes the mesh from the scene now; every walking agent looks for its path again.
     void Rescan();
-    bool NeedsRescan() const { return _dirty; }
-    // The baked mesh (baked first if the scene changed since); null when nothing is walkable.
+    // Something changed that the mesh does not show yet (it will by the next query or step).
+    bool NeedsRescan() const;
+    // The mesh, brought up to date first; null when nothing is walkable.
     const NavMesh* navMesh();
     const std::string& lastError() const { return _error; }
     double lastBakeMilliseconds() const { return _bakeMs; }
     int bakeCount() const { return _bakes; }
+    // Updates of a few tiles after obstacles changed: how many, tiles built, the last one's cost.
+    int tileUpdateCount() const { return _tileUpdates; }
+    int tilesRebuilt() const { return _tilesRebuilt; }
+    double lastTileUpdateMilliseconds() const { return _tileUpdateMs; }
+    // An agent that cannot join the mesh for this long answers that its destination is unreachable.
+    static constexpr double kOffMeshPatience = 0.5;
 
     NavPoint Nearest(const Vector3& position, float maxDistance = 2.0f);
     NavPath FindPath(const Vector3& from, const Vector3& to);
@@ -59,6 +69,14 @@ public:
     std::size_t AgentCount() const { return _agents.size(); }
 
 private:
+    void Refresh();
+    void PollObstacles();
+    void UpdateTiles();
+    bool VolumeOf(const NavObstacle& o, NavObstacleVolume& v) const;
+    NavObstacle::Shape ShapeOf(const NavObstacle& o) const;
+    void Remember(NavObstacle& o);
+    void MarkUnreachable(NavAgent& a);
+    void FollowArrival(NavAgent& a);
     void Bake();
     void MakeCrowd();
     void AddToCrowd(NavAgent& a);
@@ -74,10 +92,14 @@ private:
     std::vector<NavSurface*> _surfaces;
     std::vector<NavObstacle*> _obstacles;
     std::vector<NavAgent*> _agents;
-    bool _dirty = true;
+    bool _dirty = true;  // a whole bake is due (surfaces changed)
+    std::vector<NavArea> _dirtyAreas;
     std::string _error;
     double _bakeMs = 0;
     int _bakes = 0;
+    int _tileUpdates = 0;
+    int _tilesRebuilt = 0;
+    double _tileUpdateMs = 0;
 };
 
 }  // namespace Tillwick::Engine

@@ -73,27 +73,31 @@ TEST(NavMeshBake, ClosedRoomIsAnIslandUntilAWallGoes) {
     EXPECT_TRUE(inside.walkable);  // walkable, but cut off
     NavPath in = p.nav.FindPath({0, 0, -3}, {-8, 0, -8});
     EXPECT_EQ(in.status, NavPath::Status::Partial);
-    int bakes = p.nav.bakeCount();
-    p.roomWall->SetActive(false);  // switching an obstacle off rebakes
+    int bakes = p.nav.bakeCount(), updates = p.nav.tileUpdateCount();
+    p.roomWall->SetActive(false);  // switching an obstacle off rebuilds the tiles around it
     EXPECT_TRUE(p.nav.NeedsRescan());
     NavPath open = p.nav.FindPath({0, 0, -3}, {-8, 0, -8});
-    EXPECT_EQ(p.nav.bakeCount(), bakes + 1);
+    EXPECT_EQ(p.nav.bakeCount(), bakes);
+    EXPECT_EQ(p.nav.tileUpdateCount(), updates + 1);
     ASSERT_TRUE(open.complete());
     EXPECT_NEAR(open.points.back().x, -8, 0.2f);
 }
 
-TEST(NavMeshBake, MovedObstacleCountsAfterARescan) {
+TEST(NavMeshBake, MovedObstacleCountsAtTheNextQueryWithoutARescan) {
     Plan p;
     GameObject* rack = p.Obstacle("Rack", {0, 1, 5}, {0.6f, 2, 0.6f});
     NavPath before = p.nav.FindPath({-4, 0, 5}, {4, 0, 5});
     ASSERT_TRUE(before.complete());
+    int bakes = p.nav.bakeCount();
     rack->transform.SetPosition({0, 1, -5});
     rack->GetComponent<NavObstacle>()->size = {0.6f, 2, 14};  // now across the whole south half
-    EXPECT_FALSE(p.nav.NeedsRescan());
-    EXPECT_NEAR(p.nav.FindPath({-4, 0, 5}, {4, 0, 5}).length, before.length, 1e-3f);
-    p.nav.Rescan();
+    EXPECT_TRUE(p.nav.NeedsRescan());
     EXPECT_TRUE(p.nav.FindPath({-4, 0, -5}, {4, 0, -5}).status == NavPath::Status::Partial);
-    EXPECT_TRUE(p.nav.FindPath({-4, 0, 5}, {4, 0, 5}).complete());
+    NavPath after = p.nav.FindPath({-4, 0, 5}, {4, 0, 5});
+    EXPECT_TRUE(after.complete());
+    EXPECT_NEAR(after.length, 8, 0.05f) << "straight through where the rack stood";
+    EXPECT_FALSE(p.nav.NeedsRescan());
+    EXPECT_EQ(p.nav.bakeCount(), bakes) << "only tiles were rebuilt";
 }
 
 TEST(NavMeshBake, NearestPointLeavesObstaclesAndKeepsItsDistance) {

@@ -1,0 +1,231 @@
+// The walkable mesh following its obstacles however the changes are ordered, agents that
+// hold the spots they arrived at, and destinations that cannot be reached answered quickly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/navigation/NavComponents.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/runtime/GameObject.h"
+#include "tests/support/TestGame.h"
+
+namespace Tillwick::Engine {
+namespace {
+
+constexpr int kHeldLayer = 15;
+
+// An open 24 x 12 floor; things on the held layer are left out of the mesh.
+struct Hall : Testing::HeadlessRuntime {
+    NavigationSystem nav{runtime};
+
+    Hall() {
+        nav.ignoredObstacleLayers = 1u << kHeldLayer;
+        GameObject* floor = runtime.CreateObject("Floor");
+        floor->transform.SetPosition({0, -0.5f, 0});
+        floor->AddComponent<NavSurface>(Vector3(24, 1, 12));
+    }
+    NavAgent* Agent(const Vector3& at, float arrival = 0.2f) {
+        GameObject* o = runtime.CreateObject("Agent");
+        o->transform.SetPosition(at);
+        auto* a = o->AddComponent<NavAgent>();
+        a->maxSpeed = 2;
+        a->endReachedDistance = arrival;
+        return a;
+    }
+    GameObject* Rack(const Vector3& at, int layer) {
+        GameObject* o = runtime.CreateObject("Rack");
+        o->SetLayer(layer);
+        o->transform.SetPosition(at);
+        o->AddComponent<NavObstacle>(Vector3(1, 2, 4), Vector3(0, 1, 0));
+        return o;
+    }
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+struct RackChange {
+    const char* name;
+    std::function<GameObject*(Hall&)> before;  // the rack as it was
+    std::function<void(Hall&, GameObject*)> change;
+};
+
+class RackChangeReroutes : public ::testing::TestWithParam<RackChange> {};
+
+// An agent walks along z = 0; the rack comes down across its way (x = 0, z in [-2, 2]).
+TEST_P(RackChangeReroutes, WalkingAgentsWithinOneFrame) {
+    Hall h;
+    GameObject* rack = GetParam().before(h);
+    NavAgent* a = h.Agent({-8, 0, 0});
+    a->SetDestination({8, 0, 0});
+    h.Seconds(1);
+    ASSERT_TRUE(a->hasPath());
+    float straight = a->remainingDistance();
+    ASSERT_NEAR(straight, Flat(a->transform().position(), {8, 0, 0}), 0.05f);
+    GetParam().change(h, rack);
+    h.Frames(1);
+    EXPECT_GT(a->remainingDistance(), straight + 0.5f) << "its way now goes around the rack";
+    EXPECT_GT(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8.5f);
+    for (int i = 0; i < 60 * 12 && !a->reachedDestination(); ++i) {
+        h.Frames(1);
+        Vector3 p = a->transform().position();
+        ASSERT_FALSE(std::fabs(p.x) < 0.5f && std::fabs(p.z) < 2.0f) << "walked through the rack at " << p.x << ", " << p.z;
+    }
+    EXPECT_TRUE(a->reachedDestination());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NavLiveMesh, RackChangeReroutes,
+    ::testing::Values(
+        RackChange{"RescanThenLowerOntoTheFloorLayer", [](Hall& h) { return h.Rack({0, 0, 0}, kHeldLayer); },
+                   [](Hall& h, GameObject* r) {
+                       h.nav.Rescan();
+                       r->SetLayer(0);
+                   }},
+        RackChange{"LowerThenRescan", [](Hall& h) { return h.Rack({0, 0, 0}, kHeldLayer); },
+                   [](Hall& h, GameObject* r) {
+                       r->SetLayer(0);
+                       h.nav.Rescan();
+                   }},
+        RackChange{"MovedIntoTheWayWithoutARescan", [](Hall& h) { return h.Rack({0, 0, 4.5f}, 0); },
+                   [](Hall&, GameObject* r) { r->transform.SetPosition({0, 0, 0}); }},
+        RackChange{"TurnedAcrossTheWay",
+                   [](Hall& h) {
+                       GameObject* r = h.Rack({0, 0, 3.5f}, 0);
+                       r->transform.SetRotation(EulerDegrees({0, 90, 0}));
+                       return r;
+                   },
+                   [](Hall&, GameObject* r) {
+                       r->transform.SetPosition({0, 0, 0});
+                       r->transform.SetRotation(EulerDegrees({0, 0, 0}));
+                   }},
+        RackChange{"PlacedNew", [](Hall&) { return nullptr; }, [](Hall& h, GameObject*) { h.Rack({0, 0, 0}, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavLiveMesh, SoldRackOpensTheWayWithinOneFrame) {
+    Hall h;
+    GameObject* rack = h.Rack({0, 0, 0}, 0);
+    NavAgent* a = h.Agent({-8, 0, 0});
+    a->SetDestination({8, 0, 0});
+    h.Seconds(1);
+    float around = a->remainingDistance();
+    h.runtime.Destroy(rack);
+    h.Frames(2);  // destroyed at the end of the first
+    EXPECT_LT(a->remainingDistance(), around - 0.5f);
+    EXPECT_NEAR(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8, 0.05f);
+    EXPECT_EQ(h.nav.bakeCount(), 1) << "tiles only, no whole rebake";
+}
+
+// ---- arrival ----
+
+TEST(NavArrival, ArrivedAgentHoldsItsSpotWhileOthersPass) {
+    Hall h;
+    NavAgent* stander = h.Agent({-2, 0, 0}, 0.2f);
+    const Vector3 spot{0, 0, 0};
+    stander->SetDestination(spot);
+    for (int i = 0; i < 60 * 5 && !stander->reachedEndOfPath(); ++i) h.Frames(1);
+    ASSERT_TRUE(stander->reachedDestination());
+    // A stream of walkers aimed straight through the spot.
+    std::vector<NavAgent*> walkers;
+    for (int k = 0; k < 6; ++k) {
+        NavAgent* w = h.Agent({-8, 0, -0.6f + 0.25f * static_cast<float>(k)});
+        w->SetDestination({8, 0, 2.0f - 0.8f * static_cast<float>(k)});
+        walkers.push_back(w);
+    }
+    float worst = 0;
+    for (int i = 0; i < 60 * 12; ++i) {
+        h.Frames(1);
+        worst = std::max(worst, Flat(stander->transform().position(), spot));
+        ASSERT_TRUE(stander->reachedEndOfPath()) << "frame " << i;
+    }
+    EXPECT_LE(worst, stander->endReachedDistance);
+    for (NavAgent* w : walkers) EXPECT_TRUE(w->reachedEndOfPath());
+}
+
+TEST(NavArrival, AgentMovedOffItsSpotStopsReportingArrivalAndWalksBack) {
+    Hall h;
+    NavAgent* a = h.Agent({-2, 0, 0}, 0.3f);
+    a->SetDestination({2, 0, 0});
+    for (int i = 0; i < 60 * 5 && !a->reachedEndOfPath(); ++i) h.Frames(1);
+    ASSERT_TRUE(a->reachedEndOfPath());
+    a->transform().SetPosition({2, 0, 2});
+    EXPECT_FALSE(a->reachedEndOfPath()) << "1.9 m away is not arrived";
+    h.Frames(1);
+    EXPECT_FALSE(a->reachedEndOfPath());
+    for (int i = 0; i < 60 * 5 && !a->reachedEndOfPath(); ++i) h.Frames(1);
+    EXPECT_TRUE(a->reachedDestination());
+    EXPECT_LE(Flat(a->transform().position(), {2, 0, 0}), 0.3f + 1e-3f);
+}
+
+TEST(NavArrival, RackPlacedOnAnArrivedAgentsSpotSendsItToTheNearestReachablePlace) {
+    Hall h;
+    NavAgent* a = h.Agent({-3, 0, 0}, 0.2f);
+    a->SetDestination({0, 0, 0});
+    for (int i = 0; i < 60 * 5 && !a->reachedEndOfPath(); ++i) h.Frames(1);
+    ASSERT_TRUE(a->reachedEndOfPath());
+    h.Rack({0, 0, 0}, 0);
+    for (int i = 0; i < 60 * 5; ++i) h.Frames(1);
+    EXPECT_TRUE(a->reachedEndOfPath());
+    EXPECT_TRUE(a->destinationUnreachable());
+    EXPECT_GT(std::fabs(a->transform().position().x), 0.5f + a->radius - 0.05f) << "out of the rack";
+}
+
+// ---- unreachable ----
+
+struct Unreachable {
+    const char* name;
+    Vector3 start;
+    Vector3 destination;
+};
+
+class UnreachableIsAnswered : public ::testing::TestWithParam<Unreachable> {};
+
+TEST_P(UnreachableIsAnswered, WithinASecond) {
+    Hall h;
+    NavAgent* a = h.Agent(GetParam().start);
+    a->SetDestination(GetParam().destination);
+    int frames = 0;
+    while (!a->destinationUnreachable() && frames < 60) {
+        h.Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(a->destinationUnreachable()) << "no answer after a second";
+    EXPECT_FALSE(a->pathPending());
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_TRUE(a->reachedEndOfPath()) << "its path ends where it stands";
+    EXPECT_FALSE(a->reachedDestination());
+    EXPECT_FALSE(std::isinf(a->remainingDistance()));
+    // Asking again answers again, and a reachable destination still works after.
+    a->SearchPath();
+    EXPECT_TRUE(a->pathPending());
+    for (int i = 0; i < 61 && a->pathPending(); ++i) h.Frames(1);
+    EXPECT_TRUE(a->destinationUnreachable());
+}
+
+INSTANTIATE_TEST_SUITE_P(NavUnreachable, UnreachableIsAnswered,
+                         ::testing::Values(Unreachable{"DestinationFarOffTheMesh", {0, 0, 0}, {0, 0, 30}},
+                                           Unreachable{"DestinationHighAbove", {0, 0, 0}, {0, 20, 0}},
+                                           Unreachable{"AgentOffTheMesh", {0, 0, 40}, {0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavUnreachable, WalledOffDestinationIsKnownBeforeTheWalkEnds) {
+    Hall h;
+    // A closed box around (8, 0): the agent can come close but not in.
+    for (auto [c, s] : {std::pair{Vector3(8, 1, -2), Vector3(4, 2, 0.3f)}, {Vector3(8, 1, 2), Vector3(4, 2, 0.3f)},
+                        {Vector3(6, 1, 0), Vector3(0.3f, 2, 4)}, {Vector3(10, 1, 0), Vector3(0.3f, 2, 4)}}) {
+        GameObject* w = h.runtime.CreateObject("Wall");
+        w->transform.SetPosition(c);
+        w->AddComponent<NavObstacle>(s);
+    }
+    NavAgent* a = h.Agent({-8, 0, 0});
+    a->SetDestination({8, 0, 0});
+    h.Frames(30);
+    EXPECT_TRUE(a->destinationUnreachable());
+    EXPECT_FALSE(a->reachedEndOfPath()) << "still walking to the nearest place";
+    for (int i = 0; i < 60 * 10 && !a->reachedEndOfPath(); ++i) h.Frames(1);
+    EXPECT_TRUE(a->reachedEndOfPath());
+    EXPECT_FALSE(a->reachedDestination());
+}
+
+}  // namespace
+}  // namespace Tillwick::Engine
