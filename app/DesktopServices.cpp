@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "platform/runtime/Audio.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/runtime/GameObject.h"
 
 namespace Tillwick::App {
@@ -147,9 +148,8 @@ void LoggedVibrator::Vibrate(int milliseconds) {
 // ---- the platform --------------------------------------------------------------------
 
 DesktopPlatform::DesktopPlatform(const std::filesystem::path& folder) : dataFolder(folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataFolder, ec);
     log = std::make_unique<Engine::Log>(dataFolder / "quillfen.log");
+    (void)Engine::PrepareDataFolder(dataFolder, log.get());  // a folder that cannot be used is logged
     store = Engine::SqliteKeyValueStore::Open(dataFolder / "prefs.db", log.get());
     audio = std::make_unique<MixerAudio>(log.get());
     toast = std::make_unique<OverlayToast>();

@@ -64,8 +64,10 @@ void MeasureMono() {
     }
     fs::rename(scratch / "Assembly-CSharp.exe", exe, ec);
     fs::path shop = folder / "bench-shop.dat", box = folder / "bench-box.dat";
-    Tillwick::Engine::WriteFileAtomically(shop, kShopBytes);
-    Tillwick::Engine::WriteFileAtomically(box, kBoxBytes);
+    if (!Tillwick::Engine::WriteFileAtomically(shop, kShopBytes) || !Tillwick::Engine::WriteFileAtomically(box, kBoxBytes)) {
+        std::fprintf(stderr, "cannot write the benchmark's save files: no BinaryFormatter comparison\n");
+        return;
+    }
     std::string run = "mono " + Quote(exe.string()) + " bench 20000 " + Quote(shop.string()) + " " + Quote(box.string());
     FILE* pipe = popen(run.c_str(), "r");
     if (!pipe) return;

@@ -407,10 +407,9 @@ std::optional<CatalogueSources> ReadCatalogueSources(const std::filesystem::path
     for (auto [source, name] : files) {
         const auto path = folder / name;
         source->label = path.generic_string();
-        std::string why;
-        auto text = Engine::ReadFileText(path, &why);
+        auto text = Engine::ReadFileText(path);
         if (!text) {
-            errors.push_back(source->label + ": cannot read the file" + (why.empty() ? "" : " (" + why + ")"));
+            errors.push_back(source->label + ": cannot read the file (" + text.error().message + ")");
             continue;
         }
         source->text = std::move(*text);

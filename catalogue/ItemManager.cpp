@@ -7,6 +7,8 @@
 
 #include "core/Prefs.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/StoredFile.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
 
@@ -126,20 +128,27 @@ void ItemManager::SaveData() {
     if (const auto* splash = SplashScreenManager::instance; splash && !splash->AllDataLoaded()) return;
     if (runtime().time().realTime < kNoSaveSeconds) return;
     // A failed write keeps the old file; the next save tries again.
-    (void)WriteShopSaveFile(SaveFilePath(), BuildSaveData());
+    auto written = WriteShopSaveFile(SaveFilePath(), BuildSaveData());
+    if (!written)
+        if (auto* log = runtime().services().log) log->Error("save", written.error().ToString());
 }
 
-ShopSaveData ItemManager::ReadSaveData(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return {};
-    auto read = ReadShopSaveFile(path);
-    return read ? std::move(read).value() : ShopSaveData{};
+Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {
+    if (path.empty()) return Engine::FileError{Engine::FileErrorKind::Missing, path, "the game is kept in memory"};
+    return Engine::LoadStoredFile<ShopSaveData>(path, DecodeShopSaveData, log);
 }
 
 void ItemManager::LoadData() {
     const std::filesystem::path path = runtime().services().dataFolder.empty() ? std::filesystem::path{} : SaveFilePath();
-    runtime().RunTask<ShopSaveData>(
-        this, [path] { return ReadSaveData(path); }, [this](ShopSaveData& data) { ApplySaveData(data); });
+    using Read = std::optional<Engine::FileResult<ShopSaveData>>;  // empty when the worker itself failed
+    runtime().RunTask<Read>(
+        this, [path, log = runtime().services().log] { return Read(ReadSaveData(path, log)); },
+        [this](Read& read) {
+            if (read && *read) return ApplySaveData(**read);
+            if (read && !read->error().IsMissing())
+                if (auto* splash = SplashScreenManager::instance) splash->ReportUnreadableFile(read->error().ToString());
+            ApplySaveData({});
+        });
 }
 
 void ItemManager::ApplySaveData(const ShopSaveData& data) {

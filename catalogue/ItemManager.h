@@ -13,6 +13,10 @@
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
 
+namespace Tillwick::Engine {
+class Log;
+}
+
 namespace Tillwick::Quillfen {
 
 class ItemManager : public AbstractSingleton<ItemManager> {
@@ -73,8 +77,9 @@ public:
 
     std::filesystem::path SaveFilePath() const;
     ShopSaveData BuildSaveData() const;
-    // The saved value from a file, or the empty value when it is missing or unreadable.
-    static ShopSaveData ReadSaveData(const std::filesystem::path& path);
+    // The saved value from a file; a damaged file is logged and moved aside (see
+    // Engine::LoadStoredFile) and the caller starts from the empty value.
+    static Engine::FileResult<ShopSaveData> ReadSaveData(const std::filesystem::path& path, Engine::Log* log = nullptr);
     // Start-up steps after the read: prices, purchases, the managers that follow them.
     void ApplySaveData(const ShopSaveData& data);
 

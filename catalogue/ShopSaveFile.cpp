@@ -2,7 +2,7 @@
 #include "catalogue/ShopSaveFile.h"
 
 #include "platform/serialization/Nrbf.h"
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/StoredFile.h"
 
 namespace Tillwick::Quillfen {
 
@@ -60,15 +60,12 @@ Nrbf::Result<ShopSaveData> DecodeShopSaveData(std::span<const std::uint8_t> byte
     return ShopSaveDataFromDocument(*doc);
 }
 
-bool WriteShopSaveFile(const std::filesystem::path& path, const ShopSaveData& data, std::string* error) {
-    return Engine::WriteFileAtomically(path, EncodeShopSaveData(data), error);
+Engine::FileResult<> WriteShopSaveFile(const std::filesystem::path& path, const ShopSaveData& data) {
+    return Engine::WriteFileAtomically(path, EncodeShopSaveData(data));
 }
 
-Nrbf::Result<ShopSaveData> ReadShopSaveFile(const std::filesystem::path& path) {
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(path, &error);
-    if (!bytes) return Nrbf::Error{0, error};
-    return DecodeShopSaveData(*bytes);
+Engine::FileResult<ShopSaveData> ReadShopSaveFile(const std::filesystem::path& path) {
+    return Engine::ReadAndDecode<ShopSaveData>(path, DecodeShopSaveData);
 }
 
 }  // namespace Tillwick::Quillfen

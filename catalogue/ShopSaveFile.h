@@ -12,6 +12,7 @@
 
 #include "platform/serialization/NrbfDocument.h"
 #include "platform/serialization/NrbfResult.h"
+#include "platform/storage/FileResult.h"
 
 namespace Tillwick::Quillfen {
 
@@ -32,9 +33,9 @@ Engine::Nrbf::Result<ShopSaveData> DecodeShopSaveData(std::span<const std::uint8
 Engine::Nrbf::Result<ShopSaveData> ShopSaveDataFromDocument(const Engine::Nrbf::Document& doc);
 bool IsShopSaveDocument(const Engine::Nrbf::Document& doc);
 
-// Replaces the file atomically; false with a reason in `error` when it cannot.
-bool WriteShopSaveFile(const std::filesystem::path& path, const ShopSaveData& data, std::string* error = nullptr);
-// A missing or unreadable file is an error at byte 0; the caller decides what it falls back to.
-Engine::Nrbf::Result<ShopSaveData> ReadShopSaveFile(const std::filesystem::path& path);
+// Replaces the file atomically; the old file stays when it cannot.
+Engine::FileResult<> WriteShopSaveFile(const std::filesystem::path& path, const ShopSaveData& data);
+// The caller decides what a missing or damaged file falls back to.
+Engine::FileResult<ShopSaveData> ReadShopSaveFile(const std::filesystem::path& path);
 
 }  // namespace Tillwick::Quillfen

@@ -3,7 +3,7 @@
 #include "logistics/BoxFile.h"
 
 #include "platform/serialization/Nrbf.h"
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/StoredFile.h"
 
 namespace Tillwick::Quillfen {
 
@@ -149,15 +149,12 @@ Nrbf::Result<std::vector<BoxData>> DecodeBoxFile(std::span<const std::uint8_t> b
     return BoxesFromDocument(*doc);
 }
 
-bool WriteBoxFile(const std::filesystem::path& path, std::span<const BoxData> boxes, std::string* error) {
-    return Engine::WriteFileAtomically(path, EncodeBoxFile(boxes), error);
+Engine::FileResult<> WriteBoxFile(const std::filesystem::path& path, std::span<const BoxData> boxes) {
+    return Engine::WriteFileAtomically(path, EncodeBoxFile(boxes));
 }
 
-Nrbf::Result<std::vector<BoxData>> ReadBoxFile(const std::filesystem::path& path) {
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(path, &error);
-    if (!bytes) return Nrbf::Error{0, error};
-    return DecodeBoxFile(*bytes);
+Engine::FileResult<std::vector<BoxData>> ReadBoxFile(const std::filesystem::path& path) {
+    return Engine::ReadAndDecode<std::vector<BoxData>>(path, DecodeBoxFile);
 }
 
 }  // namespace Tillwick::Quillfen

@@ -12,6 +12,7 @@
 #include "logistics/OrderType.h"
 #include "platform/serialization/NrbfDocument.h"
 #include "platform/serialization/NrbfResult.h"
+#include "platform/storage/FileResult.h"
 
 namespace Tillwick::Quillfen {
 
@@ -47,7 +48,7 @@ Engine::Nrbf::Result<std::vector<BoxData>> BoxesFromDocument(const Engine::Nrbf:
 // The stream is an array declared to hold BoxData, even an empty one.
 bool IsBoxDocument(const Engine::Nrbf::Document& doc);
 
-bool WriteBoxFile(const std::filesystem::path& path, std::span<const BoxData> boxes, std::string* error = nullptr);
-Engine::Nrbf::Result<std::vector<BoxData>> ReadBoxFile(const std::filesystem::path& path);
+Engine::FileResult<> WriteBoxFile(const std::filesystem::path& path, std::span<const BoxData> boxes);
+Engine::FileResult<std::vector<BoxData>> ReadBoxFile(const std::filesystem::path& path);
 
 }  // namespace Tillwick::Quillfen

@@ -3,7 +3,7 @@
 #include "logistics/LegacyOrderFile.h"
 
 #include "platform/serialization/Nrbf.h"
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/StoredFile.h"
 
 namespace Tillwick::Quillfen {
 
@@ -80,11 +80,8 @@ Nrbf::Result<TillwickData> DecodeLegacyOrderFile(std::span<const std::uint8_t> b
     return LegacyOrdersFromDocument(*doc);
 }
 
-Nrbf::Result<TillwickData> ReadLegacyOrderFile(const std::filesystem::path& path) {
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(path, &error);
-    if (!bytes) return Nrbf::Error{0, error};
-    return DecodeLegacyOrderFile(*bytes);
+Engine::FileResult<TillwickData> ReadLegacyOrderFile(const std::filesystem::path& path) {
+    return Engine::ReadAndDecode<TillwickData>(path, DecodeLegacyOrderFile);
 }
 
 }  // namespace Tillwick::Quillfen

@@ -13,6 +13,7 @@
 #include "logistics/OrderType.h"
 #include "platform/serialization/NrbfDocument.h"
 #include "platform/serialization/NrbfResult.h"
+#include "platform/storage/FileResult.h"
 
 namespace Tillwick::Quillfen {
 
@@ -40,6 +41,6 @@ inline constexpr std::string_view kOrderItemAsyncClass = "Tillwick.Quillfen.Orde
 Engine::Nrbf::Result<TillwickData> DecodeLegacyOrderFile(std::span<const std::uint8_t> bytes);
 Engine::Nrbf::Result<TillwickData> LegacyOrdersFromDocument(const Engine::Nrbf::Document& doc);
 bool IsLegacyOrderDocument(const Engine::Nrbf::Document& doc);
-Engine::Nrbf::Result<TillwickData> ReadLegacyOrderFile(const std::filesystem::path& path);
+Engine::FileResult<TillwickData> ReadLegacyOrderFile(const std::filesystem::path& path);
 
 }  // namespace Tillwick::Quillfen

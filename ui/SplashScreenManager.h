@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/Component.h"
@@ -32,6 +33,10 @@ public:
     bool shopDatalLoaded = false;
     bool odersDataLoaded = false;
     std::vector<std::function<void()>> onSplashScreenEnded;
+    // Stored files that were there but could not be used (each kept aside), in the words
+    // of the log; the loading screen tells the player their store started without them.
+    std::vector<std::string> unreadableFiles;
+    void ReportUnreadableFile(const std::string& what) { unreadableFiles.push_back(what); }
 
     bool AllDataLoaded() const { return rackDataLoaded && boxDataLoaded && shopDatalLoaded; }
     static void FillImmediately();

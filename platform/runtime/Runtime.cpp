@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/runtime/Tween.h"
+#include "platform/storage/Log.h"
 
 namespace Tillwick::Engine {
 
@@ -384,6 +385,17 @@ void Runtime::ApplyTasks() {
         if (!t.hasOwner || OwnerLives(t)) t.apply();
     }
     _tasks.erase(_tasks.begin(), _tasks.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void Runtime::ReportTaskFailure(Log* log, std::exception_ptr failure) {
+    std::string what = "unknown failure";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    if (log) log->Error("runtime", "a worker task failed (" + what + "); its result is left empty");
 }
 
 void Runtime::FlushTasks() {

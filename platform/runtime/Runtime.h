@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -135,11 +136,19 @@ public:
     }
 
     // Runs `work` on a worker thread and `apply` with its result on the main thread,
-    // unless `owner` is gone by then.
+    // unless `owner` is gone by then. Should `work` throw, the failure is logged and
+    // `apply` gets a default T, so whoever waits for the result is never left waiting.
     template <class T>
     void RunTask(Component* owner, std::function<T()> work, std::function<void(T&)> apply) {
         auto result = std::make_shared<T>();
-        auto future = std::async(std::launch::async, [work = std::move(work), result]() { *result = work(); });
+        auto future = std::async(std::launch::async, [work = std::move(work), result, log = _services.log]() {
+            try {
+                *result = work();
+            } catch (...) {
+                ReportTaskFailure(log, std::current_exception());
+                *result = T{};
+            }
+        });
         _tasks.push_back(Task{Ref<Component>(owner), owner != nullptr, std::move(future),
                               [result, apply = std::move(apply)]() { apply(*result); }, _time.frameCount});
     }
@@ -200,6 +209,7 @@ private:
     void CancelDelayedCall(DelayedCallHandle id);
     void CancelDelayedCallsOf(Component* owner);
 
+    static void ReportTaskFailure(Log* log, std::exception_ptr failure);
     static Runtime* s_current;
     Runtime* _previous = nullptr;
 

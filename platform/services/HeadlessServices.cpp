@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Audio.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/DataFolder.h"
 
 namespace Tillwick::Engine {
 
@@ -39,6 +40,7 @@ HeadlessPlatform::HeadlessPlatform(std::filesystem::path folder) : dataFolder(st
         log = std::make_unique<Log>();
     } else {
         log = std::make_unique<Log>(dataFolder / "quillfen.log", false);
+        (void)PrepareDataFolder(dataFolder, log.get());  // a folder that cannot be used is logged
         store = SqliteKeyValueStore::Open(dataFolder / "prefs.db", log.get());
     }
 }

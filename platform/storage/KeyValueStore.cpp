@@ -1,10 +1,10 @@
 // Key-value store: in-memory view with an SQLite file underneath.
 #include "platform/storage/KeyValueStore.h"
 
-#include <chrono>
 #include <sqlite3.h>
 
 #include "platform/storage/Log.h"
+#include "platform/storage/StoredFile.h"
 
 namespace Tillwick::Engine {
 
@@ -61,21 +61,20 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     store->Close();
     store->_values.clear();
     // Keep the broken file for support instead of silently starting over.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::filesystem::path aside = file;
-    aside += ".broken-" + std::to_string(stamp);
-    std::filesystem::rename(file, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path side = file;
-        side += suffix;
-        std::filesystem::path sideAside = aside;
-        sideAside += suffix;
-        std::error_code ignored;
-        if (std::filesystem::exists(side, ignored)) std::filesystem::rename(side, sideAside, ignored);
+    auto aside = MoveAside(file);
+    if (aside) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path side = file;
+            side += suffix;
+            std::filesystem::path sideAside = *aside;
+            sideAside += suffix;
+            std::error_code ignored;
+            if (std::filesystem::exists(side, ignored)) std::filesystem::rename(side, sideAside, ignored);
+        }
+        store->_quarantined = *aside;
     }
-    store->_quarantined = ec ? std::filesystem::path() : aside;
-    store->Report("player data " + file.string() + " could not be used (" + error + "); moved to " + aside.string() +
-                  " and starting with a fresh one");
+    store->Report("player data " + file.string() + " could not be used (" + error + "); " +
+                  (aside ? "moved to " + aside->string() : aside.error().message) + " and starting with a fresh one");
     if (!store->OpenAndLoad(&error)) {
         store->Report("fresh player data could not be created either (" + error + "); progress will not be kept");
         store->Close();
@@ -98,6 +97,13 @@ void SqliteKeyValueStore::Report(const std::string& what) {
 }
 
 bool SqliteKeyValueStore::OpenAndLoad(std::string* error) {
+    // SQLite would block reading a pipe and fail on a folder: only a regular file (or none) is opened.
+    std::error_code ec;
+    auto status = std::filesystem::status(_file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        *error = "not a regular file";
+        return false;
+    }
     if (sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         *error = _db ? sqlite3_errmsg(_db) : "cannot open";
         return false;

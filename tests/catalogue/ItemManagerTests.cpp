@@ -1,5 +1,6 @@
 // The item manager in a running store: restoring the shop file, the save gates, lookups.
 #include <fstream>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/Log.h"
 #include "tests/support/GameFixture.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
@@ -109,6 +112,60 @@ TEST(ItemManager, UnreadableFileStartsFromTheAuthoredCatalogue) {
     EXPECT_TRUE(g.items.isDataLoaded);
     EXPECT_FALSE(g.items.GetCashierLicense().purchased);
     EXPECT_EQ(g.items.PurchasedProductLicenseCount(), 1);
+}
+
+// Whatever sits where the shop file should be, the game starts, finishes loading and
+// keeps the player's old file for support instead of overwriting it on the next save.
+struct DamagedShopFile {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+};
+
+class DamagedShopFiles : public ::testing::TestWithParam<DamagedShopFile> {};
+
+TEST_P(DamagedShopFiles, AreKeptAsideLoggedAndNeverStopTheGame) {
+    TempFolder folder;
+    GetParam().make(ShopFile(folder));
+    StartedGame g(folder);
+    g.game.PassSplash();
+    EXPECT_TRUE(g.items.isDataLoaded);
+    EXPECT_EQ(g.items.PurchasedProductLicenseCount(), 1) << "the authored catalogue";
+    ASSERT_FALSE(SplashScreenManager::isLoading) << "the loading screen finished";
+    EXPECT_TRUE(g.game.platform.log->Contains("shop.dat: ")) << "the reason is logged";
+
+    std::vector<std::filesystem::path> kept;
+    for (auto& e : std::filesystem::directory_iterator(folder.path()))
+        if (e.path().filename().string().rfind("shop.dat.broken-", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    g.game.Seconds(ItemManager::kNoSaveSeconds);
+    g.items.PurchaseLicense(1);
+    auto fresh = ReadShopSaveFile(ShopFile(folder));
+    ASSERT_TRUE(fresh) << fresh.error().ToString();
+    EXPECT_TRUE(fresh->licenses->at(1));
+    EXPECT_TRUE(std::filesystem::exists(kept[0])) << "the old file outlives the next save";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedShopFiles,
+    ::testing::Values(
+        DamagedShopFile{"folder", [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "x"); }},
+        DamagedShopFile{"pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        DamagedShopFile{"truncated", [](const std::filesystem::path& f) {
+            auto bytes = EncodeShopSaveData(ShopSaveData{std::vector<float>{1.5f, 2}, std::vector<bool>{true, true}, std::vector<bool>{true}, true});
+            bytes.resize(bytes.size() / 2);
+            ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(f, bytes));
+        }},
+        DamagedShopFile{"empty", [](const std::filesystem::path& f) { std::ofstream{f}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemManager, LoadingScreenHearsOfTheFileItCouldNotUse) {
+    TempFolder folder;
+    std::ofstream(ShopFile(folder), std::ios::binary) << "not a shop file";
+    StartedGame g(folder);
+    auto* splash = g.game.scene.splash;
+    g.game.Frames(1);
+    ASSERT_EQ(splash->unreadableFiles.size(), 1u);
+    EXPECT_NE(splash->unreadableFiles[0].find("shop.dat: cannot decode"), std::string::npos) << splash->unreadableFiles[0];
+    EXPECT_TRUE(splash->shopDatalLoaded);
 }
 
 TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {

@@ -1,8 +1,11 @@
 // The runtime's lifecycle, routines, delayed calls, tweens and worker tasks.
 #include <gtest/gtest.h>
 
+#include <ios>
+
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/storage/Log.h"
 #include "tests/support/TestGame.h"
 
 using namespace Tillwick::Engine;
@@ -285,6 +288,18 @@ TEST_F(RuntimeTest, WorkerResultsApplyOnTheMainThreadInTheNextFrame) {
     rt.Destroy(owner->gameObject());
     game.Frames(2);
     EXPECT_EQ(orphaned, 0);
+}
+
+TEST_F(RuntimeTest, AWorkerThatThrowsIsLoggedAndItsWaiterStillHearsBack) {
+    auto* owner = rt.CreateObject("loader")->AddComponent<Probe>("l");
+    int applied = -1;
+    rt.RunTask<int>(owner, []() -> int { throw std::ios_base::failure("reading a folder"); }, [&](int& v) { applied = v; });
+    EXPECT_NO_THROW(game.Frames(1));
+    EXPECT_EQ(applied, 0) << "the default result";
+    EXPECT_TRUE(game.platform.log->Contains("a worker task failed (reading a folder"));
+    rt.RunTask<int>(owner, []() -> int { throw 7; }, [&](int& v) { applied = v + 1; });
+    EXPECT_NO_THROW(rt.FlushTasks());
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(RuntimeTest, SceneLoadKeepsOnlyObjectsMarkedToSurvive) {

@@ -57,9 +57,10 @@ TEST(AtomicFileTest, ReplacesWholeFileAndKeepsOldOneWhenTheWriteFails) {
     // A folder where the file should go: the rename fails, nothing is half-written.
     auto blocked = dir.path() / "blocked";
     std::filesystem::create_directories(blocked / "inner");
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomically(blocked, std::string_view("x"), &error));
-    EXPECT_FALSE(error.empty());
+    auto written = WriteFileAtomically(blocked, std::string_view("x"));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, FileErrorKind::Unwritable);
+    EXPECT_FALSE(written.error().message.empty());
     for (auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }

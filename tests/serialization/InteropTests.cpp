@@ -34,7 +34,7 @@ protected:
     // What BinaryFormatter deserializes from `bytes`, in the peer's text form.
     std::string PeerReads(const std::vector<std::uint8_t>& bytes) {
         auto file = dir.path() / ("ours" + std::to_string(counter++) + ".dat");
-        Tillwick::Engine::WriteFileAtomically(file, bytes);
+        EXPECT_TRUE(Tillwick::Engine::WriteFileAtomically(file, bytes));
         std::string error;
         auto text = peer->Read(file, &error);
         EXPECT_TRUE(text.has_value()) << error;

@@ -48,7 +48,7 @@ std::string ShellQuote(const std::string& s) {
 
 std::optional<std::string> RunCommand(const std::string& command, const std::string& input, int* status, std::string* error) {
     std::filesystem::path in = UniqueTemp("qf-in-"), out = UniqueTemp("qf-out-"), err = UniqueTemp("qf-err-");
-    Engine::WriteFileAtomically(in, input);
+    if (!Engine::WriteFileAtomically(in, input)) return std::nullopt;
     std::string line = "( " + command + " ) <" + ShellQuote(in.string()) + " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
     int raw = std::system(line.c_str());
     int code = raw == -1 ? -1 : (WIFEXITED(raw) ? WEXITSTATUS(raw) : 128);

@@ -244,15 +244,17 @@ TEST(SaveFileTest, WrongShapesAreReportedWithWhatAndWhere) {
 TEST(SaveFileTest, FilesAreReplacedWholeAndReadBack) {
     TempFolder dir;
     auto shopPath = dir.path() / "nested" / std::string(kShopSaveFileName);
-    std::string error;
-    ASSERT_TRUE(WriteShopSaveFile(shopPath, kFixtureShop, &error)) << error;
-    ASSERT_TRUE(WriteShopSaveFile(shopPath, {}, &error)) << error;
+    auto written = WriteShopSaveFile(shopPath, kFixtureShop);
+    ASSERT_TRUE(written) << written.error().ToString();
+    written = WriteShopSaveFile(shopPath, {});
+    ASSERT_TRUE(written) << written.error().ToString();
     auto shop = ReadShopSaveFile(shopPath);
     ASSERT_TRUE(shop.ok()) << shop.error().ToString();
     EXPECT_EQ(*shop, ShopSaveData{});
 
     auto boxPath = dir.path() / std::string(kBoxFileName);
-    ASSERT_TRUE(WriteBoxFile(boxPath, kFixtureBoxes, &error)) << error;
+    written = WriteBoxFile(boxPath, kFixtureBoxes);
+    ASSERT_TRUE(written) << written.error().ToString();
     auto boxes = ReadBoxFile(boxPath);
     ASSERT_TRUE(boxes.ok());
     EXPECT_EQ(*boxes, kFixtureBoxes);
@@ -264,6 +266,6 @@ TEST(SaveFileTest, FilesAreReplacedWholeAndReadBack) {
 
     auto missing = ReadLegacyOrderFile(dir.path() / "order.dat");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().offset, 0u);
+    EXPECT_TRUE(missing.error().IsMissing());
     EXPECT_NE(missing.error().message.find("cannot open"), std::string::npos);
 }

@@ -32,7 +32,7 @@ protected:
 
     std::string Put(const std::string& name, const std::uint8_t* data, std::size_t size) {
         auto path = dir.path() / name;
-        Tillwick::Engine::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
+        EXPECT_TRUE(Tillwick::Engine::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)));
         return path.string();
     }
     template <std::size_t N>
@@ -168,7 +168,7 @@ TEST_F(SaveToolTest, BadInputAndBadUsageAreOneLineErrors) {
 
 TEST_F(SaveToolTest, RackLayoutFilesAreRecognisedButNotReadYet) {
     std::string rack = (dir.path() / "rack.json").string();
-    Tillwick::Engine::WriteFileAtomically(rack, std::string(R"({"racks":[]})"));
+    ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(rack, std::string(R"({"racks":[]})")));
     Outcome o = Run("dump " + ShellQuote(rack));
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("rack layout files (JSON) are not supported yet"), std::string::npos) << o.err;

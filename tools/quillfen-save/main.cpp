@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/serialization/Nrbf.h"
-#include "platform/storage/AtomicFile.h"
+#include "platform/storage/StoredFile.h"
 #include "tools/quillfen-save/SaveJson.h"
 #include "tools/quillfen-save/SaveKind.h"
 
@@ -41,13 +41,10 @@ struct Loaded {
     std::string summary;
 };
 
-Nrbf::Result<Loaded> Load(const std::string& path) {
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(path, &error);
-    if (!bytes) return Nrbf::Error{0, error};
+Nrbf::Result<Loaded> Decode(const std::string& path, std::span<const std::uint8_t> bytes) {
     Loaded loaded;
-    if (LooksLikeJson(*bytes) || KindFromName(path) == SaveKind::Rack) return Nrbf::Error{0, "rack layout files (JSON) are not supported yet"};
-    auto doc = Nrbf::Read(*bytes);
+    if (LooksLikeJson(bytes) || KindFromName(path) == SaveKind::Rack) return Nrbf::Error{0, "rack layout files (JSON) are not supported yet"};
+    auto doc = Nrbf::Read(bytes);
     if (!doc) return doc.error();
     loaded.kind = KindFromContent(*doc);
     if (loaded.kind == SaveKind::Unknown) loaded.kind = KindFromName(path);
@@ -84,16 +81,20 @@ Nrbf::Result<Loaded> Load(const std::string& path) {
     return loaded;
 }
 
+Engine::FileResult<Loaded> Load(const std::string& path) {
+    return Engine::ReadAndDecode<Loaded>(path, [&](std::span<const std::uint8_t> bytes) { return Decode(path, bytes); });
+}
+
 int Dump(const std::string& path) {
     auto loaded = Load(path);
-    if (!loaded) return Fail(path + ": " + loaded.error().ToString());
+    if (!loaded) return Fail(path + ": " + loaded.error().message);
     std::cout << loaded->json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     return 0;
 }
 
 int Check(const std::string& path) {
     auto loaded = Load(path);
-    if (!loaded) return Fail(path + ": " + loaded.error().ToString());
+    if (!loaded) return Fail(path + ": " + loaded.error().message);
     if (loaded->kind == SaveKind::Unknown) return Fail(path + ": a valid BinaryFormatter stream, but not one of the game's save files");
     std::cout << path << ": ok, " << Describe(loaded->kind) << " (" << loaded->summary << ")\n";
     return 0;
@@ -111,17 +112,17 @@ int Build(const std::string& kind, const std::string& path) {
         return Fail("standard input: invalid JSON: " + std::string(e.what()));
     }
     std::string error;
-    bool written = false;
+    Engine::FileResult<> written;
     if (kind == "shop") {
         auto data = ShopFromJson(json, error);
         if (!data) return Fail("standard input: " + error);
-        written = Quillfen::WriteShopSaveFile(path, *data, &error);
+        written = Quillfen::WriteShopSaveFile(path, *data);
     } else {
         auto boxes = BoxesFromJson(json, error);
         if (!boxes) return Fail("standard input: " + error);
-        written = Quillfen::WriteBoxFile(path, *boxes, &error);
+        written = Quillfen::WriteBoxFile(path, *boxes);
     }
-    if (!written) return Fail(path + ": " + error);
+    if (!written) return Fail(path + ": " + written.error().message);
     return 0;
 }
 
