@@ -77,7 +77,7 @@ TEST(AtomicFileOrder, TheTemporaryFileIsFlushedBeforeTheRenameAndTheFolderAfterI
     const auto file = folder / "shop.dat";
     std::vector<FsCall> calls;
     g_calls = &calls;
-    const bool written = WriteFileAtomically(file, std::string_view("saved bytes"));
+    const bool written = WriteFileAtomically(file, std::string_view("saved bytes")).ok();
     g_calls = nullptr;
     ASSERT_TRUE(written);
 
@@ -103,8 +103,9 @@ TEST(AtomicFileFailure, AWriteOverTheFileSizeLimitLeavesTheOldFileAndNoTemporary
     rlimit small = before;
     small.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string error;
-    const bool written = WriteFileAtomically(file, std::string(8192, 'x'), &error);
+    auto result = WriteFileAtomically(file, std::string(8192, 'x'));
+    const bool written = result.ok();
+    const std::string error = written ? std::string() : result.error().message;
     ::setrlimit(RLIMIT_FSIZE, &before);
     ::signal(SIGXFSZ, previous);
 
