@@ -510,7 +510,7 @@ void Runtime::TickDelayedCalls() {
     _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(), [](auto& d) { return d.cancelled; }), _delayed.end());
     for (auto& c : calls) {
         // An earlier call of this batch may have destroyed or cancelled a later one's owner.
-        if (c.owner && (c.ownerToken.expired() || c.owner->_destroyRequested)) continue;
+        if (c.owner && (c.ownerToken.expired() || c.owner->_destroyRequested || c.owner->_gameObject->_destroyRequested)) continue;
         bool cancelledMeanwhile = false;
         for (DelayedCallHandle id : _cancelledDuringTick) cancelledMeanwhile |= id == c.id;
         if (!cancelledMeanwhile) c.call();

@@ -137,6 +137,53 @@ TEST_P(ReadyWaitInUpdate, ResumesInTheNextFrameNotTheSameOne) {
 INSTANTIATE_TEST_SUITE_P(Runtime, ReadyWaitInUpdate, ::testing::ValuesIn(kReadyWaits),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- delayed calls that fall due in one frame -------------------------------------
+
+struct BatchCase {
+    const char* name;
+    // Sets up calls on `a` and `b` (b's object may be destroyed); calls append to `log`.
+    void (*arrange)(Host& a, Host& b, std::vector<std::string>& log);
+    std::vector<std::string> expected;
+};
+
+const BatchCase kBatches[] = {
+    {"RunInTheOrderTheyFellDue",
+     [](Host& a, Host&, std::vector<std::string>& log) {
+         a.Invoke(0.3f, [&log] { log.push_back("third"); });
+         a.Invoke(0.1f, [&log] { log.push_back("first"); });
+         a.Invoke(0.2f, [&log] { log.push_back("second"); });
+     },
+     {"first", "second", "third"}},
+    {"ALaterOneCancelledByAnEarlierOneDoesNotRun",
+     [](Host& a, Host&, std::vector<std::string>& log) {
+         auto later = std::make_shared<DelayedCallHandle>();
+         a.Invoke(0.1f, [&a, &log, later] { log.push_back("cancels"); a.CancelInvoke(*later); });
+         *later = a.Invoke(0.2f, [&log] { log.push_back("cancelled"); });
+     },
+     {"cancels"}},
+    {"ALaterOneWhoseOwnerAnEarlierOneDestroyedDoesNotRun",
+     [](Host& a, Host& b, std::vector<std::string>& log) {
+         a.Invoke(0.1f, [&a, &b, &log] { log.push_back("destroys"); a.runtime().Destroy(b.gameObject()); });
+         b.Invoke(0.2f, [&log] { log.push_back("orphan"); });
+     },
+     {"destroys"}},
+};
+
+class DelayedCallBatch : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(DelayedCallBatch, InOneLongFrame) {
+    HeadlessRuntime game;
+    auto* a = game.runtime.CreateObject("a")->AddComponent<Host>();
+    auto* b = game.runtime.CreateObject("b")->AddComponent<Host>();
+    std::vector<std::string> log;
+    GetParam().arrange(*a, *b, log);
+    game.runtime.Step(0.5f);
+    EXPECT_EQ(log, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, DelayedCallBatch, ::testing::ValuesIn(kBatches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a sequence carries the rest of a frame on -------------------------------------
 
 TEST(SequenceTiming, TheStepAfterAnIntervalEndingMidFrameGetsTheRestOfThatFrame) {

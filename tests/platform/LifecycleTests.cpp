@@ -158,4 +158,39 @@ TEST_F(LifecycleTest, DestroyingAParentRunsItsChildrensCallbacksBeforeItsOwn) {
     EXPECT_EQ(rt.ObjectCount(), 0u);
 }
 
+TEST_F(LifecycleTest, ADestroyedComponentIsDisabledFirstAndItsObjectStays) {
+    auto* obj = rt.CreateObject("o");
+    auto* r = obj->AddComponent<Recorder>(events, "r");
+    obj->AddComponent<Recorder>(events, "other");
+    game.Frames(1);
+    events.clear();
+
+    rt.Destroy(r);
+    rt.Step(0);
+    events.erase(std::remove_if(events.begin(), events.end(), [](auto& e) { return e.ends_with(":update"); }), events.end());
+    EXPECT_EQ(events, (Events{"r:disable", "r:destroy"}));
+    EXPECT_EQ(rt.ObjectCount(), 1u);
+    EXPECT_EQ(obj->GetComponents<Recorder>().size(), 1u);
+}
+
+// A destruction asked for inside OnDestroy is carried out in the same frame.
+struct TakesAlong : Component {
+    GameObject* other = nullptr;
+    void OnDestroy() override { runtime().Destroy(other); }
+};
+
+TEST_F(LifecycleTest, DestructionRequestedWhileDestroyingEndsInTheSameFrame) {
+    auto* first = rt.CreateObject("first");
+    auto* second = rt.CreateObject("second");
+    second->AddComponent<Recorder>(events, "second");
+    first->AddComponent<TakesAlong>()->other = second;
+    game.Frames(1);
+    events.clear();
+
+    rt.Destroy(first);
+    rt.Step(0);
+    EXPECT_EQ(rt.ObjectCount(), 0u);
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "second:destroy") != events.end());
+}
+
 }  // namespace
