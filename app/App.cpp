@@ -11,6 +11,7 @@
 
 #include "app/GameSession.h"
 #include "app/Hud.h"
+#include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
 #include "app/render/GlRenderer.h"
@@ -171,6 +172,8 @@ int RunApp(const AppOptions& options) {
         }
         bool captured = false;
         if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
+        // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
+        if (auto* ui = Quillfen::UIManager::Instance(); ui && ui->fullScreenUIVisible && input.cursorCaptured()) ApplyCursorCapture(input, false);
 
         // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();

@@ -46,10 +46,12 @@ void Hud::LoadFonts() {
         _body = io.Fonts->AddFontFromFileTTF(file.c_str(), 20.0f);
         _large = io.Fonts->AddFontFromFileTTF(file.c_str(), 34.0f);
         _title = io.Fonts->AddFontFromFileTTF(file.c_str(), 72.0f);
+        _sizes = {_body, _large, _title};
         if (_body && _large && _title) return;
     }
     // No system font: ImGui's own, scaled when drawn.
     _body = _large = _title = io.Fonts->AddFontDefault();
+    _sizes = {_body};
 }
 
 void Hud::Bind(Quillfen::UIManager* hud) {
@@ -64,30 +66,12 @@ void Hud::Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver&
     Quillfen::UIManager* hud = _hud.Get();
     if (!DrawSplash()) {
         DrawLabels(view);
-        if (hud) DrawClock(*hud);
         DrawAim(view, player);
-        if (hud) DrawDayEnd(*hud);
         DrawHints(cursorCaptured);
+        // The HUD's own widgets: balances, clock, level bar, toasts, summary, level-up, fade.
+        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, _sizes, _splashObject.Get(), !cursorCaptured);
     }
     DrawToasts(toasts);
-    if (hud) DrawFade(*hud);
-}
-
-void Hud::DrawClock(const Quillfen::UIManager& hud) {
-    if (!hud.timeCountText || !Shown(hud.timeCountText->gameObject())) return;
-    const std::string& text = hud.timeCountText->text;
-    ImGui::SetNextWindowPos(ImVec2(Screen().x / 2, 16), ImGuiCond_Always, ImVec2(0.5f, 0));
-    ImGui::SetNextWindowBgAlpha(0.55f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22, 8));
-    if (ImGui::Begin("##clock", nullptr, kOverlay | ImGuiWindowFlags_NoInputs)) {
-        ImGui::PushFont(_large);
-        const Engine::Color& c = hud.timeCountText->color;
-        ImGui::TextColored(ImVec4(c.r, c.g, c.b, c.a), "%s", text.c_str());
-        ImGui::PopFont();
-    }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
 }
 
 void Hud::DrawLabels(const SceneFrame& view) {
@@ -115,27 +99,6 @@ void Hud::DrawAim(const SceneFrame& view, const PlayerDriver& player) {
     draw->AddRectFilled(ImVec2(at.x - extent.x / 2 - 14, at.y - extent.y / 2 - 7), ImVec2(at.x + extent.x / 2 + 14, at.y + extent.y / 2 + 7),
                         Rgba(0, 0, 0, 0.55f), 8);
     CentredText(draw, _body, _body->FontSize, at, prompt, Rgba(1, 1, 1));
-}
-
-void Hud::DrawDayEnd(const Quillfen::UIManager& hud) {
-    if (!Shown(hud.dayEndButton)) return;
-    auto* button = hud.dayEndButton->GetComponent<Engine::Button>();
-    ImGui::SetNextWindowPos(ImVec2(Screen().x - 24, Screen().y - 24), ImGuiCond_Always, ImVec2(1, 1));
-    ImGui::SetNextWindowBgAlpha(0);
-    if (ImGui::Begin("##dayend", nullptr, kOverlay)) {
-        ImGui::PushFont(_large);
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10);
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.85f, 0.45f, 0.15f, 0.95f));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.95f, 0.55f, 0.2f, 1));
-        bool interactable = button && button->interactable;
-        if (!interactable) ImGui::BeginDisabled();
-        if (ImGui::Button("End Day", ImVec2(200, 64)) && button) button->Press();
-        if (!interactable) ImGui::EndDisabled();
-        ImGui::PopStyleColor(2);
-        ImGui::PopStyleVar();
-        ImGui::PopFont();
-    }
-    ImGui::End();
 }
 
 void Hud::DrawToasts(OverlayToast& toasts) {
@@ -191,15 +154,6 @@ bool Hud::DrawSplash() {
         draw->AddText(_body, _body->FontSize, ImVec2(screen.x - extent.x - 20, screen.y - extent.y - 16), Rgba(1, 1, 1, 0.7f), v.c_str());
     }
     return true;
-}
-
-void Hud::DrawFade(const Quillfen::UIManager& hud) {
-    if (!hud.fade || !Shown(hud.fade->gameObject())) return;
-    float alpha = std::clamp(hud.fade->alpha, 0.0f, 1.0f);
-    if (alpha <= 0) return;
-    Engine::Color c{0, 0, 0, 1};
-    if (auto* image = hud.fade->gameObject()->GetComponent<Engine::Image>()) c = image->color;
-    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), Screen(), Rgba(c.r, c.g, c.b, c.a * alpha));
 }
 
 }  // namespace Tillwick::App

@@ -1,7 +1,10 @@
-// The HUD drawn with Dear ImGui from the game's logical widgets: the clock, the splash
-// screen and its bar, the end-day button, the fade, toasts, the aim prompt.
+// The HUD drawn with Dear ImGui: the game's canvas of logical widgets, the splash screen
+// and its bar, the system toasts, the aim prompt.
 #pragma once
 
+#include <vector>
+
+#include "app/CanvasView.h"
 #include "app/DesktopServices.h"
 #include "app/render/SceneView.h"
 #include "platform/runtime/Object.h"
@@ -34,14 +37,11 @@ private:
     // Follows the HUD of the running scene; the splash screen is held by weak references
     // because it destroys itself when it ends.
     void Bind(Quillfen::UIManager* hud);
-    void DrawClock(const Quillfen::UIManager& hud);
     void DrawLabels(const SceneFrame& view);
     void DrawAim(const SceneFrame& view, const PlayerDriver& player);
-    void DrawDayEnd(const Quillfen::UIManager& hud);
     void DrawToasts(OverlayToast& toasts);
     void DrawHints(bool cursorCaptured);
     bool DrawSplash();
-    void DrawFade(const Quillfen::UIManager& hud);
 
     Engine::Ref<Quillfen::UIManager> _hud;
     Engine::Ref<Engine::GameObject> _splashObject;
@@ -49,6 +49,8 @@ private:
     ImFont* _body = nullptr;
     ImFont* _large = nullptr;
     ImFont* _title = nullptr;
+    std::vector<ImFont*> _sizes;  // the text font at a few sizes, for the canvas
+    CanvasView _canvas;
 };
 
 }  // namespace Tillwick::App

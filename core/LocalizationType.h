@@ -17,7 +17,18 @@ namespace Tillwick::Quillfen {
     X(NotEnoughCash, 23) X(NotEnoughEnergy, 24) X(NoSpace, 25) X(OpenBoxFirst, 26) X(ItemsLeftInBox, 27)      \
     X(EmptyCart, 28) X(ItemPlacementError, 29) X(MoveFurniture, 30) X(NoMoreProducts, 31)                     \
     X(SameProductsShelf, 32) X(SetPriceSlider, 33) X(NewLicense, 34) X(NewExpansion, 35)                      \
-    X(ReqPrevExpansion, 36) X(HireACashier, 37)
+    X(ReqPrevExpansion, 36) X(HireACashier, 37)                                                               \
+    /* HUD, day summary and level-up card */                                                                 \
+    X(EndDay, 38) X(StartNewDay, 39) X(DayCount, 40) X(DaySummaryTitle, 41) X(SummaryCustomers, 42)           \
+    X(SummaryIncome, 43) X(SummarySupply, 44) X(SummaryOther, 45) X(SummaryProfit, 46) X(SummaryBalance, 47)  \
+    X(LevelLabel, 48) X(LevelUpTitle, 49) X(LevelNumber, 50) X(LevelUpUnlocks, 51) X(Continue, 52)            \
+    X(QuantityLabel, 53) X(SellRack, 54) X(Urgent, 55)                                                        \
+    /* Checkout and hiring prompts */                                                                         \
+    X(NotEnoughChange, 56) X(WrongPaymentAmount, 57) X(ExtraChangeGiven, 58) X(HireNotEnoughEnergy, 59)      \
+    X(HireNotEnoughCash, 60)                                                                                  \
+    /* Price panel, language panel, shop rows */                                                             \
+    X(PriceChangeTitle, 61) X(PriceCost, 62) X(PriceMarket, 63) X(PriceSale, 64) X(PriceProfit, 65)          \
+    X(PriceEnergy, 66) X(Confirm, 67) X(SelectLanguage, 68) X(LanguageName, 69) X(Owned, 70) X(Purchase, 71)
 
 enum class LocalizationType : int {
 #define QF_TERM_ENUM(name, value) name = value,

@@ -5,6 +5,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
 #include "core/InteractionProperties.h"
+#include "platform/runtime/Math.h"
 
 namespace Tillwick::Quillfen {
 
@@ -33,6 +34,10 @@ public:
     RackBuild OnCancelRackBuild;
     OnRackCollisionHandler OnRackCollision;
     RackBuildHandler OnRackBuildStatusChange;
+
+    // Colours of a good and a bad outcome, shared by the crosshair, price tags and panels.
+    Engine::Color rightInteractionColor{0.25f, 0.85f, 0.35f, 1};
+    Engine::Color wrongInteractionColor{0.95f, 0.25f, 0.2f, 1};
 
     void Awake() override { ClaimInstance(Instance, this, false); }
 };

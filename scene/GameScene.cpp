@@ -14,6 +14,8 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Localization.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
 
@@ -51,24 +53,14 @@ void BuildSound(Runtime& rt, const GameSceneOptions& options, GameScene& scene) 
     Child(rt, nullptr, "HapticsManager")->AddComponent<HapticsManager>();
 }
 
-void BuildHud(Runtime& rt, GameScene& scene) {
-    GameObject* canvas = rt.CreateObject("HUD");
-    GameObject* root = Child(rt, canvas, "SafeArea");
-    UIManager* hud = canvas->AddComponent<UIManager>();
-    hud->timeCountText = Child(rt, root, "TimeCountText")->AddComponent<Engine::Text>();
-    hud->cashCountText = Child(rt, root, "CashCountText")->AddComponent<Engine::Text>();
-    hud->energyCountText = Child(rt, root, "EnergyCountText")->AddComponent<Engine::Text>();
-    hud->cashAddDeductIndicationText = Child(rt, root, "CashAddDeductIndicationText", false)->AddComponent<Engine::Text>();
-    hud->ToastTrans = Child(rt, root, "Toast");
-    hud->ToastTrans->transform.SetLocalScale(Engine::Vector3(0));
-    hud->ToastText = Child(rt, hud->ToastTrans, "ToastText")->AddComponent<Engine::Text>();
-    hud->dayEndButton = Child(rt, root, "DayEndButton", false);
-    hud->dayEndButton->AddComponent<Engine::Button>();
-    hud->FirstTimeDayEndTutorialHand = Child(rt, root, "DayEndTutorialHand", false);
-    GameObject* fade = Child(rt, root, "Fade", false);
-    fade->AddComponent<Engine::Image>()->color = Engine::Color{0, 0, 0, 1};
-    hud->fade = fade->AddComponent<Engine::CanvasGroup>();
-    hud->fade->alpha = 0;
+void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    GameObject* canvasObject = rt.CreateObject("HUD");
+    auto* canvas = canvasObject->AddComponent<Engine::UICanvas>();
+    auto* localizer = canvasObject->AddComponent<Engine::Localizer>();
+    UIManager* hud = canvasObject->AddComponent<UIManager>();
+    localizer->LoadLanguages(options.assets / "localization", scene.warnings);
+    Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
+    hud->BindWidgets(*canvas, scene.errors);
 
     GameObject* sun = rt.CreateObject("Sun");
     hud->sunlight = sun->AddComponent<Engine::Light>();
@@ -76,7 +68,7 @@ void BuildHud(Runtime& rt, GameScene& scene) {
     hud->skyRotationSpeed = 0.4f;
 
     // The splash screen starts inactive in the authored scene; the HUD switches it on.
-    GameObject* splashObj = Child(rt, canvas, "SplashScreen", false);
+    GameObject* splashObj = Child(rt, canvasObject, "SplashScreen", false);
     auto* splash = splashObj->AddComponent<QuillfenMonetization::AdsManagement::SplashScreenManager>();
     GameObject* bar = Child(rt, splashObj, "LoadingFill");
     splash->loadingFillRT = bar->AddComponent<Engine::RectTransform>();
@@ -84,7 +76,7 @@ void BuildHud(Runtime& rt, GameScene& scene) {
     splash->loadingFillRT->sizeDelta = {600, 24};
     splash->versionText = Child(rt, splashObj, "VersionText")->AddComponent<Engine::Text>();
     hud->splashScreen = splashObj;
-    hud->settingsPanel = Child(rt, canvas, "SettingsPanel", false);
+    hud->settingsPanel = Child(rt, canvasObject, "SettingsPanel", false);
 
     scene.hud = hud;
     scene.splash = splash;
@@ -173,7 +165,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         Runtime::BuildScope scope(rt);
         BuildSound(rt, options, scene);
         rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
-        BuildHud(rt, scene);
+        BuildHud(rt, options, scene);
         BuildStore(rt, scene);
         BuildCatalogue(rt, options, scene);
         // The rack, box and shop loaders report here as they join the scene; a file with no

@@ -179,7 +179,10 @@ OperationResult UIManager::SpendEnergy(int energy, EnergySinkType sink) {
 
 void UIManager::SetToastText(LocalizationType type) {
     toastTerm = type;
-    if (ToastText) ToastText->text = std::string(TermName(type));
+    if (toastTextLocal)
+        toastTextLocal->SetTerm(std::string(TermName(type)));
+    else if (ToastText)
+        ToastText->text = std::string(TermName(type));
 }
 
 void UIManager::PopInToastMsg(bool isPositive) {

@@ -18,6 +18,7 @@ ShopManager& Shop() { return *ShopManager::Instance(); }
 }  // namespace
 
 void UIManager::OnAwake() {
+    OnXPStatusChanged.Subscribe(this, &UIManager::OnXpChanged);
     // The splash screen and settings panel must exist before anything else starts.
     if (splashScreen) splashScreen->SetActive(true);
     if (settingsPanel) settingsPanel->SetActive(true);
@@ -29,6 +30,8 @@ void UIManager::Start() {
     AddUpdate_CashCount(0);
     AddUpdate_DayCount(0);
     AddUpdate_UserEnergy(0);
+    // Writing the XP back raises the XP event, which runs the level bar.
+    Prefs::SetUserXp(Prefs::UserXp());
     // Restore the clock.
     Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
     _remainingDayTime = Prefs::RemainingDayTime();
@@ -52,6 +55,24 @@ void UIManager::Start() {
     } else {
         ApplyEvening();
     }
+
+    UpdateLevel();
+    ShowStoredUnlockDots();
+    Invoke(8, [this] { CheckAndShowBanner(); });
+}
+
+void UIManager::ShowStoredUnlockDots() {
+    auto entry = [](const std::vector<Engine::GameObject*>& list, std::size_t i) { return i < list.size() ? list[i] : nullptr; };
+    auto shown = [](const Engine::GameObject* o) { return o && o->activeInHierarchy(); };
+    auto show = [](Engine::GameObject* o) {
+        if (o) o->SetActive(true);
+    };
+    bool licence = Prefs::GetFlag("NEW_LICENSE_AVAILABLE"), expansion = Prefs::GetFlag("NEW_EXPANSION_AVAILABLE");
+    if (!licence && !expansion) return;
+    show(ShopBtnNotification);
+    if (!shown(entry(ShopSubPanels, 1))) show(entry(ShopSideBarNotifications, 1));
+    if (licence && !shown(ShopLicensePurchasePanel)) show(entry(ShopGrowthTabNotifications, 0));
+    if (expansion && !shown(ShopExpensionPurchasePanel)) show(entry(ShopGrowthTabNotifications, 1));
 }
 
 void UIManager::Update() {
@@ -134,28 +155,10 @@ void UIManager::StartDayTimer() {
     _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
 }
 
-void UIManager::AddUpdate_DayCount(int count) { Prefs::SetDayCount(Prefs::DayCount() + count); }
-
-void UIManager::StartNewDay() {
-    auto resetDay = [this] {
-        ShopManager& shop = Shop();
-        AddUpdate_DayCount(1);
-        Prefs::SetInDayServedCustomerCount(0);
-        Prefs::SetNonProductPurchased(0);
-        Prefs::SetProductPurchased(0);
-        Prefs::SetInDayCustomerIncome(0);
-        _remainingDayTime = shop.DayLengthInGameMinutes();
-        Prefs::SetRemainingDayTime(_remainingDayTime);
-        _dayEnded = false;
-        if (dayEndButton) dayEndButton->SetActive(false);
-        if (FirstTimeDayEndTutorialHand) FirstTimeDayEndTutorialHand->SetActive(false);
-        Prefs::SetFlag("FirstTimeDayEnded", true);
-        UpdateCurrentTimeText();
-        if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", 0);
-        if (sunlight) sunlight->intensity = 1;
-        _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
-    };
-    FadeThrough(0.2f, resetDay, [this] { fullScreenUIVisible = false; });
+void UIManager::AddUpdate_DayCount(int count) {
+    int day = Prefs::DayCount() + count;
+    if (dayCountParamLocal) dayCountParamLocal->SetParameterValue("VALUE", std::to_string(day));
+    Prefs::SetDayCount(day);
 }
 
 float UIManager::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
@@ -13,6 +14,9 @@
 #include "core/Operation.h"
 #include "monetization/EventsTracking/EventTypes.h"
 #include "platform/runtime/Render.h"
+#include "platform/runtime/Routine.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Localization.h"
 #include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Quillfen {
@@ -86,6 +90,9 @@ public:
     OperationResult PurchaseExpansion(int index);
     OperationResult PurchaseCashierLicense();
     void RescanPath() { OnRescanPath.Raise(); }
+    // The banner ad is wanted from level 3 on; the ads manager shows it when it joins.
+    bool bannerWanted = false;
+    void CheckAndShowBanner();
 
     // Toasts: the term on the toast and its polarity; a refusal shows its own term.
     LocalizationType toastTerm = LocalizationType::None;
@@ -94,6 +101,7 @@ public:
     bool _lastPromptWasPositive = true;
     Engine::GameObject* ToastTrans = nullptr;
     Engine::Text* ToastText = nullptr;
+    Engine::Localize* toastTextLocal = nullptr;
     void SetToastText(LocalizationType type);
     void PopInToastMsg(bool isPositive);
     void PopOutToastMsg();
@@ -105,10 +113,65 @@ public:
     // empty. The alert system presents it.
     std::string urgentAlertTerm;
 
+    // Day summary.
+    Engine::GameObject* panel = nullptr;
+    Engine::Localize* dayParam = nullptr;
+    Engine::Text* customer = nullptr;
+    Engine::Text* income = nullptr;
+    Engine::Text* supply = nullptr;
+    Engine::Text* other = nullptr;
+    Engine::Text* profit = nullptr;
+    Engine::Text* balance = nullptr;
+    std::vector<Engine::CanvasGroup*> dayEndSeq;
+    Engine::GameObject* newDayButton = nullptr;
+    float dayincome = 0, daysupply = 0, dayother = 0, dayprofit = 0;
+    Engine::Localize* dayCountParamLocal = nullptr;
+
     void StartDayTimer();
+    // The end-day button: once the day has ended and the store is empty, the summary.
+    OperationResult EndTheDay();
+    void DayCompleted();
     // The summary's new-day button: resets the day's counters and the clock behind a fade.
-    void StartNewDay();
+    OperationResult StartNewDay();
     void AddUpdate_DayCount(int count);
+
+    // Levelling.
+    Engine::RectTransform* levelFill = nullptr;
+    Engine::Localize* levelParamLocal = nullptr;
+    Engine::GameObject* levelUpPanel = nullptr;
+    Engine::GameObject* levelUpPop = nullptr;
+    Engine::Localize* levelNumberTextParam = nullptr;
+    Engine::GameObject* gridParent = nullptr;
+    std::vector<Engine::CanvasGroup*> levelUpObjs;
+    Engine::GameObject* levelUpRow = nullptr;  // the row template
+    Engine::GameObject* levelUpButton = nullptr;
+    Engine::ParticleEffect* confetti = nullptr;
+    // The shop panel's notification dots and the panels they refer to; the shop panel's
+    // layout provides them (absent ones are skipped).
+    Engine::GameObject* ShopBtnNotification = nullptr;
+    std::vector<Engine::GameObject*> ShopSideBarNotifications;    // entry 1: the growth section
+    std::vector<Engine::GameObject*> ShopGrowthTabNotifications;  // 0: licences tab, 1: expansions tab
+    std::vector<Engine::GameObject*> ShopSubPanels;               // entry 1: the growth section
+    Engine::GameObject* ShopLicensePurchasePanel = nullptr;
+    Engine::GameObject* ShopExpensionPurchasePanel = nullptr;
+    // The level-up card's rows refresh the cashier-licence row; the shop panel listens.
+    Event<> OnLevelUpCardShown;
+
+    // Runs the level bar to the current XP (stopping a running bar first); a gain landing
+    // exactly on a level's start presents the level-up.
+    void UpdateLevel();
+    // Presents the level-up at once (the developer panels' button).
+    void LevelUp();
+    OperationResult CloseLevelUp();
+    bool LevelRoutineRunning() const { return _levelRunning; }
+    bool LevelUpPresenting() const { return _presentingLevelUp; }
+    // Bar fill 0..1 as shown.
+    float LevelFillShown() const;
+
+    // The widgets of the authored layout, by name; binds the fields and the buttons. Missing
+    // widgets are reported in `errors`.
+    void BindWidgets(const Engine::UICanvas& canvas, std::vector<std::string>& errors);
+    Engine::UICanvas* canvas = nullptr;
     bool fullScreenUIVisible = false;
     void UpdateCurrentTimeText();
     std::string ClockText() const;
@@ -138,6 +201,21 @@ protected:
 
 private:
     Engine::DelayedCallHandle _toastPopOut = 0;
+    Engine::RoutineHandle _levelRoutine;
+    bool _presentingLevelUp = false;
+    bool _levelRunning = false;
+    bool _startingNewDay = false;
+    bool _levelUpdateWaiting = false;
+    int _levelRowNumber = 0;
+    Engine::Routine LevelRoutine(bool forced);
+    Engine::Routine PresentLevelUp(int level);
+    void FillSummary();
+    void ShowStoredUnlockDots();
+    void AddLevelUpRow(LocalizationType term);
+    void ShowUnlockDots(Engine::GameObject* tabDot);
+    Engine::Color RightColor() const;
+    Engine::Color WrongColor() const;
+    void OnXpChanged() { UpdateLevel(); }
     void ApplyEvening();
     // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.
     void FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards);

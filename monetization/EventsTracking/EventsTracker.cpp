@@ -68,6 +68,11 @@ void EventsTracker::TrackGameItemPurchased(PurchasableGameItemType itemType, Pur
                                  {"itemCost", itemCost}});
 }
 
+void EventsTracker::TrackLevelProgressionStatus(LevelProgStatusType status, int completedLevNum) {
+    if (status == LevelProgStatusType::Quit) return;
+    TrackEvent("levelProgression", {{"ProgressionType", std::string(ToString(status))}, {"LevelNumber", std::to_string(completedLevNum)}});
+}
+
 const TrackedEvent* EventsTracker::LastEvent(const std::string& name) const {
     for (auto it = _log.rbegin(); it != _log.rend(); ++it)
         if (it->name == name) return &*it;

@@ -42,6 +42,9 @@ public:
     void TrackGameItemPurchased(PurchasableGameItemType itemType, PurchasableGameItemCategory category, GameItemPurchaseSources source,
                                 float itemCost, int itemLevel);
 
+    // "levelProgression" with "ProgressionType" and "LevelNumber" (texts); Quit is not sent.
+    void TrackLevelProgressionStatus(LevelProgStatusType status, int completedLevNum);
+
     // The most recent events, oldest first; older ones drop off past the cap.
     const std::deque<TrackedEvent>& Log() const { return _log; }
     const TrackedEvent* LastEvent(const std::string& name) const;

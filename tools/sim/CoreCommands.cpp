@@ -60,8 +60,8 @@ CommandResult Day(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager* hud = UIManager::Instance();
     if (!hud->_dayEnded) return CommandResult::Error("the day has not ended yet");
-    hud->StartNewDay();
-    return CommandResult::Ok();
+    auto r = hud->StartNewDay();
+    return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
 // One whole day: past the splash, a new day if the saved one has ended, the gate opened,

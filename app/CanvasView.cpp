@@ -1,0 +1,149 @@
+// The canvas drawn and pressed.
+#include "app/CanvasView.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Widgets.h"
+
+namespace Tillwick::App {
+
+namespace {
+
+ImU32 ToImColor(const Engine::Color& c, float alpha) {
+    return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
+}
+
+ImFont* FontFor(const std::vector<ImFont*>& fonts, float size) {
+    ImFont* best = fonts.empty() ? ImGui::GetFont() : fonts.front();
+    for (ImFont* f : fonts)
+        if (f && f->FontSize <= size * 1.05f) best = f;
+    return best;
+}
+
+}  // namespace
+
+void CanvasView::Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput) {
+    _canvas = &canvas;
+    _fonts = &fonts;
+    _acceptInput = acceptInput;
+    _interactive.clear();
+    ImVec2 screen = ImGui::GetIO().DisplaySize;
+    Engine::Vector2 reference = canvas.referenceSize;
+    // The whole reference canvas fits the window; the spare width or height stays on the sides.
+    _scale = std::min(screen.x / reference.x, screen.y / reference.y);
+    _offsetX = (screen.x - reference.x * _scale) / 2;
+    _offsetY = (screen.y - reference.y * _scale) / 2;
+    for (Engine::GameObject* child : canvas.gameObject()->children()) DrawWidget(*child, 1, skip);
+    // Presses go to the topmost widget: the last drawn.
+    for (std::size_t i = _interactive.size(); i-- > 0;) Interact(*_interactive[i], static_cast<int>(i));
+}
+
+void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip) {
+    if (&o == skip || !o.activeSelf()) return;
+    float alpha = parentAlpha;
+    if (auto* group = o.GetComponent<Engine::CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    auto* rect = o.GetComponent<Engine::RectTransform>();
+    if (rect && alpha > 0.003f) {
+        Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
+        ImVec2 a(_offsetX + r.x * _scale, _offsetY + r.y * _scale);
+        ImVec2 b(a.x + r.width * _scale, a.y + r.height * _scale);
+        ImDrawList* draw = ImGui::GetBackgroundDrawList();
+        if (r.width > 0 && r.height > 0) {
+            if (auto* image = o.GetComponent<Engine::Image>(); image && image->color.a > 0) {
+                float rounding = std::min(image->cornerRadius * _scale, std::min(b.x - a.x, b.y - a.y) / 2);
+                ImVec2 end(a.x + (b.x - a.x) * std::clamp(image->fillAmount, 0.0f, 1.0f), b.y);
+                draw->AddRectFilled(a, end, ToImColor(image->color, alpha), rounding);
+            }
+            if (auto* slider = o.GetComponent<Engine::Slider>()) {
+                float t = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
+                float midY = (a.y + b.y) / 2, thick = std::max(4.0f, (b.y - a.y) * 0.25f);
+                draw->AddRectFilled(ImVec2(a.x, midY - thick / 2), ImVec2(b.x, midY + thick / 2), ToImColor({1, 1, 1, 0.25f}, alpha), thick / 2);
+                draw->AddRectFilled(ImVec2(a.x, midY - thick / 2), ImVec2(a.x + (b.x - a.x) * t, midY + thick / 2), ToImColor({0.31f, 0.76f, 0.97f, 1}, alpha),
+                                    thick / 2);
+                draw->AddCircleFilled(ImVec2(a.x + (b.x - a.x) * t, midY), (b.y - a.y) * 0.45f, ToImColor(Engine::kWhite, alpha));
+            }
+            if (auto* toggle = o.GetComponent<Engine::Toggle>(); toggle && toggle->isOn())
+                draw->AddRect(a, b, ToImColor({1, 0.85f, 0.3f, 1}, alpha), 6 * _scale, 0, 3 * _scale);
+        }
+        Engine::Rect authored = rect->LayoutRect(_canvas->referenceSize);
+        float shownScale = authored.height > 0 ? r.height / authored.height : 1;
+        if (auto* text = o.GetComponent<Engine::Text>(); text && !text->text.empty() && text->color.a > 0 && shownScale > 0.05f) {
+            float size = text->fontSize * _scale * shownScale;
+            ImFont* font = FontFor(*_fonts, size);
+            const char* begin = text->text.c_str();
+            float wrap = std::max(1.0f, b.x - a.x);
+            ImVec2 extent = font->CalcTextSizeA(size, 1e9f, wrap, begin);
+            float x = a.x;
+            Engine::TextAlignment align = text->alignment;
+            // Right-to-left text starts at the right where left-to-right text starts at the left.
+            if (text->rightToLeft && align == Engine::TextAlignment::Left) align = Engine::TextAlignment::Right;
+            if (align == Engine::TextAlignment::Center) x = (a.x + b.x - extent.x) / 2;
+            if (align == Engine::TextAlignment::Right) x = b.x - extent.x;
+            float y = (a.y + b.y - extent.y) / 2;
+            draw->AddText(font, size, ImVec2(x + 1.5f, y + 1.5f), ToImColor({0, 0, 0, 0.45f}, alpha), begin, nullptr, wrap);
+            draw->AddText(font, size, ImVec2(x, y), ToImColor(text->color, alpha), begin, nullptr, wrap);
+            if (text->bold) draw->AddText(font, size, ImVec2(x + 0.8f, y), ToImColor(text->color, alpha), begin, nullptr, wrap);
+        }
+        if (auto* particles = o.GetComponent<Engine::ParticleEffect>(); particles && particles->playCount > 0) {
+            // A second of falling confetti after each play.
+            double age = o.runtime().time().realTime - particles->lastPlayTime;
+            if (age >= 0 && age < 1.5) {
+                Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
+                for (int i = 0; i < 60; ++i) {
+                    float fx = std::fmod(i * 0.6180339f, 1.0f), speed = 0.5f + std::fmod(i * 0.37f, 0.5f);
+                    float px = _offsetX + (r.x + r.width * fx) * _scale;
+                    float py = _offsetY + (r.y + static_cast<float>(age) * speed * r.height) * _scale;
+                    Engine::Color c{std::fmod(i * 0.31f, 1.0f), std::fmod(i * 0.57f, 1.0f), std::fmod(i * 0.83f, 1.0f), 1};
+                    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(px, py), ImVec2(px + 8 * _scale, py + 5 * _scale),
+                                                                  ToImColor(c, alpha * static_cast<float>(1.5 - age)));
+                }
+            }
+        }
+        if (o.GetComponent<Engine::Button>() || o.GetComponent<Engine::Toggle>() || o.GetComponent<Engine::Slider>()) _interactive.push_back(&o);
+    }
+    bool clip = rect && o.GetComponent<Engine::RectMask>();
+    if (clip) {
+        Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
+        ImGui::GetBackgroundDrawList()->PushClipRect(ImVec2(_offsetX + r.x * _scale, _offsetY + r.y * _scale),
+                                                     ImVec2(_offsetX + (r.x + r.width) * _scale, _offsetY + (r.y + r.height) * _scale), true);
+    }
+    for (Engine::GameObject* child : o.children()) DrawWidget(*child, alpha, skip);
+    if (clip) ImGui::GetBackgroundDrawList()->PopClipRect();
+}
+
+void CanvasView::Interact(Engine::GameObject& o, int id) {
+    if (!_acceptInput || !Engine::ReceivesInput(&o)) return;
+    Engine::Rect r = o.GetComponent<Engine::RectTransform>()->CanvasRect(_canvas->referenceSize);
+    if (r.width * _scale < 2 || r.height * _scale < 2) return;
+    // An invisible window over the widget, so ImGui tells the game the pointer is on the UI.
+    std::string name = "##widget" + std::to_string(id);
+    ImGui::SetNextWindowPos(ImVec2(_offsetX + r.x * _scale, _offsetY + r.y * _scale));
+    ImGui::SetNextWindowSize(ImVec2(r.width * _scale, r.height * _scale));
+    ImGui::SetNextWindowBgAlpha(0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground;
+    if (ImGui::Begin(name.c_str(), nullptr, flags)) {
+        ImGui::InvisibleButton("##hit", ImVec2(r.width * _scale, r.height * _scale));
+        if (auto* button = o.GetComponent<Engine::Button>()) {
+            if (ImGui::IsItemActivated()) button->Hold();
+            if (ImGui::IsItemDeactivated()) button->Release();
+        } else if (auto* toggle = o.GetComponent<Engine::Toggle>()) {
+            if (ImGui::IsItemClicked()) toggle->Press();
+        } else if (auto* slider = o.GetComponent<Engine::Slider>(); slider && slider->interactable && ImGui::IsItemActive()) {
+            float t = (ImGui::GetIO().MousePos.x - (_offsetX + r.x * _scale)) / (r.width * _scale);
+            slider->SetValue(slider->minValue + std::clamp(t, 0.0f, 1.0f) * (slider->maxValue - slider->minValue));
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace Tillwick::App

@@ -1,0 +1,35 @@
+// Draws the game's logical widgets (the HUD canvas) with Dear ImGui at their authored
+// layout, scaled to the window, and turns mouse presses on buttons, toggles and sliders
+// into the widgets' own Press, Hold, Release and SetValue.
+#pragma once
+
+#include <vector>
+
+struct ImFont;
+
+namespace Tillwick::Engine {
+class GameObject;
+class UICanvas;
+}  // namespace Tillwick::Engine
+
+namespace Tillwick::App {
+
+class CanvasView {
+public:
+    // `fonts` hold the text font at a few sizes, smallest first; `skip` is a subtree drawn
+    // elsewhere (the splash screen).
+    void Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput);
+
+private:
+    void DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip);
+    void Interact(Engine::GameObject& o, int id);
+
+    Engine::UICanvas* _canvas = nullptr;
+    const std::vector<ImFont*>* _fonts = nullptr;
+    float _scale = 1;
+    float _offsetX = 0, _offsetY = 0;
+    bool _acceptInput = false;
+    std::vector<Engine::GameObject*> _interactive;
+};
+
+}  // namespace Tillwick::App

@@ -1,0 +1,59 @@
+// Panels laid out by authored data. A layout file holds a tree of widgets, each with a
+// unique name, a rectangle and the parts it has (image, text, localised term, button,
+// slider, toggle, canvas group, particles). Several files build one canvas: each hangs its
+// widgets under a named widget of the files before it, so panels are authored apart.
+//
+//   {"parent": "SafeArea", "widgets": [
+//     {"name": "EndDayButton", "anchor": [1, 1], "pivot": [1, 1], "pos": [-24, -24], "size": [200, 64],
+//      "image": {"color": "#D97326F2", "radius": 10}, "button": {},
+//      "children": [{"name": "EndDayLabel", "stretch": true, "text": {"size": 30}, "term": "EndDay"}]}]}
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Component.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Math.h"
+
+namespace Tillwick::Engine {
+
+class Runtime;
+
+// The canvas: the root of the widgets, their names, and the size they are authored at.
+class UICanvas : public Component {
+public:
+    Vector2 referenceSize{1280, 720};
+
+    GameObject* Find(const std::string& name) const;
+    template <class T>
+    T* Get(const std::string& name) const {
+        GameObject* o = Find(name);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    // Widgets in the order they were built (parents before children).
+    const std::vector<GameObject*>& widgets() const { return _order; }
+
+    void Add(const std::string& name, GameObject* object);
+    // Forgets widgets destroyed since (rows built at run time).
+    void Forget(GameObject* object);
+
+private:
+    std::map<std::string, GameObject*, std::less<>> _byName;
+    std::vector<GameObject*> _order;
+};
+
+// Builds the widgets of one layout file's text onto the canvas. Problems are collected as
+// "file: widget Name: what is wrong"; a widget with a problem is still built where it can
+// be, so one typo does not take a whole panel away.
+void BuildLayout(Runtime& runtime, UICanvas& canvas, const std::string& json, const std::string& origin, std::vector<std::string>& errors);
+// Every "*.json" of a folder, in name order.
+void BuildLayoutFolder(Runtime& runtime, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors);
+
+// A widget tree cloned from a template widget (a row of a list), under `parent`, with the
+// clone's names suffixed "#N" so they stay unique.
+GameObject* CloneWidget(Runtime& runtime, UICanvas& canvas, const GameObject& source, GameObject* parent, int number);
+
+}  // namespace Tillwick::Engine
