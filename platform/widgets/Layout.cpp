@@ -264,10 +264,9 @@ void BuildLayoutFolder(Runtime& rt, UICanvas& canvas, const std::filesystem::pat
     if (ec) errors.push_back(folder.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());
     for (auto& file : files) {
-        std::string error;
-        std::optional<std::string> text = ReadFileText(file, &error);
+        FileResult<std::string> text = ReadFileText(file);
         if (!text) {
-            errors.push_back(file.filename().string() + ": " + error);
+            errors.push_back(text.error().ToString());
             continue;
         }
         BuildLayout(rt, canvas, *text, file.filename().string(), errors);

@@ -49,11 +49,10 @@ bool Localizer::LoadLanguages(const std::filesystem::path& folder, std::vector<s
     if (ec) errors.push_back(folder.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());
     for (auto& file : files) {
-        std::string error;
-        std::optional<std::string> text = ReadFileText(file, &error);
+        FileResult<std::string> text = ReadFileText(file);
         LanguageTable table;
         if (!text) {
-            errors.push_back(file.filename().string() + ": " + error);
+            errors.push_back(text.error().ToString());
             continue;
         }
         if (!ParseLanguage(*text, file.filename().string(), table, errors)) continue;
