@@ -8,8 +8,12 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "app/Benchmark.h"
 #include "app/GameSession.h"
+#include "app/Showcase.h"
 #include "app/Hud.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
@@ -108,6 +112,16 @@ void ApplyCursorCapture(InputMapper& input, bool captured) {
     else io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
 }
 
+// One line with the result and the settings it was measured at.
+void ReportBenchmark(const FrameTimer& timer, int width, int height, const AppOptions& options, const GlRenderer& renderer) {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("benchmark: %dx%d, render scale %.2f, shadow map off, blob shadows on, LP_NUM_THREADS=%s, %s: %s; "
+                "%lld triangles in %d draws (%d culled)\n",
+                width, height, options.renderScale, threads ? threads : "default", glRenderer ? glRenderer : "?",
+                timer.Summary().c_str(), renderer.stats().triangles, renderer.stats().draws, renderer.stats().culled);
+}
+
 }  // namespace
 
 int RunApp(const AppOptions& options) {
@@ -139,7 +153,15 @@ int RunApp(const AppOptions& options) {
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
     if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
-    Engine::RealTimeDriver driver(game.runtime(), 60);
+    if (options.showcase) {
+        int products = BuildShowcase(game.scene(), ShowcaseSize{});
+        game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
+    }
+    sceneView.renderScale = options.renderScale;
+    const bool benchmark = options.benchmarkFrames > 0;
+    FrameTimer timer;
+    Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
+    if (benchmark) SDL_GL_SetSwapInterval(0);
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
     int exitCode = 0;
@@ -170,6 +192,7 @@ int RunApp(const AppOptions& options) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
+        if (benchmark) timer.Begin();
         bool captured = false;
         if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
         // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
@@ -191,6 +214,14 @@ int RunApp(const AppOptions& options) {
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
+        if (benchmark) {
+            glFinish();
+            timer.End();
+            if (timer.measured() >= options.benchmarkFrames) {
+                running = false;
+                ReportBenchmark(timer, width, height, options, renderer);
+            }
+        }
         if (options.frames > 0 && frame >= options.frames) {
             running = false;
             if (!options.screenshot.empty() && !SaveBackBufferPng(options.screenshot, width, height)) {

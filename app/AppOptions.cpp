@@ -15,6 +15,11 @@ const char* kAppUsage =
     "  --frames N           run N frames, then exit\n"
     "  --screenshot FILE    with --frames: save the last frame as a PNG\n"
     "  --fast-forward S     play S game seconds without drawing first\n"
+    "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
+    "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
+    "  --benchmark N        time N frames of the showcase without frame cap or vsync, print the result\n"
+    "  --version            print the version\n"
+    "  --help               this list\n"
     "  --camera X,Y,Z,YAW,PITCH  look from a fixed place instead of the player's eyes\n";
 
 namespace {
@@ -51,6 +56,12 @@ bool ParseCamera(const std::string& text, float (&out)[5]) {
     return true;
 }
 
+bool ParseScale(const std::string& text, double& out) {
+    const char* b = text.data();
+    auto r = std::from_chars(b, b + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == b + text.size() && out >= 0.5 && out <= 1.0;
+}
+
 std::nullopt_t Fail(std::string& error, const char* message) {
     error = message;
     return std::nullopt;
@@ -71,6 +82,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         long long n = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
+        } else if (a == "--benchmark") {
+            if (!value(v) || !ParseWhole(v, n) || n < 1 || n > 100000) return Fail(error, "--benchmark needs a number of frames, 1 to 100000");
+            o.benchmarkFrames = static_cast<int>(n);
+            o.showcase = true;
+        } else if (a == "--render-scale") {
+            double scale = 0;
+            if (!value(v) || !ParseScale(v, scale)) return Fail(error, "--render-scale needs a number from 0.5 to 1");
+            o.renderScale = static_cast<float>(scale);
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return Fail(error, "--data-dir needs a folder");
             o.dataDir = v;

@@ -18,6 +18,10 @@ struct AppOptions {
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;
+    bool version = false;
+    bool showcase = false;       // every section open, racks stocked, figures walking
+    int benchmarkFrames = 0;     // > 0: the showcase timed without frame cap or vsync
+    float renderScale = 1;
     // A fixed camera for pictures (x, y, z in metres, yaw and pitch in degrees).
     bool fixedCamera = false;
     float camera[5] = {0, 0, 0, 0, 0};

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillfen: %s\n%s", error.c_str(), Tillwick::App::kAppUsage);
         return 2;
     }
+    if (options->version) {
+        std::printf("quillfen %s\n", QF_VERSION);
+        return 0;
+    }
     if (options->help) {
         std::fputs(Tillwick::App::kAppUsage, stdout);
         return 0;

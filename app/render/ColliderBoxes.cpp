@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/render/CharacterDrawing.h"
 #include "core/StoreLayers.h"
+#include "models/ModelObject.h"
+#include "platform/animation/Animator.h"
 #include "scene/world/StoreScene.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
@@ -67,6 +70,9 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const ColliderDrawing& how, 
         auto* target = c->gameObject()->GetComponentInParent<Quillfen::Interactable>();
         if (c->isTrigger() && !target) continue;
         solid = solid || !c->isTrigger();
+        // Models and characters are drawn from their parts.
+        if (c->gameObject()->GetComponentInParent<Quillfen::ModelPiece>()) continue;
+        if (IsCharacter(c->gameObject()->GetComponentInParent<Engine::Animator>())) continue;
         if (how.skipFloors && InGroup(*c->gameObject(), "Floors")) continue;
         Look look = LookOf(*c, target);
         DrawInstance box;

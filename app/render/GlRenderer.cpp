@@ -96,6 +96,7 @@ GlRenderer::GlRenderer() {
     }
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_skyVao);
+    SetSurfaceTable();
 }
 
 GlRenderer::~GlRenderer() {
@@ -174,6 +175,23 @@ void GlRenderer::SetFrameUniforms(const RenderFrame& f) {
     Uniform(_program, "uLampSpacing", in.lampSpacing);
     Uniform(_program, "uCeiling", in.ceiling);
     Uniform(_program, "uLampColor", Linear(in.lampColor));
+    glUniform1i(glGetUniformLocation(_program, "uBlob"), 0);
+}
+
+void GlRenderer::SetSurfaceTable() {
+    glUseProgram(_program);
+    float rows[4][18 * 4];
+    for (int s = 0; s < 18; ++s) {
+        const Shaders::SurfaceRow& r = Shaders::kSurfaceTable[s];
+        for (int k = 0; k < 4; ++k) {
+            rows[0][s * 4 + k] = r.a[k];
+            rows[1][s * 4 + k] = r.b[k];
+            rows[2][s * 4 + k] = r.c[k];
+            rows[3][s * 4 + k] = r.d[k];
+        }
+    }
+    const char* names[4] = {"uPatternA", "uPatternB", "uPatternC", "uPatternD"};
+    for (int i = 0; i < 4; ++i) glUniform4fv(glGetUniformLocation(_program, names[i]), 18, rows[i]);
 }
 
 void GlRenderer::DrawSky(const RenderFrame& f) {
@@ -302,6 +320,7 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
         list.clear();
         for (const DrawInstance& d : frame.blobs) list.push_back(&d);
         glUseProgram(_program);
+        glUniform1i(glGetUniformLocation(_program, "uBlob"), 1);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

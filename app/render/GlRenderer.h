@@ -72,6 +72,7 @@ private:
     };
     void Sync(const MeshLibrary& meshes);
     void SetFrameUniforms(const RenderFrame& frame);
+    void SetSurfaceTable();
     void DrawSky(const RenderFrame& frame);
     void DrawInstances(std::vector<const DrawInstance*>& list);
     void UseTarget(int width, int height, float scale);

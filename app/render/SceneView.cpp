@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "app/PlayerDriver.h"
+#include "app/render/CharacterDrawing.h"
 #include "app/render/ColliderBoxes.h"
+#include "app/render/ModelDrawing.h"
 #include "app/render/StoreDressing.h"
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
@@ -88,7 +90,11 @@ void BlobQuad(Mesh& m) {
 SceneView::SceneView() {
     _cube = _meshes.Get("unit cube", UnitCube);
     _blob = _meshes.Get("blob", BlobQuad);
+    _models = std::make_unique<ModelDrawing>(_meshes, _blob);
+    _characters = std::make_unique<CharacterDrawing>(_meshes, _blob);
 }
+
+SceneView::~SceneView() = default;
 
 DrawInstance SceneView::Box(const Vector3& center, const Vector3& size, const Vector3& color,
                             const Engine::Quaternion& rotation) const {
@@ -165,6 +171,8 @@ SceneFrame SceneView::Build(int width, int height) {
             frame.render.view = ViewFrom(cameraPosition, look);
             frame.render.eye = cameraPosition;
         }
+        _models->AddScenePieces(*rt, frame.render.eye, frame.render);
+        _characters->AddCharacters(*rt, frame.render);
         if (world) {
             DrawInstance dressing;
             dressing.mesh = _dressing;

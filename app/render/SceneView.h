@@ -2,6 +2,7 @@
 // draw, gathered from the running scene. Knows nothing of OpenGL.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,13 @@ struct SceneFrame {
     bool topDown = false;  // no store geometry yet: a plan of the floor from above
 };
 
+class ModelDrawing;
+class CharacterDrawing;
+
 class SceneView {
 public:
     SceneView();
+    ~SceneView();
     // From the running scene's managers.
     SceneFrame Build(int width, int height);
     const MeshLibrary& meshes() const { return _meshes; }
@@ -49,6 +54,8 @@ private:
     MeshLibrary _meshes;
     MeshLibrary::Id _cube = 0, _blob = 0, _dressing = -1;
     Engine::Ref<Quillfen::StoreWorld> _dressedFor;
+    std::unique_ptr<ModelDrawing> _models;
+    std::unique_ptr<CharacterDrawing> _characters;
     InteriorLighting _interior;
     Engine::Vector3 _sign{0};
 };

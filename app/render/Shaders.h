@@ -30,6 +30,8 @@ void main() {
 }
 )";
 
+// Software renderers run every branch of a shader, so the surfaces are one pattern
+// with a row of parameters each (see kSurfaceTable), not a branch per surface.
 inline const char* kSurfaceFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -51,150 +53,115 @@ uniform vec2 uLampOrigin;
 uniform float uLampSpacing;
 uniform float uCeiling;
 uniform vec3 uLampColor;
+uniform int uBlob;
+// Per surface: A cell size xy, row offset, tile variation; B grout width, grout darkness,
+// noise amount, windows; C noise scale xy, uv instead of world, skirting; D gloss,
+// shininess, glow, sky reflection.
+uniform vec4 uPatternA[18];
+uniform vec4 uPatternB[18];
+uniform vec4 uPatternC[18];
+uniform vec4 uPatternD[18];
 out vec4 fragColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+// Without sin: its range reduction is slow in software.
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
 }
-// A dark line where `p` crosses a whole multiple of the cell size.
-float grout(vec2 p, float width) {
-    vec2 d = abs(fract(p) - 0.5);
-    vec2 fw = fwidth(p);
-    vec2 w = fw + width;
-    vec2 l = smoothstep(0.5 - w, 0.5 - w * 0.4, d);
-    // Lines thinner than a pixel fade out instead of shimmering.
-    vec2 fade = 1.0 - smoothstep(0.08, 0.35, fw);
-    return max(l.x * fade.x, l.y * fade.y);
-}
+// Grain: one random value per small cell (smooth noise costs four).
+float grain(vec2 p) { return hash(floor(p)); }
 vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
-vec3 sky(vec3 dir) { return mix(uSkyHorizon, uSkyZenith, pow(clamp(dir.y, 0.0, 1.0), 0.6)); }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 albedo = vColor;
-    vec3 emissive = vec3(0.0);
-    float gloss = 0.08, shininess = 24.0, alpha = 1.0;
-    vec3 an = abs(n);
-    // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
-    vec2 pp = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
-    vec3 V = normalize(uEye - vWorld);
-
-    if (vSurface == 1) {  // floor tiles, 60 cm, each its own shade
-        vec2 t = pp / 0.6;
-        float h = hash(floor(t));
-        albedo *= 0.9 + 0.14 * h + 0.04 * noise(pp * 6.0);
-        albedo = mix(albedo, albedo * 0.55, grout(t + 0.5, 0.015));
-        gloss = 0.55; shininess = 70.0;
-    } else if (vSurface == 2) {  // painted wall with a skirting board
-        albedo *= 0.96 + 0.05 * noise(pp * 9.0);
-        if (vWorld.y < 0.12) albedo = vec3(0.09, 0.09, 0.1);
-        else if (vWorld.y > 1.05 && vWorld.y < 1.2) albedo *= vec3(0.55, 0.72, 0.62);
-    } else if (vSurface == 3) {  // ceiling tiles
-        albedo = mix(albedo, albedo * 0.8, grout(pp / 0.6 + 0.5, 0.008));
-    } else if (vSurface == 4) {  // asphalt
-        albedo *= 0.75 + 0.3 * noise(pp * 14.0) + 0.15 * noise(pp * 1.3);
-        gloss = 0.15;
-    } else if (vSurface == 5) {  // paving slabs, rows offset by half a slab
-        vec2 t = pp / vec2(0.5, 0.5);
-        t.x += 0.5 * mod(floor(t.y), 2.0);
-        albedo *= 0.88 + 0.14 * hash(floor(t)) + 0.06 * noise(pp * 10.0);
-        albedo = mix(albedo, albedo * 0.6, grout(t + 0.5, 0.02));
-    } else if (vSurface == 6) {  // bricks in running bond
-        vec2 t = pp / vec2(0.25, 0.075);
-        t.x += 0.5 * mod(floor(t.y), 2.0);
-        albedo *= 0.8 + 0.3 * hash(floor(t));
-        albedo = mix(albedo, vec3(0.5, 0.46, 0.42), 0.7 * grout(t + 0.5, 0.06));
-    } else if (vSurface == 7) {  // glass: the sky in it, more at a grazing angle
-        float fresnel = 0.25 + 0.75 * pow(1.0 - max(dot(n, V), 0.0), 3.0);
-        albedo *= 0.5;
-        emissive = sky(reflect(-V, n)) * fresnel * 0.9;
-        gloss = 1.0; shininess = 200.0;
-    } else if (vSurface == 8) {  // lamp panels
-        emissive = albedo * 2.5;
-        albedo *= 0.2;
-    } else if (vSurface == 9) {  // product label: a band with lines of print
-        float band = step(0.25, fract(vUv.y * 1.7)) * step(fract(vUv.y * 1.7), 0.75);
-        float print = step(0.55, noise(vec2(vUv.x * 60.0, floor(vUv.y * 24.0) * 7.0)));
-        albedo = mix(albedo, vec3(0.92, 0.9, 0.85), band * 0.85);
-        albedo = mix(albedo, albedo * 0.35, band * print * step(0.5, fract(vUv.y * 24.0)));
-    } else if (vSurface == 10) {  // a far building's face: floors of windows
-        vec2 cell = pp / vec2(2.2, 3.0);
-        vec2 f = fract(cell);
-        float window = step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
-        albedo *= 0.9 + 0.15 * noise(pp * 3.0);
-        float lit = step(0.45, hash(floor(cell) + 3.1)) * uEvening;
-        vec3 glass = mix(vec3(0.12, 0.15, 0.2), sky(reflect(-V, n)) * 0.6, 0.5);
-        albedo = mix(albedo, glass, window);
-        emissive = window * lit * vec3(1.0, 0.8, 0.5) * 1.2;
-        if (vWorld.y < 0.4) albedo *= 0.6;
-    } else if (vSurface == 11) {  // brushed metal
-        albedo *= 0.92 + 0.08 * noise(vec2(pp.x * 2.0, pp.y * 120.0));
-        gloss = 0.6; shininess = 50.0;
-    } else if (vSurface == 12) {  // wood grain
-        float grain = sin((pp.x + 0.6 * noise(pp * vec2(1.5, 12.0))) * 45.0);
-        albedo *= 0.86 + 0.1 * grain;
-        gloss = 0.25;
-    } else if (vSurface == 13) {  // cardboard fibres
-        albedo *= 0.93 + 0.08 * noise(vUv * vec2(40.0, 6.0));
-    } else if (vSurface == 14) {  // roller shutter slats
-        float slat = fract(vWorld.y / 0.11);
-        albedo *= 0.78 + 0.22 * smoothstep(0.0, 0.3, slat) * (1.0 - smoothstep(0.8, 1.0, slat));
-        gloss = 0.45; shininess = 40.0;
-    } else if (vSurface == 15) {  // skin
-        gloss = 0.12; shininess = 12.0;
-    } else if (vSurface == 16) {  // cloth weave
-        albedo *= 0.93 + 0.07 * noise(vUv * 70.0);
-        gloss = 0.03;
-    } else if (vSurface == 17) {  // blob shadow: a soft dark disc
+    if (uBlob != 0) {
         float r = length(vUv - 0.5) * 2.0;
         float a = clamp(1.0 - r * r, 0.0, 1.0);
         fragColor = vec4(0.0, 0.0, 0.0, a * a * 0.5);
         return;
     }
+    int s = clamp(vSurface, 0, 17);
+    vec4 A = uPatternA[s], B = uPatternB[s], C = uPatternC[s], D = uPatternD[s];
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 an = abs(n);
+    // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
+    vec2 pp = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
+    pp = mix(pp, vUv, C.z);
+    vec3 V = normalize(uEye - vWorld);
 
-    bool inside = uInterior != 0 && all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax));
-    vec3 diffuse;
-    vec3 specular = vec3(0.0);
-    if (inside) {
-        // Corners gather shadow: the floor along the outer walls, everything near the
-        // floor and just under the ceiling.
-        vec3 e = min(vWorld - uInteriorMin, uInteriorMax - vWorld);
-        float ao = 1.0;
-        if (n.y > 0.5) ao *= mix(0.5, 1.0, smoothstep(0.0, 0.9, min(e.x, e.z)));
-        else if (an.y < 0.5) ao *= mix(0.62, 1.0, smoothstep(0.0, 0.55, vWorld.y)) * mix(0.72, 1.0, smoothstep(0.0, 0.45, uCeiling - vWorld.y));
-        albedo *= ao;
-        // The four nearest ceiling lamps, and the light the room throws back.
-        vec2 k = floor((vWorld.xz - uLampOrigin) / uLampSpacing);
-        diffuse = uLampColor * (0.26 + 0.12 * (n.y * 0.5 + 0.5));
-        for (int i = 0; i < 4; ++i) {
-            vec2 c = uLampOrigin + (k + vec2(i & 1, i >> 1) + 0.5) * uLampSpacing;
-            vec3 L = vec3(c.x, uCeiling - 0.02, c.y) - vWorld;
-            float d2 = dot(L, L);
-            L *= inversesqrt(d2);
-            float falloff = 5.5 / (d2 + 6.0);
-            diffuse += uLampColor * max(dot(n, L), 0.0) * falloff;
-            vec3 H = normalize(L + V);
-            specular += uLampColor * pow(max(dot(n, H), 0.0), shininess) * gloss * falloff;
-        }
-    } else {
-        vec3 hemi = mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5);
-        float ndl = max(dot(n, -uSunDir), 0.0);
-        diffuse = hemi * uAmbient + uSunColor * ndl;
-        vec3 H = normalize(-uSunDir + V);
-        specular = uSunColor * pow(max(dot(n, H), 0.0), shininess) * gloss * step(0.0, ndl);
-    }
+    // Tiles, slabs, bricks and slats: cells in rows, each its own shade, grout between.
+    vec2 t = pp / A.xy;
+    t.x += A.z * mod(floor(t.y), 2.0);
+    vec3 albedo = vColor * (1.0 + A.w * (hash(floor(t)) - 0.5));
+    vec2 d = abs(fract(t + 0.5) - 0.5);
+    vec2 fw = fwidth(t);
+    vec2 line = (1.0 - smoothstep(fw * 0.6 + B.x * 0.4, fw + B.x, d)) * (1.0 - smoothstep(0.08, 0.35, fw));
+    albedo *= 1.0 - (1.0 - B.y) * max(line.x, line.y) * step(0.0001, B.x);
+    albedo *= 1.0 + B.z * (grain(pp * C.xy) - 0.5);
+    // Painted walls end in a dark skirting board.
+    albedo = mix(albedo, vec3(0.09, 0.09, 0.1), C.w * step(vWorld.y, 0.12));
+    // A far building's face: floors of windows, some lit in the evening.
+    vec2 cell = pp / vec2(2.2, 3.0);
+    vec2 f = fract(cell);
+    float window = B.w * step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
+    float lit = step(0.45, hash(floor(cell) + 3.1)) * uEvening;
+    vec3 skyInView = mix(uSkyHorizon, uSkyZenith, clamp(reflect(-V, n).y, 0.0, 1.0));
+    albedo = mix(albedo, vec3(0.1, 0.12, 0.16), window);
+    float grazing = 1.0 - max(dot(n, V), 0.0);
+    float fresnel = 0.25 + 0.75 * grazing * grazing * grazing;
+    vec3 emissive = albedo * D.z + skyInView * (D.w * fresnel + window * 0.35) + window * lit * vec3(1.0, 0.8, 0.5);
+    albedo *= 1.0 - min(D.z, 0.8);
+
+    // Indoors: the ceiling lamp of this cell of the grid, light thrown back from the room,
+    // and corners that gather shadow. Outdoors: the sun and the sky.
+    float inside = float(uInterior != 0 && all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax)));
+    vec3 e = min(vWorld - uInteriorMin, uInteriorMax - vWorld);
+    float ao = an.y > 0.5 ? mix(0.5, 1.0, smoothstep(0.0, 0.9, min(e.x, e.z)))
+                          : mix(0.62, 1.0, smoothstep(0.0, 0.55, vWorld.y)) * mix(0.72, 1.0, smoothstep(0.0, 0.45, uCeiling - vWorld.y));
+    albedo *= mix(1.0, ao, inside);
+    vec2 lamp = uLampOrigin + (floor((vWorld.xz - uLampOrigin) / uLampSpacing) + 0.5) * uLampSpacing;
+    vec3 toLamp = vec3(lamp.x, uCeiling - 0.02, lamp.y) - vWorld;
+    float d2 = dot(toLamp, toLamp);
+    vec3 L = mix(-uSunDir, toLamp * inversesqrt(d2), inside);
+    vec3 lightColor = mix(uSunColor, uLampColor * (9.0 / (d2 + 5.0)), inside);
+    float ndl = max(dot(n, L), 0.0);
+    vec3 hemi = mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient;
+    vec3 bounce = uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5));
+    vec3 diffuse = mix(hemi, bounce, inside) + lightColor * ndl;
+    vec3 H = normalize(L + V);
+    vec3 specular = lightColor * pow(max(dot(n, H), 0.0), D.y) * D.x * step(0.0001, ndl);
     vec3 color = albedo * diffuse + specular + emissive;
     // Haze towards the horizon for what is far away.
-    float dist = length(vWorld - uEye);
-    float fog = 1.0 - exp(-max(dist - 30.0, 0.0) * 0.006);
+    float fog = 1.0 - exp(-max(length(vWorld - uEye) - 30.0, 0.0) * 0.006);
     color = mix(color, uSkyHorizon, fog);
-    fragColor = vec4(pow(aces(color * 0.9), vec3(1.0 / 2.2)), alpha);
+    fragColor = vec4(sqrt(aces(color * 0.9)), 1.0);  // gamma 2: close enough, and cheap
 }
 )";
+
+// The rows of the pattern table by surface (see kSurfaceFragment).
+struct SurfaceRow {
+    float a[4], b[4], c[4], d[4];
+};
+inline const SurfaceRow kSurfaceTable[18] = {
+    /* Plain        */ {{1, 1, 0, 0}, {0, 1, 0.03f, 0}, {3, 3, 0, 0}, {0.08f, 24, 0, 0}},
+    /* FloorTiles   */ {{0.6f, 0.6f, 0, 0.14f}, {0.015f, 0.55f, 0.04f, 0}, {6, 6, 0, 0}, {0.55f, 70, 0, 0}},
+    /* WallPaint    */ {{1, 1, 0, 0}, {0, 1, 0.05f, 0}, {9, 9, 0, 1}, {0.05f, 16, 0, 0}},
+    /* CeilingTiles */ {{0.6f, 0.6f, 0, 0.03f}, {0.008f, 0.8f, 0.02f, 0}, {4, 4, 0, 0}, {0.02f, 8, 0, 0}},
+    /* Asphalt      */ {{1, 1, 0, 0}, {0, 1, 0.35f, 0}, {14, 14, 0, 0}, {0.15f, 20, 0, 0}},
+    /* Pavement     */ {{0.5f, 0.5f, 0.5f, 0.14f}, {0.02f, 0.6f, 0.06f, 0}, {10, 10, 0, 0}, {0.05f, 16, 0, 0}},
+    /* Brick        */ {{0.25f, 0.075f, 0.5f, 0.3f}, {0.06f, 0.72f, 0.08f, 0}, {8, 8, 0, 0}, {0.04f, 12, 0, 0}},
+    /* Glass        */ {{1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {1, 200, 0, 0.9f}},
+    /* Emissive     */ {{1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 8, 2.5f, 0}},
+    /* Label        */ {{0.012f, 0.016f, 0.5f, 0.55f}, {0, 1, 0, 0}, {1, 1, 1, 0}, {0.2f, 30, 0, 0}},
+    /* Windows      */ {{1, 1, 0, 0}, {0, 1, 0.15f, 1}, {3, 3, 0, 0}, {0.1f, 40, 0, 0}},
+    /* Metal        */ {{1, 1, 0, 0}, {0, 1, 0.08f, 0}, {2, 120, 0, 0}, {0.6f, 50, 0, 0}},
+    /* Wood         */ {{1, 1, 0, 0}, {0, 1, 0.3f, 0}, {1.5f, 40, 0, 0}, {0.25f, 20, 0, 0}},
+    /* Cardboard    */ {{1, 1, 0, 0}, {0, 1, 0.08f, 0}, {40, 6, 1, 0}, {0.04f, 8, 0, 0}},
+    /* Shutter      */ {{100, 0.11f, 0, 0}, {0.25f, 0.78f, 0.03f, 0}, {2, 2, 0, 0}, {0.45f, 40, 0, 0}},
+    /* Skin         */ {{1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0.25f, 30, 0, 0}},
+    /* Cloth        */ {{1, 1, 0, 0}, {0, 1, 0.07f, 0}, {70, 70, 1, 0}, {0.03f, 8, 0, 0}},
+    /* Blob         */ {{1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 8, 0, 0}},
+};
 
 inline const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
@@ -215,7 +182,12 @@ uniform vec3 uSkyZenith;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Without sin: its range reduction is slow in software.
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     vec2 u = f * f * (3.0 - 2.0 * f);
@@ -237,7 +209,7 @@ void main() {
     }
     float sun = max(dot(dir, -uSunDir), 0.0);
     color += uSunColor * (pow(sun, 900.0) * 6.0 + pow(sun, 12.0) * 0.25);
-    fragColor = vec4(pow(aces(color * 0.9), vec3(1.0 / 2.2)), 1.0);
+    fragColor = vec4(sqrt(aces(color * 0.9)), 1.0);  // gamma 2: close enough, and cheap
 }
 )";
 
