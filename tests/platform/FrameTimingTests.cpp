@@ -43,20 +43,25 @@ using TimerStart = void (*)(Host&, float seconds);
 struct TimerCase {
     const char* name;
     TimerStart start;
+    bool realTime;  // ignores the time scale
 };
 
 const TimerCase kTimers[] = {
-    {"WaitForSeconds", [](Host& h, float s) { h.StartRoutine(h.AfterSeconds(s)); }},
-    {"WaitForSecondsRealtime", [](Host& h, float s) { h.StartRoutine(h.AfterRealSeconds(s)); }},
-    {"Invoke", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }); }},
-    {"InvokeRealTime", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }, true); }},
-    {"Tween", [](Host& h, float s) { Tweens::Float(h.gameObject(), [] { return 0.0f; }, [](float) {}, 1, s).OnComplete([&h] { h.Fire(); }); }},
+    {"WaitForSeconds", [](Host& h, float s) { h.StartRoutine(h.AfterSeconds(s)); }, false},
+    {"WaitForSecondsRealtime", [](Host& h, float s) { h.StartRoutine(h.AfterRealSeconds(s)); }, true},
+    {"Invoke", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }); }, false},
+    {"InvokeRealTime", [](Host& h, float s) { h.Invoke(s, [&h] { h.Fire(); }, true); }, true},
+    {"Tween", [](Host& h, float s) { Tweens::Float(h.gameObject(), [] { return 0.0f; }, [](float) {}, 1, s).OnComplete([&h] { h.Fire(); }); },
+     false},
     {"TweenUnscaled", [](Host& h, float s) {
          Tweens::Float(h.gameObject(), [] { return 0.0f; }, [](float) {}, 1, s).SetUpdate(true).OnComplete([&h] { h.Fire(); });
-     }},
+     }, true},
     {"SequenceInterval", [](Host& h, float s) {
          Tweens::NewSequence(h.gameObject()).AppendInterval(s).AppendCallback([&h] { h.Fire(); });
-     }},
+     }, false},
+    {"SequenceIntervalUnscaled", [](Host& h, float s) {
+         Tweens::NewSequence(h.gameObject()).AppendInterval(s).AppendCallback([&h] { h.Fire(); }).SetUpdate(true);
+     }, true},
 };
 
 class TimerBoundary : public ::testing::TestWithParam<TimerCase> {
@@ -76,6 +81,18 @@ TEST_P(TimerBoundary, HalfASecondStartedBeforeTheFirstFrameEndsOnFrameTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Runtime, TimerBoundary, ::testing::ValuesIn(kTimers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// At half speed a game-time timer takes twice the frames; a real-time one does not.
+TEST_P(TimerBoundary, HalfASecondAtHalfTheTimeScale) {
+    rt.SetTimeScale(0.5f);
+    GetParam().start(*host, 0.5f);
+    const std::uint64_t expected = GetParam().realTime ? 2 : 4;
+    for (std::uint64_t frame = 1; frame <= expected; ++frame) {
+        EXPECT_EQ(host->firedFrame, 0u) << "before frame " << frame;
+        rt.Step(kFrame);
+    }
+    EXPECT_EQ(host->firedFrame, expected);
+}
 
 // Routines and delayed calls count from the moment they were started; the first four
 // timers are those.
@@ -184,22 +201,74 @@ TEST_P(DelayedCallBatch, InOneLongFrame) {
 INSTANTIATE_TEST_SUITE_P(Runtime, DelayedCallBatch, ::testing::ValuesIn(kBatches),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- a sequence carries the rest of a frame on -------------------------------------
+// ---- what begins mid-frame gets the rest of that frame ------------------------------
 
-TEST(SequenceTiming, TheStepAfterAnIntervalEndingMidFrameGetsTheRestOfThatFrame) {
+struct CarryCase {
+    const char* name;
+    // Starts a linear 0 -> 1 tween of `value` over 1 s that begins 0.375 s from now.
+    void (*start)(GameObject* target, float& value);
+};
+
+Tween LinearToOne(GameObject* target, float& value) {
+    return Tweens::Float(target, [&value] { return value; }, [&value](float v) { value = v; }, 1, 1).SetEase(Ease::Linear);
+}
+
+const CarryCase kCarries[] = {
+    {"AfterASequenceInterval", [](GameObject* o, float& v) {
+         Tweens::NewSequence(o).AppendInterval(0.375f).Append([o, &v] { return LinearToOne(o, v); });
+     }},
+    {"AfterATweenDelay", [](GameObject* o, float& v) { LinearToOne(o, v).SetDelay(0.375f); }},
+};
+
+class CarriesTheRestOfTheFrame : public ::testing::TestWithParam<CarryCase> {};
+
+TEST_P(CarriesTheRestOfTheFrame, IntoTheTweenThatBegins) {
     HeadlessRuntime game;
     Runtime& rt = game.runtime;
     auto* obj = rt.CreateObject("o");
     float value = 0;
-    Tweens::NewSequence(obj)
-        .AppendInterval(0.375f)
-        .Append([&] { return Tweens::Float(obj, [&] { return value; }, [&](float v) { value = v; }, 1, 1).SetEase(Ease::Linear); });
+    GetParam().start(obj, value);
     rt.Step(kFrame);
     EXPECT_EQ(value, 0);
-    rt.Step(kFrame);  // the interval ends 0.125 s into this frame
+    rt.Step(kFrame);  // the wait ends 0.125 s into this frame
     EXPECT_FLOAT_EQ(value, 0.125f);
     rt.Step(kFrame);
     EXPECT_FLOAT_EQ(value, 0.375f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tweens, CarriesTheRestOfTheFrame, ::testing::ValuesIn(kCarries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- parallel steps and killing a sequence to its end ---------------------------------
+
+TEST(SequenceSteps, AJoinedTweenRunsAlongsideTheStepBeforeIt) {
+    HeadlessRuntime game;
+    auto* obj = game.runtime.CreateObject("o");
+    float a = 0, b = 0;
+    Tweens::NewSequence(obj)
+        .Append([&] { return LinearToOne(obj, a); })
+        .Join([&] { return LinearToOne(obj, b); });
+    game.runtime.Step(0.5f);
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+}
+
+TEST(SequenceSteps, KillingToTheEndRunsWhatIsLeftInOrder) {
+    HeadlessRuntime game;
+    auto* obj = game.runtime.CreateObject("o");
+    float first = 0, second = 0;
+    std::vector<std::string> log;
+    auto seq = Tweens::NewSequence(obj)
+                   .Append([&] { return LinearToOne(obj, first); })
+                   .AppendCallback([&] { log.push_back("between at " + std::to_string(second)); })
+                   .Append([&] { return LinearToOne(obj, second); })
+                   .OnComplete([&] { log.push_back("complete"); });
+    game.runtime.Step(kFrame);
+    seq.Kill(true);
+    EXPECT_FLOAT_EQ(first, 1);
+    EXPECT_FLOAT_EQ(second, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"between at 0.000000", "complete"}));
+    EXPECT_FALSE(seq.IsActive());
 }
 
 }  // namespace
