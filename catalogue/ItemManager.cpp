@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/Money.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/Log.h"
@@ -83,7 +84,7 @@ int ItemManager::FindMeLevel() const {
 }
 
 void ItemManager::ChangeItemPrice(ItemType itemType, float price) {
-    product.items.at(At(ItemIndex(itemType))).salePrice = price;
+    product.items.at(At(ItemIndex(itemType))).salePrice = Money::Stored(price, kMaxSalePrice);
 }
 
 void ItemManager::PurchaseLicense(int index) {
@@ -154,11 +155,19 @@ void ItemManager::LoadData() {
 void ItemManager::ApplySaveData(const ShopSaveData& data) {
     if (data.salePrices) {
         const std::size_t n = std::min(data.salePrices->size(), product.items.size());
+        int repaired = 0;
         for (std::size_t i = 0; i < n; ++i) {
             Item& item = product.items[i];
-            item.salePrice = (*data.salePrices)[i];
+            // Stored prices are brought into the range the price panel writes: a damaged
+            // or foreign file must not set NaN, negative or astronomic prices.
+            const float stored = (*data.salePrices)[i];
+            item.salePrice = Money::Stored(stored, kMaxSalePrice);
+            if (!(item.salePrice == stored)) ++repaired;
             OnItemPriceChanged.Raise(item.itemType, item.salePrice);
         }
+        if (repaired > 0)
+            if (auto* log = runtime().services().log)
+                log->Warning("shop", std::to_string(repaired) + " sale prices in the shop file were out of range or not to the cent; repaired");
     }
     // Without saved flags the authored ones stand (the starter licence is authored as bought).
     const auto copyFlags = [](const std::optional<std::vector<bool>>& saved, std::vector<License>& list) {

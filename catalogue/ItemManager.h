@@ -63,8 +63,10 @@ public:
     void FindMeLevel(int lvl, int& min, int& max) const;
     int FindMeLevel() const;
 
-    // Writes the price only; the price panel raises the event and the next save keeps it.
+    // Writes the price only, to the cent and within 0..kMaxSalePrice; the price panel
+    // raises the event and the next save keeps it.
     void ChangeItemPrice(ItemType itemType, float price);
+    static constexpr float kMaxSalePrice = 100000;
     // Mark the purchase and save; payment and checks belong to the shop panels.
     void PurchaseLicense(int index);
     void PurchaseExpension(int index);

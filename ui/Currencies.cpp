@@ -3,8 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "core/Extensions.h"
+#include "core/Money.h"
 #include "core/Format.h"
+#include "core/Money.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "monetization/EventsTracking/EventsTracker.h"
@@ -59,7 +60,7 @@ void Report(const char* eventName, ET::EventParameters parameters) {
 void UIManager::AddUpdate_CashCount(float value) {
     // Cents are the smallest money there is: round every balance, so sums of float prices
     // do not drift away from what the player sees.
-    float updated = Extensions::RoundOff(Prefs::UserCash() + value, 2);
+    float updated = Money::Add(Prefs::UserCash(), value);
     if (!(updated > 0)) updated = 0;
     if (cashCountText) cashCountText->text = "$" + Format::Grouped(updated);
     Prefs::SetUserCash(updated);
@@ -152,9 +153,9 @@ OperationResult UIManager::DeductEnergy(int value, EnergySinkType sink) {
 
 OperationResult UIManager::CanAffordCash(float price) const {
     if (OperationResult amount = CheckAmount(price, "CanAffordCash"); !amount) return amount;
-    // Compared in cents, so a price equal to the balance is always affordable.
+    // Compared to the cent, so a price equal to the balance is always affordable.
     float cash = Prefs::UserCash();
-    if (std::llround(static_cast<double>(price) * 100.0) > std::llround(static_cast<double>(cash) * 100.0))
+    if (!Money::CanAfford(cash, price))
         return OperationResult::Refused(LocalizationType::NotEnoughCash,
                                         "costs $" + Format::Fixed2(price) + ", have $" + Format::Fixed2(cash));
     return OperationResult::Ok();

@@ -5,7 +5,7 @@
 
 #include "ai/CashierManager.h"
 #include "catalogue/ItemManager.h"
-#include "core/Extensions.h"
+#include "core/Money.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "monetization/EventsTracking/EventsTracker.h"
@@ -26,7 +26,7 @@ void TrackPurchase(ET::PurchasableGameItemType type, ET::PurchasableGameItemCate
     if (auto* tracker = ET::EventsTracker::Instance()) tracker->TrackGameItemPurchased(type, category, source, cost, itemLevel);
 }
 
-void AddNonProductSpending(float price) { Prefs::SetNonProductPurchased(Extensions::RoundOff(Prefs::NonProductPurchased() + price, 2)); }
+void AddNonProductSpending(float price) { Prefs::SetNonProductPurchased(Money::Add(Prefs::NonProductPurchased(), price)); }
 
 // The checks a licence row and an expansion row share: the row exists, is not owned yet and
 // the player's level (from the XP total) has reached it.

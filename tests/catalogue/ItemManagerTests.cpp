@@ -1,5 +1,6 @@
 // The item manager in a running store: restoring the shop file, the save gates, lookups.
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -166,6 +167,29 @@ TEST(ItemManager, LoadingScreenHearsOfTheFileItCouldNotUse) {
     ASSERT_EQ(splash->unreadableFiles.size(), 1u);
     EXPECT_NE(splash->unreadableFiles[0].find("shop.dat: cannot decode"), std::string::npos) << splash->unreadableFiles[0];
     EXPECT_TRUE(splash->shopDatalLoaded);
+}
+
+TEST(ItemManager, StoredPricesComeBackInTheRangeThePricePanelWrites) {
+    TempFolder folder;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> stored{nan, inf, -inf, -2.5f, 3.4e38f, std::numeric_limits<float>::denorm_min(), 1.005f, 2.25f};
+    const std::vector<float> expected{0, 0, 0, 0, ItemManager::kMaxSalePrice, 0, 1.01f, 2.25f};
+    ShopSaveData saved;
+    saved.salePrices = stored;
+    ASSERT_TRUE(WriteShopSaveFile(ShopFile(folder), saved));
+    StartedGame g(folder);
+    g.game.Frames(1);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(g.items.product.items[i].salePrice, expected[i]) << "price " << i;
+    EXPECT_TRUE(g.game.platform.log->Contains("7 sale prices in the shop file were out of range")) << "logged once";
+
+    g.game.PassSplash();
+    g.game.Seconds(ItemManager::kNoSaveSeconds);
+    g.items.ChangeItemPrice(ItemType::Apple, 1.234f);
+    g.items.PurchaseLicense(1);
+    auto resaved = ReadShopSaveFile(ShopFile(folder));
+    ASSERT_TRUE(resaved);
+    EXPECT_EQ(resaved->salePrices->at(0), 1.23f) << "prices are kept to the cent";
+    for (std::size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(resaved->salePrices->at(i), expected[i]) << "price " << i;
 }
 
 TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {

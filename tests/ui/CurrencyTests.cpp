@@ -105,6 +105,19 @@ TEST(CurrencyTest, CashStaysToTheCentOverManySmallChanges) {
     EXPECT_EQ(hud->cashCountText->text, "$41");
 }
 
+TEST(CurrencyTest, ThreeDecimalPricesAreTakenToTheCentAlikeWhenCheckedAndWhenPaid) {
+    GameFixture g;
+    auto* hud = UIManager::Instance();
+    struct Case { float cash; float price; bool ok; float after; };
+    for (Case c : {Case{1.00f, 1.004f, true, 0}, Case{1.00f, 1.005f, false, 1.00f}, Case{1.01f, 1.005f, true, 0},
+                   Case{5.00f, 2.675f, true, 2.32f}}) {
+        Prefs::SetUserCash(c.cash);
+        OperationResult r = hud->SpendCash(c.price, CashSinkType::Stock);
+        EXPECT_EQ(r.ok, c.ok) << c.cash << " for " << c.price;
+        EXPECT_EQ(Prefs::UserCash(), c.after) << c.cash << " for " << c.price;
+    }
+}
+
 TEST(CurrencyTest, EnergyAndXpStopAtTheEndsOfTheirRange) {
     GameFixture g;
     auto* hud = UIManager::Instance();

@@ -17,10 +17,10 @@ CommandResult Price(SimGame&, const CommandArgs& args) {
     if (args.size() != 2) return CommandResult::Error("expects a product and a price");
     auto type = Quillfen::ParseItemType(args[0]);
     if (!type || *type == Quillfen::ItemType::None) return CommandResult::Error("no product named '" + args[0] + "'");
-    if (!ParseDouble(args[1], price) || price < 0 || price > 100000) return CommandResult::Error("the price must be 0 to 100000 dollars");
+    if (!ParseDouble(args[1], price) || price < 0 || price > ItemManager::kMaxSalePrice) return CommandResult::Error("the price must be 0 to 100000 dollars");
     auto* items = ItemManager::Instance();
     items->ChangeItemPrice(*type, static_cast<float>(price));
-    items->OnItemPriceChanged.Raise(*type, static_cast<float>(price));
+    items->OnItemPriceChanged.Raise(*type, items->FindMeItemActualSalePrice(*type));
     return CommandResult::Ok();
 }
 
@@ -63,7 +63,7 @@ void CatalogueState(SimGame&, nlohmann::ordered_json& s) {
     nlohmann::ordered_json prices = nlohmann::ordered_json::object();
     for (auto& item : items->product.items)
         if (item.salePrice != 0 && item.salePrice != item.unitPrice)
-            prices[std::string(Quillfen::ToString(item.itemType))] = std::round(static_cast<double>(item.salePrice) * 100.0) / 100.0;
+            prices[std::string(Quillfen::ToString(item.itemType))] = StoredFloat(item.salePrice);
     auto bought = [](const std::vector<Quillfen::License>& list) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < list.size(); ++i)

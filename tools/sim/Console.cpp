@@ -206,6 +206,14 @@ bool ParseDouble(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
+double StoredFloat(float value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    double out = 0;
+    std::from_chars(buf, r.ptr, out);
+    return out;
+}
+
 bool ParseInt(const std::string& text, long long& out) {
     const char* b = text.data();
     const char* e = b + text.size();

@@ -109,6 +109,9 @@ void RegisterAllCommands(Console& console);
 
 // Parses a number argument; false when it is not one or out of range.
 bool ParseDouble(const std::string& text, double& out);
+// A stored float for the state: its shortest decimal form exactly ($1.005 stays 1.005,
+// a drifted 139.99939 shows as such), not a rounding that would hide drift.
+double StoredFloat(float value);
 bool ParseInt(const std::string& text, long long& out);
 
 // FNV-1a over the compact JSON text.

@@ -84,7 +84,7 @@ CommandResult AutoplayDay(SimGame& game, const CommandArgs& args) {
 void CoreState(SimGame&, nlohmann::ordered_json& s) {
     UIManager* hud = UIManager::Instance();
     ShopManager* shop = ShopManager::Instance();
-    s["UserCash"] = Prefs::UserCash();
+    s["UserCash"] = StoredFloat(Prefs::UserCash());
     s["UserEnergy"] = Prefs::UserEnergy();
     s["UserXP"] = Prefs::UserXp();
     s["UserLevel"] = Prefs::UserLevel();
