@@ -19,6 +19,9 @@ namespace Tillwick::Engine {
 namespace {
 
 constexpr float kContactOffset = 0.01f;  // solids closer than this count as touching
+// Solids that touched keep touching until their bounds are this far apart: a box pressed
+// against a wall by a hand that trembles by millimetres is one contact, not a flicker.
+constexpr float kContactRelease = 0.05f;
 constexpr float kMinExtent = 0.001f;
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
@@ -93,6 +96,7 @@ struct PhysicsProxy {
     LayerMask rayLayers = 0;
     bool compoundDirty = false;
     bool inWorld = false;
+    float sweepRadius = 0, sweepThreshold = 0;  // a dynamic body's sweep against tunnelling
 
     bool trigger() const { return kind == ProxyKind::Trigger; }
     bool hasBody() const { return kind == ProxyKind::Body || kind == ProxyKind::Character || body != nullptr; }
@@ -121,6 +125,7 @@ struct ContactPair {
     PhysicsProxy* b = nullptr;
     Ref<Collider> ca, cb;
     bool trigger = false;
+    Vector3 point{0}, normalOnB{0};  // where they last touched
 };
 
 struct ContactEvent {
@@ -130,6 +135,21 @@ struct ContactEvent {
     Ref<GameObject> bodyObject;  // the self side's body object, when not the collider's own
     Ref<Collider> other;
     Vector3 point{0}, normal{0}, relativeVelocity{0};
+};
+
+// The sphere swept behind a fast body: stops at solid things that do not move by
+// themselves (walls, floors, kinematic and static colliders) on layers it collides with.
+struct FastBodySweep : btCollisionWorld::ClosestConvexResultCallback {
+    FastBodySweep(const PhysicsWorld::Impl& impl, const btCollisionObject* me, const btVector3& motion);
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(dir) > -1e-4f) return m_closestHitFraction;  // surfaces it moves away from
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    const PhysicsWorld::Impl& impl;
+    const btCollisionObject* me;
+    btVector3 dir;
 };
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
@@ -157,6 +177,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unordered_map<const Collider*, ColliderSlot> slots;
     std::vector<Rigidbody*> bodies;
     std::unordered_map<const Rigidbody*, PhysicsProxy*> bodyProxies;
+    std::vector<std::pair<PhysicsProxy*, btVector3>> sweepStarts;
     std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> contacts;
     std::vector<ContactEvent> pendingExits;
     bool structureDirty = false;
@@ -338,6 +359,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             rb->activate(true);
         }
         rb->updateInertiaTensor();
+        ConfigureContinuous(p, *compound);
         // Drag d slows a body by e^-d per second; Bullet's damping keeps (1 - damping) per second.
         rb->setDamping(std::clamp(1.0f - std::exp(-b->drag()), 0.0f, 1.0f), std::clamp(1.0f - std::exp(-b->angularDrag()), 0.0f, 1.0f));
         unsigned c = b->constraints();
@@ -347,6 +369,49 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (c & FreezePosition) rb->setLinearVelocity(rb->getLinearVelocity() * rb->getLinearFactor());
         if (c & FreezeRotation) rb->setAngularVelocity(rb->getAngularVelocity() * rb->getAngularFactor());
         ApplyGravityFlag(p);
+    }
+
+    // A body that moves more than half its thickness in a step is swept as a sphere from
+    // where it was (SweepFastBodies), so a small fast box cannot jump through a thin wall
+    // between two steps. Bullet's own sweep skips compound shapes, which all bodies are.
+    static void ConfigureContinuous(PhysicsProxy& p, btCompoundShape& compound) {
+        p.sweepRadius = 0;
+        if (compound.getNumChildShapes() == 0 || !p.dynamic()) return;
+        btVector3 lo, hi;
+        compound.getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 size = hi - lo;
+        float thinnest = std::max(0.01f, std::min({size.x(), size.y(), size.z()}) * 0.5f);
+        p.sweepRadius = thinnest * 0.8f;
+        p.sweepThreshold = thinnest * 0.5f;
+    }
+
+    // Where each fast-capable body stood before the step.
+    void RememberSweepStarts() {
+        sweepStarts.clear();
+        for (auto& [body, p] : bodyProxies)
+            if (p->sweepRadius > 0 && p->inWorld && p->object->isActive()) sweepStarts.emplace_back(p, p->object->getWorldTransform().getOrigin());
+    }
+
+    void SweepFastBodies() {
+        for (auto& [p, from] : sweepStarts) {
+            if (!p->inWorld || !p->dynamic()) continue;
+            btRigidBody* rb = p->rigid();
+            btTransform to = rb->getWorldTransform();
+            btVector3 motion = to.getOrigin() - from;
+            if (motion.length2() <= p->sweepThreshold * p->sweepThreshold) continue;
+            FastBodySweep sweep(*this, rb, motion);
+            btSphereShape sphere(p->sweepRadius);
+            btTransform start(to.getBasis(), from);
+            world.convexSweepTest(&sphere, start, to, sweep, 0);
+            if (!sweep.hasHit()) continue;
+            // Back to where the sphere met the surface; the next step's contact takes it from there.
+            to.setOrigin(from + motion * sweep.m_closestHitFraction);
+            rb->setWorldTransform(to);
+            rb->setInterpolationWorldTransform(to);
+            btVector3 v = rb->getLinearVelocity();
+            float into = v.dot(sweep.m_hitNormalWorld);
+            if (into < 0) rb->setLinearVelocity(v - sweep.m_hitNormalWorld * into);
+        }
     }
 
     void RebuildCompound(PhysicsProxy& p) {
@@ -564,6 +629,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         return Vector3(0);
     }
 
+    bool StillClose(const ContactPair& pair) const {
+        if (!pair.ca || !pair.cb || !pair.a->inWorld || !pair.b->inWorld) return false;
+        if (!self.LayersCollide(pair.a->layer, pair.b->layer)) return false;
+        const btBroadphaseProxy* ha = pair.a->object->getBroadphaseHandle();
+        const btBroadphaseProxy* hb = pair.b->object->getBroadphaseHandle();
+        if (!ha || !hb) return false;
+        for (int k = 0; k < 3; ++k)
+            if (ha->m_aabbMin[k] > hb->m_aabbMax[k] + kContactRelease || hb->m_aabbMin[k] > ha->m_aabbMax[k] + kContactRelease) return false;
+        return true;
+    }
+
     void CollectContacts(std::vector<ContactEvent>& events) {
         struct Touch {
             ContactPair pair;
@@ -601,8 +677,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             auto key = std::make_pair(pa->id, pb->id);
             if (now.count(key)) continue;
             Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            now[key] = Touch{ContactPair{pa, pb, ca, cb, triggerPair}, point, normalOnB};
+            now[key] = Touch{ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB}, point, normalOnB};
         }
+        // Solids that lost their contact points this step but are still as good as touching.
+        for (auto& [key, pair] : contacts)
+            if (!pair.trigger && !now.count(key) && StillClose(pair)) now[key] = Touch{pair, pair.point, pair.normalOnB};
         for (auto& [key, touch] : now) {
             auto old = contacts.find(key);
             ContactEvent::Type type = old == contacts.end() ? ContactEvent::Enter : ContactEvent::Stay;
@@ -706,7 +785,9 @@ void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
 void PhysicsWorld::FixedStep(float dt) {
     if (dt <= 0) return;
     _impl->Sync();
+    _impl->RememberSweepStarts();
     _impl->world.stepSimulation(dt, 0);
+    _impl->SweepFastBodies();
     _impl->WriteBack();
     std::vector<ContactEvent> events = std::move(_impl->pendingExits);
     _impl->pendingExits.clear();
@@ -872,6 +953,19 @@ void PhysicsWorld::SetSleeping(Rigidbody* b, bool sleeping) {
 }
 
 // ---- queries ----
+
+FastBodySweep::FastBodySweep(const PhysicsWorld::Impl& i, const btCollisionObject* m, const btVector3& motion)
+    : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), impl(i), me(m), dir(motion) {}
+
+bool FastBodySweep::needsCollision(btBroadphaseProxy* proxy) const {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o == me) return false;
+    const PhysicsProxy* a = ProxyOf(me);
+    const PhysicsProxy* b = ProxyOf(o);
+    if (!a || !b || b->trigger() || b->dynamic()) return false;
+    if (a->body && a->body == b->body) return false;
+    return impl.self.LayersCollide(a->layer, b->layer);
+}
 
 namespace {
 

@@ -4,7 +4,8 @@
 // Contacts. Each physics step, after the simulation:
 //  - two solid colliders touching, at least one of them on a dynamic body, report
 //    OnCollisionEnter in the first step they touch, OnCollisionStay in each later one,
-//    OnCollisionExit in the first step they do not;
+//    OnCollisionExit in the first step their bounds are more than a few centimetres
+//    apart (a body pressed and trembling against a wall stays one contact);
 //  - a trigger overlapping any collider reports OnTriggerEnter/Stay/Exit the same way,
 //    unless neither side has a body (two static colliders never meet);
 //  - both sides hear it: components on each collider's object, and on its body's object
@@ -13,6 +14,8 @@
 //    step; a layer change that stops two layers colliding ends their contact; a collider
 //    switched off or destroyed ends its contacts, told to the side still there (the
 //    collider that went is null once destroyed).
+// Dynamic bodies that move more than half their thickness in a step are swept, so small
+// fast bodies do not pass through thin colliders.
 // Layers: a pair is considered only when the layer matrix lets the two layers collide.
 // A compound body uses its body object's layer for contacts; ray masks test the layer of
 // each collider in it.

@@ -1,0 +1,85 @@
+// Small fast bodies against thin walls, and a carried box pushed into a wall: what the
+// world reports when things move further in a step than they are thick.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "tests/support/TestGame.h"
+
+namespace Tillwick::Engine {
+namespace {
+
+struct ContactCount : Component {
+    int enters = 0, exits = 0, stays = 0;
+    void OnCollisionEnter(const Collision&) override { ++enters; }
+    void OnCollisionStay(const Collision&) override { ++stays; }
+    void OnCollisionExit(const Collision&) override { ++exits; }
+};
+
+struct Range : Testing::HeadlessRuntime {
+    PhysicsWorld physics{runtime};
+    GameObject* wall;
+    Range() {
+        physics.SetGravity({0, 0, 0});
+        wall = runtime.CreateObject("Wall");
+        wall->transform.SetPosition({0, 1.5f, 3});
+        wall->AddComponent<BoxCollider>(Vector3(8, 3, 0.3f));
+    }
+};
+
+class FastBox : public ::testing::TestWithParam<float> {};
+
+// Twenty throws straight at the wall, a little apart, at the given speed.
+TEST_P(FastBox, DoesNotPassThroughAThinWall) {
+    Range r;
+    int through = 0;
+    for (int i = 0; i < 20; ++i) {
+        GameObject* box = r.runtime.CreateObject("Box");
+        box->transform.SetPosition({-3.0f + 0.3f * static_cast<float>(i), 1.5f, 0.37f * static_cast<float>(i % 5) * 0.1f});
+        box->AddComponent<BoxCollider>(Vector3(0.3f));
+        auto* body = box->AddComponent<Rigidbody>(1.0f);
+        body->SetVelocity({0, 0, GetParam()});
+        r.Frames(30);
+        through += box->transform.position().z > 3.0f;
+        r.runtime.Destroy(box);
+        r.Frames(1);
+    }
+    EXPECT_EQ(through, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Continuity, FastBox, ::testing::Values(30.0f, 40.0f, 80.0f),
+                         [](const auto& info) { return "At" + std::to_string(static_cast<int>(info.param)) + "MetresASecond"; });
+
+// A box carried in front of the player (a frozen body under a moving holder) pushed into a
+// wall and held there, then pulled back: one contact, not a flicker.
+// The box is pressed against the wall's face and trembles there by a couple of centimetres.
+TEST(Continuity, SustainedPushIntoAWallIsOneContact) {
+    Range r;
+    GameObject* holder = r.runtime.CreateObject("Holder");
+    holder->transform.SetPosition({0, 1.5f, 1.5f});
+    GameObject* box = r.runtime.CreateObject("Box", holder);
+    box->AddComponent<BoxCollider>(Vector3(0.5f, 0.4f, 0.5f));
+    auto* body = box->AddComponent<Rigidbody>(2.0f);
+    body->SetConstraints(RigidbodyConstraints::FreezeAll);
+    auto* count = box->AddComponent<ContactCount>();
+    r.Frames(5);
+    // Walk up to the wall and keep pressing.
+    for (int i = 0; i < 180; ++i) {
+        float z = std::min(1.5f + 0.02f * static_cast<float>(i), 2.6f);  // its face on the wall's
+        float sway = 0.02f * std::sin(static_cast<float>(i) * 0.3f);
+        holder->transform.SetPosition({0, 1.5f, z + sway});
+        r.Frames(1);
+    }
+    EXPECT_EQ(count->enters, 1);
+    EXPECT_EQ(count->exits, 0);
+    holder->transform.SetPosition({0, 1.5f, 1.0f});
+    r.Frames(3);
+    EXPECT_EQ(count->exits, 1);
+}
+
+}  // namespace
+}  // namespace Tillwick::Engine
