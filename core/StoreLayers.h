@@ -18,6 +18,7 @@ inline constexpr int Shelves = 10;
 inline constexpr int RacksAndBoxes = 11; // racks and boxes at rest
 inline constexpr int Held = 15;          // what the player carries
 inline constexpr int Walls = 16;
+inline constexpr int Bounds = 17;        // unseen barriers: above the walls, along the street's edges
 }  // namespace StoreLayers
 
 // Held things do not bump the player carrying them; the player walks through customers

@@ -67,6 +67,7 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const ColliderDrawing& how, 
     bool solid = false;
     for (Engine::Collider* c : runtime.FindObjectsOfType<Engine::Collider>()) {
         if (!c->enabled() || Below(c->gameObject(), how.skip)) continue;
+        if (c->gameObject()->layer() == Quillfen::StoreLayers::Bounds) continue;  // never seen
         auto* target = c->gameObject()->GetComponentInParent<Quillfen::Interactable>();
         if (c->isTrigger() && !target) continue;
         solid = solid || !c->isTrigger();

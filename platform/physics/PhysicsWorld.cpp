@@ -793,6 +793,23 @@ void PhysicsWorld::FixedStep(float dt) {
     _impl->pendingExits.clear();
     _impl->CollectContacts(events);
     Impl::Dispatch(events);
+    if (_fell) CatchFallen();
+}
+
+void PhysicsWorld::SetFallLimit(float height, std::function<void(Rigidbody&)> fell) {
+    _fallLimit = height;
+    _fell = std::move(fell);
+}
+
+void PhysicsWorld::CatchFallen() {
+    std::vector<Ref<Rigidbody>> fallen;
+    for (auto& [body, p] : _impl->bodyProxies)
+        if (p->dynamic() && p->inWorld && p->object->isActive() && p->object->getWorldTransform().getOrigin().y() < _fallLimit)
+            fallen.emplace_back(const_cast<Rigidbody*>(body));
+    // The same order on every run, whatever the map's.
+    std::sort(fallen.begin(), fallen.end(), [](auto& a, auto& b) { return a->InstanceId() < b->InstanceId(); });
+    for (auto& b : fallen)
+        if (b) _fell(*b);
 }
 
 std::size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }

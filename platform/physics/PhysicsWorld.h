@@ -63,6 +63,10 @@ public:
     // themselves when anything moved).
     void SyncTransforms();
 
+    // Bodies that fall below `height` are handed to `fell` after the step that took them
+    // there (to be put back somewhere sensible); none are looked for until this is set.
+    void SetFallLimit(float height, std::function<void(Rigidbody&)> fell);
+
     // One simulation step of `dt` seconds, with contacts reported; the frame loop calls it.
     void FixedStep(float dt) override;
 
@@ -94,9 +98,12 @@ public:
     struct Impl;
 
 private:
+    void CatchFallen();
     Runtime& _runtime;
     std::unique_ptr<Impl> _impl;
     LayerMask _matrix[32];
+    float _fallLimit = 0;
+    std::function<void(Rigidbody&)> _fell;
 };
 
 // Shortcuts to the current runtime's world; a runtime without one has nothing to hit.

@@ -16,6 +16,7 @@ namespace Tillwick::Engine {
 class GameObject;
 class PhysicsWorld;
 class NavigationSystem;
+class Rigidbody;
 class Runtime;
 }  // namespace Tillwick::Engine
 
@@ -70,6 +71,17 @@ public:
     // The first-person player body standing at the player's start point.
     Engine::GameObject* SpawnPlayer();
 
+    // Barriers reach this high above the floor: above any throw, and above the height
+    // deliveries drop from, so those still fall in.
+    static constexpr float kBoundsHeight = 40.0f;
+    // Anything below this has left the world: boxes come back at a delivery point, the
+    // player at the start point.
+    static constexpr float kFallLimit = -10.0f;
+    // Puts a body that fell out of the world back above the next delivery point.
+    void ReturnFallen(Engine::Rigidbody& body);
+
+    void Update() override;
+
 protected:
     void OnDestroy() override;
 
@@ -82,6 +94,8 @@ private:
     Engine::NavigationSystem* _navigation = nullptr;
     std::map<std::string, Engine::GameObject*> _byName;
     std::vector<Engine::GameObject*> _points;
+    Engine::Ref<Engine::GameObject> _player;
+    std::size_t _nextReturn = 0;
 };
 
 // Builds the store under a root object "Store" (whose StoreWorld it returns). Uses the
