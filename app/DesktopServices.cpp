@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/runtime/Audio.h"
 #include "platform/storage/DataFolder.h"
@@ -23,7 +26,33 @@ constexpr int kChannels = 32;
 int MixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
 
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+// Whether anything could play sound: a sound server's socket or a sound card. Without
+// either, opening audio only prints a screen of ALSA errors.
+bool SoundOutputPresent() {
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && (Exists(std::string(run) + "/pulse/native") || Exists(std::string(run) + "/pipewire-0")))
+        return true;
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
+}  // namespace
+
 MixerAudio::MixerAudio(Engine::Log* log) : _log(log) {
+    // A driver chosen by the player (or a test) is used as it is.
+    if (!std::getenv("SDL_AUDIODRIVER") && !SoundOutputPresent()) {
+        if (_log) _log->Info("audio", "no sound card or sound server: playing silently");
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (_log) _log->Warning("audio", std::string("no audio subsystem, playing silently: ") + SDL_GetError());
         return;
