@@ -205,6 +205,7 @@ int RunApp(const AppOptions& options) {
         lastFrame = driver.Tick();
         ++frame;
 
+        sceneView.shake = game.platform().vibrator->ShakeAmount();
         view = sceneView.Build(width, height);
         renderer.Draw(width, height, sceneView.meshes(), view.render);
         ImGui_ImplOpenGL3_NewFrame();

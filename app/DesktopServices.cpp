@@ -172,6 +172,15 @@ void XdgBrowser::OpenUrl(const std::string& url) {
 
 void LoggedVibrator::Vibrate(int milliseconds) {
     if (_log) _log->Info("haptics", "vibrate " + std::to_string(milliseconds) + " ms");
+    // A phone's 30-70 ms buzz is felt; a shake that short would not be seen.
+    _start = std::chrono::steady_clock::now();
+    _end = _start + std::chrono::milliseconds(std::max(120, milliseconds * 3));
+}
+
+float LoggedVibrator::ShakeAmount() const {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= _end) return 0;
+    return std::chrono::duration<float>(_end - now).count() / std::chrono::duration<float>(_end - _start).count();
 }
 
 // ---- the platform --------------------------------------------------------------------

@@ -72,14 +72,18 @@ private:
     Engine::Log* _log;
 };
 
-// Desktops do not vibrate; the request is logged so haptics can still be followed.
+// Desktops do not vibrate: the screen shakes briefly instead, and the request is logged so
+// haptics can still be followed.
 class LoggedVibrator final : public Engine::IVibrator {
 public:
     explicit LoggedVibrator(Engine::Log* log) : _log(log) {}
     void Vibrate(int milliseconds) override;
+    // How hard the screen shakes now: 1 at a vibration's start, 0 once it has passed.
+    float ShakeAmount() const;
 
 private:
     Engine::Log* _log;
+    std::chrono::steady_clock::time_point _start{}, _end{};
 };
 
 // Everything the desktop game is built with, owned in one place.

@@ -171,6 +171,11 @@ SceneFrame SceneView::Build(int width, int height) {
             frame.render.view = ViewFrom(cameraPosition, look);
             frame.render.eye = cameraPosition;
         }
+        if (shake > 0) {
+            double t = rt->time().realTime;
+            Vector3 jitter(std::sin(t * 91.0), std::sin(t * 77.0 + 1.3), 0);
+            frame.render.view = glm::translate(Engine::Matrix4(1.0f), jitter * (0.012f * shake)) * frame.render.view;
+        }
         _models->AddScenePieces(*rt, frame.render.eye, frame.render);
         _characters->AddCharacters(*rt, frame.render);
         if (world) {

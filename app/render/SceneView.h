@@ -40,6 +40,7 @@ public:
     const MeshLibrary& meshes() const { return _meshes; }
 
     float renderScale = 1;
+    float shake = 0;  // 0..1: the screen shake standing in for a phone's vibration
     // Looks from here instead of the player's eye when set (pictures of the store).
     bool fixedCamera = false;
     Engine::Vector3 cameraPosition{0};
