@@ -8,10 +8,12 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "app/Benchmark.h"
+#include "app/DesktopSettings.h"
 #include "app/GameSession.h"
 #include "app/Showcase.h"
 #include "app/Hud.h"
@@ -22,7 +24,10 @@
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
 #include "core/Extensions.h"
+#include "core/Prefs.h"
 #include "platform/runtime/Drivers.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/Log.h"
 
 namespace Tillwick::App {
 
@@ -31,7 +36,7 @@ namespace {
 // The window with its GL context and ImGui; torn down in reverse.
 class Window {
 public:
-    bool Open(const AppOptions& options) {
+    bool Open(const AppOptions& options, const DesktopSettings& settings) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "quillfen: cannot start the video system: %s\n", SDL_GetError());
             return false;
@@ -43,7 +48,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // The command line's size first, then the settings file's mode and size.
         int w = options.windowWidth, h = options.windowHeight;
+        if (w == 0 && !settings.fullscreen) w = settings.windowWidth, h = settings.windowHeight;
         if (w == 0) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_DisplayMode mode;
@@ -113,20 +120,43 @@ void ApplyCursorCapture(InputMapper& input, bool captured) {
 }
 
 // One line with the result and the settings it was measured at.
-void ReportBenchmark(const FrameTimer& timer, int width, int height, const AppOptions& options, const GlRenderer& renderer) {
+void ReportBenchmark(const FrameTimer& timer, int width, int height, float scale, bool shadows, const GlRenderer& renderer) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::printf("benchmark: %dx%d, render scale %.2f, shadow map off, blob shadows on, LP_NUM_THREADS=%s, %s: %s; "
+    std::printf("benchmark: %dx%d, render scale %.2f, shadow map off, blob shadows %s, LP_NUM_THREADS=%s, %s: %s; "
                 "%lld triangles in %d draws (%d culled)\n",
-                width, height, options.renderScale, threads ? threads : "default", glRenderer ? glRenderer : "?",
+                width, height, scale, shadows ? "on" : "off", threads ? threads : "default", glRenderer ? glRenderer : "?",
                 timer.Summary().c_str(), renderer.stats().triangles, renderer.stats().draws, renderer.stats().culled);
 }
 
 }  // namespace
 
+// World texts are set in the largest of the HUD's fonts, from ImGui's atlas once it is built.
+void WorldTextFont(SceneView& view) {
+    ImGuiIO& io = ImGui::GetIO();
+    view.fontAtlas = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(io.Fonts->TexID));
+    view.font = nullptr;
+    for (const ImFont* f : io.Fonts->Fonts)
+        if (f->IsLoaded() && (!view.font || f->FontSize > view.font->FontSize)) view.font = f;
+}
+
+// The settings file is read before the window opens (it says how to open it), with a log of
+// its own until the game's is there.
+DesktopSettings ReadDesktopSettings(const AppOptions& options) {
+    std::filesystem::path folder = options.dataDir.empty() ? Engine::DefaultDataFolder() : options.dataDir;
+    (void)Engine::PrepareDataFolder(folder, nullptr);
+    Engine::Log log(folder / "quillfen.log");
+    return LoadDesktopSettings(folder, &log);
+}
+
+// The settings panel's steps, kept in the key-value store: render scale and frame-rate cap.
+float RenderScaleOfStep(int step) { return step <= 0 ? 0.6f : step == 1 ? 0.85f : 1.0f; }
+int FrameRateOfStep(int step) { return step <= 0 ? 30 : step == 1 ? 60 : 120; }
+
 int RunApp(const AppOptions& options) {
+    DesktopSettings settings = ReadDesktopSettings(options);
     Window window;
-    if (!window.Open(options)) return 1;
+    if (!window.Open(options, settings)) return 1;
     int width = 0, height = 0;
     window.DrawableSize(width, height);
 
@@ -139,7 +169,7 @@ int RunApp(const AppOptions& options) {
     if (!renderer.ok()) return 1;
     Hud hud;
     hud.LoadFonts();
-    InputMapper input;
+    InputMapper input(settings.bindings);
     input.SetWindowSize(width, height);
     PlayerDriver player;
     SceneView sceneView;
@@ -157,7 +187,7 @@ int RunApp(const AppOptions& options) {
         int products = BuildShowcase(game.scene(), ShowcaseSize{});
         game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
     }
-    sceneView.renderScale = options.renderScale;
+    sceneView.renderScale = options.renderScale > 0 ? options.renderScale : RenderScaleOfStep(Prefs::ResolutionLevel());
     const bool benchmark = options.benchmarkFrames > 0;
     FrameTimer timer;
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
@@ -193,6 +223,12 @@ int RunApp(const AppOptions& options) {
             continue;
         }
         if (benchmark) timer.Begin();
+        // The settings panel changes these while the game runs; a few looks a second are enough.
+        if (frame % 30 == 0) {
+            if (options.renderScale <= 0) sceneView.renderScale = RenderScaleOfStep(Prefs::ResolutionLevel());
+            if (!benchmark) driver.SetTargetFrameRate(FrameRateOfStep(Prefs::FPS_LimitLevel()));
+            sceneView.blobShadows = Prefs::ShadowsEnabled();
+        }
         bool captured = false;
         if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
         // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
@@ -206,6 +242,7 @@ int RunApp(const AppOptions& options) {
         ++frame;
 
         sceneView.shake = game.platform().vibrator->ShakeAmount();
+        WorldTextFont(sceneView);
         view = sceneView.Build(width, height);
         renderer.Draw(width, height, sceneView.meshes(), view.render);
         ImGui_ImplOpenGL3_NewFrame();
@@ -220,7 +257,7 @@ int RunApp(const AppOptions& options) {
             timer.End();
             if (timer.measured() >= options.benchmarkFrames) {
                 running = false;
-                ReportBenchmark(timer, width, height, options, renderer);
+                ReportBenchmark(timer, width, height, sceneView.renderScale, sceneView.blobShadows, renderer);
             }
         }
         if (options.frames > 0 && frame >= options.frames) {

@@ -21,7 +21,7 @@ struct AppOptions {
     bool version = false;
     bool showcase = false;       // every section open, racks stocked, figures walking
     int benchmarkFrames = 0;     // > 0: the showcase timed without frame cap or vsync
-    float renderScale = 1;
+    float renderScale = 0;       // 0: the settings' resolution step
     // A fixed camera for pictures (x, y, z in metres, yaw and pitch in degrees).
     bool fixedCamera = false;
     float camera[5] = {0, 0, 0, 0, 0};

@@ -26,6 +26,13 @@ using Engine::Runtime;
 
 std::filesystem::path DefaultAssetsFolder() {
     if (const char* env = std::getenv("QF_ASSETS"); env && *env) return env;
+    // An installed game keeps its assets in share/quillfen beside the bin folder it runs from.
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "quillfen" / "assets";
+        if (std::filesystem::is_directory(installed / "catalogue", ec)) return installed;
+    }
     return QF_ASSETS_DIR;
 }
 

@@ -97,6 +97,19 @@ GlRenderer::GlRenderer() {
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_skyVao);
     SetSurfaceTable();
+    _textProgram = Link(Shaders::kTextVertex, Shaders::kTextFragment);
+    glGenVertexArrays(1, &_textVao);
+    glGenBuffers(1, &_textVbo);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    const GLsizei stride = sizeof(TextVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
 }
 
 GlRenderer::~GlRenderer() {
@@ -106,6 +119,9 @@ GlRenderer::~GlRenderer() {
     }
     if (_instanceVbo) glDeleteBuffers(1, &_instanceVbo);
     if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
+    if (_textVbo) glDeleteBuffers(1, &_textVbo);
+    if (_textVao) glDeleteVertexArrays(1, &_textVao);
+    if (_textProgram) glDeleteProgram(_textProgram);
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
     if (_fboColor) glDeleteRenderbuffers(1, &_fboColor);
     if (_fboDepth) glDeleteRenderbuffers(1, &_fboDepth);
@@ -331,9 +347,35 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    DrawText(frame);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     PresentTarget(width, height);
+}
+
+// Glyphs over the surfaces they are printed on: blended, tested against depth but not
+// written to it, pulled a little towards the eye.
+void GlRenderer::DrawText(const RenderFrame& frame) {
+    if (frame.text.empty() || !frame.textAtlas || !_textProgram) return;
+    glUseProgram(_textProgram);
+    glUniformMatrix4fv(glGetUniformLocation(_textProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(frame.projection * frame.view));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame.textAtlas);
+    glUniform1i(glGetUniformLocation(_textProgram, "uAtlas"), 0);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.text.size() * sizeof(TextVertex)), frame.text.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -8.0f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(frame.text.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace Tillwick::App

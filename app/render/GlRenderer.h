@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/render/Mesh.h"
+#include "app/render/WorldText.h"
 
 namespace Tillwick::App {
 
@@ -44,6 +45,8 @@ struct RenderFrame {
     std::vector<DrawInstance> instances;
     std::vector<DrawInstance> blobs;  // drawn blended after everything solid
     float renderScale = 1;            // below 1: drawn smaller and stretched to the window
+    std::vector<TextVertex> text;     // world texts, glyph quads in world space
+    unsigned textAtlas = 0;           // the font atlas texture they sample
 };
 
 struct RenderStats {
@@ -78,7 +81,10 @@ private:
     void UseTarget(int width, int height, float scale);
     void PresentTarget(int width, int height);
 
-    unsigned _program = 0, _skyProgram = 0;
+    void DrawText(const RenderFrame& frame);
+
+    unsigned _program = 0, _skyProgram = 0, _textProgram = 0;
+    unsigned _textVao = 0, _textVbo = 0;
     unsigned _instanceVbo = 0, _skyVao = 0;
     unsigned _fbo = 0, _fboColor = 0, _fboDepth = 0;
     int _fboWidth = 0, _fboHeight = 0;

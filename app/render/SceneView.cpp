@@ -188,6 +188,22 @@ SceneFrame SceneView::Build(int width, int height) {
         frame.render.instances.clear();
         TopDown(width, height, frame);
     }
+    if (!blobShadows) frame.render.blobs.clear();
+    if (font && fontAtlas && rt && !frame.topDown) {
+        std::vector<WorldTextItem> texts;
+        CollectWorldTexts(*rt, texts);
+        if (world) {
+            // The shop's name on the sign board over the door, read from the street.
+            WorldTextItem sign;
+            sign.placement = glm::translate(Engine::Matrix4(1.0f), _sign) * glm::rotate(Engine::Matrix4(1.0f), glm::radians(180.0f), Vector3(0, 1, 0));
+            sign.text = "QUILLFEN MARKET";
+            sign.height = 0.42f;
+            sign.color = {0.98f, 0.9f, 0.62f, 1};
+            texts.push_back(sign);
+        }
+        for (const WorldTextItem& t : texts) LayOutWorldText(*font, t, frame.render.text);
+        frame.render.textAtlas = fontAtlas;
+    }
     frame.viewProjection = frame.render.projection * frame.render.view;
     return frame;
 }

@@ -10,6 +10,8 @@
 #include "app/render/Mesh.h"
 #include "platform/runtime/Object.h"
 
+struct ImFont;
+
 namespace Tillwick::Quillfen {
 class StoreWorld;
 }
@@ -40,6 +42,10 @@ public:
     const MeshLibrary& meshes() const { return _meshes; }
 
     float renderScale = 1;
+    bool blobShadows = true;
+    // The font world texts are set in and its atlas texture (none: no world texts).
+    const ImFont* font = nullptr;
+    unsigned fontAtlas = 0;
     float shake = 0;  // 0..1: the screen shake standing in for a phone's vibration
     // Looks from here instead of the player's eye when set (pictures of the store).
     bool fixedCamera = false;

@@ -163,6 +163,28 @@ inline const SurfaceRow kSurfaceTable[18] = {
     /* Blob         */ {{1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 8, 0, 0}},
 };
 
+inline const char* kTextVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).a); }
+)";
+
 inline const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
