@@ -194,11 +194,15 @@ void SqliteKeyValueStore::PersistDelete(const std::string& key) {
     sqlite3_reset(_delete);
 }
 
-void SqliteKeyValueStore::PersistDeleteAll() {
+void SqliteKeyValueStore::Exec(const char* sql, const char* what) {
     if (!_db) return;
     char* msg = nullptr;
-    if (sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, &msg) != SQLITE_OK) Report(std::string("cannot clear: ") + (msg ? msg : ""));
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) Report(std::string("cannot ") + what + ": " + (msg ? msg : ""));
     sqlite3_free(msg);
 }
+
+void SqliteKeyValueStore::PersistDeleteAll() { Exec("DELETE FROM prefs;", "clear"); }
+void SqliteKeyValueStore::BeginBatch() { Exec("BEGIN IMMEDIATE;", "begin a batch"); }
+void SqliteKeyValueStore::CommitBatch() { Exec("COMMIT;", "commit a batch"); }
 
 }  // namespace Tillwick::Engine

@@ -34,17 +34,37 @@ public:
     void DeleteAll();
     virtual void Save() {}
 
+    // Writes made while a Batch lives reach the disk together or not at all (a purchase's
+    // payment and its order). Batches nest; the outermost one commits.
+    class Batch {
+    public:
+        explicit Batch(KeyValueStore& store) : _store(store) {
+            if (_store._batchDepth++ == 0) _store.BeginBatch();
+        }
+        ~Batch() {
+            if (--_store._batchDepth == 0) _store.CommitBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        KeyValueStore& _store;
+    };
+
     const std::map<std::string, Value>& Entries() const { return _values; }
 
 protected:
     virtual void Persist(const std::string& key, const Value& value) = 0;
     virtual void PersistDelete(const std::string& key) = 0;
     virtual void PersistDeleteAll() = 0;
+    virtual void BeginBatch() {}
+    virtual void CommitBatch() {}
     // Reads are served from memory; the backing store only ever receives writes.
     std::map<std::string, Value> _values;
 
 private:
     void Put(const std::string& key, Value value);
+    int _batchDepth = 0;
 };
 
 class MemoryKeyValueStore final : public KeyValueStore {
@@ -70,9 +90,12 @@ protected:
     void Persist(const std::string& key, const Value& value) override;
     void PersistDelete(const std::string& key) override;
     void PersistDeleteAll() override;
+    void BeginBatch() override;
+    void CommitBatch() override;
 
 private:
     SqliteKeyValueStore() = default;
+    void Exec(const char* sql, const char* what);
     bool OpenAndLoad(std::string* error);
     void Close();
     void Report(const std::string& what);
