@@ -7,6 +7,7 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
+#include "scene/Ordering.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
 #include "models/ModelChecks.h"
@@ -175,6 +176,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildHud(rt, options, scene);
         BuildStore(rt, scene);
         BuildCatalogue(rt, options, scene);
+        BuildOrdering(rt, scene);
         // The rack, box and shop loaders report here as they join the scene; a file with no
         // loader yet counts as applied so the splash can end.
         scene.splash->rackDataLoaded = true;

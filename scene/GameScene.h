@@ -13,6 +13,7 @@
 
 namespace QuillfenMonetization::AdsManagement {
 class SplashScreenManager;
+class LocalRewardedAds;
 }
 
 namespace Tillwick::Quillfen {
@@ -23,6 +24,9 @@ class ItemManager;
 class Gate;
 class StoreWorld;
 struct ModelLibrary;
+class OrderSystem;
+class CartSystem;
+class NextDeliveryPopUp;
 
 struct GameScene {
     UIManager* hud = nullptr;
@@ -34,6 +38,10 @@ struct GameScene {
     Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
     Engine::AnimatorLibrary animations;     // the characters' and props' controllers, by name
+    OrderSystem* orders = nullptr;
+    CartSystem* cart = nullptr;
+    NextDeliveryPopUp* deliveryPopUp = nullptr;
+    QuillfenMonetization::AdsManagement::LocalRewardedAds* rewardedAds = nullptr;  // until the ads manager joins
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

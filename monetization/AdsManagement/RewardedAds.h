@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/Component.h"
+
 namespace QuillfenMonetization::EventsTracking {
 
 // Where an ad was asked for.
@@ -36,7 +38,7 @@ public:
 
 // Answers at once with `grant`, or, when `holdAnswer` is set, keeps the request open until
 // Answer is called (an ad still showing while the app is away).
-class LocalRewardedAds final : public IRewardedAds {
+class LocalRewardedAds final : public Tillwick::Engine::Component, public IRewardedAds {
 public:
     bool grant = true;
     bool holdAnswer = false;
