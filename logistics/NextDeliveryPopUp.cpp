@@ -45,7 +45,7 @@ void NextDeliveryPopUp::OnStartDeliveryProcess(float deliverytime, int queueCoun
     isProcessingOrders = true;
     StopClock();
     time = deliverytime;
-    isPopIn = true;
+    if (Anim) Anim->SetBool("isPopIn", true);
     WriteTexts();
     if (deliveriesInQueueTxt) {
         if (Engine::Transform* badge = deliveriesInQueueTxt->gameObject()->transform.parent()) badge->gameObject()->SetActive(queueCount > 0);
@@ -58,7 +58,7 @@ void NextDeliveryPopUp::OnEndDeliveryProcess() {
     if (TutorialHand) TutorialHand->SetActive(false);
     canSkip = false;
     isProcessingOrders = false;
-    isPopIn = false;
+    if (Anim) Anim->SetBool("isPopIn", false);
     time = 0;
     currentRequiredEnergy = 0;
     StopClock();

@@ -4,6 +4,7 @@
 
 #include "core/Operation.h"
 #include "monetization/AdsManagement/RewardedAds.h"
+#include "platform/animation/Animator.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/widgets/Widgets.h"
@@ -17,7 +18,7 @@ public:
     Engine::Text* nextDelivryTimeTxt = nullptr;
     Engine::Text* speedupEnergyTxt = nullptr;
     Engine::Text* deliveriesInQueueTxt = nullptr;  // its parent is the queue badge
-    bool isPopIn = false;  // the animator's "isPopIn"
+    Engine::Animator* Anim = nullptr;  // its bool "isPopIn" slides the pop-up in and out
     float time = 0;
     bool isProcessingOrders = false;
     int currentRequiredEnergy = 0;
@@ -26,6 +27,8 @@ public:
 
     QuillfenMonetization::AdsManagement::IRewardedAds* rewardedAds = nullptr;
     std::function<bool()> deliveryWaitingActive = [] { return false; };
+
+    bool IsPopIn() const { return Anim && Anim->GetBool("isPopIn"); }
 
     // "mm:ss" of a number of seconds, and its energy price: 2 per whole minute, plus 2.
     static std::string TimeText(float seconds);

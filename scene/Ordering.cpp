@@ -50,6 +50,7 @@ void BuildDeliveryPopUp(Engine::Runtime& rt, GameScene& scene, QuillfenMonetizat
     GameObject* badge = Child(rt, popObj, "QueueBadge", false);
     pop->deliveriesInQueueTxt = TextChild(rt, badge, "DeliveriesInQueue");
     pop->TutorialHand = Child(rt, popObj, "TutorialHand", false);
+    pop->Anim = popObj->AddComponent<Engine::Animator>(scene.animations.Find("DeliveryPopUp"));
     pop->rewardedAds = ads;
     Child(rt, popObj, "SpendEnergyButton")->AddComponent<Engine::Button>()->onClick = [pop] { (void)pop->SpendEnergyClicked(false); };
     Child(rt, popObj, "WatchAdButton")->AddComponent<Engine::Button>()->onClick = [pop] { (void)pop->SpendEnergyClicked(true); };

@@ -47,9 +47,9 @@ TEST(DeliveryPopUpText, MinutesAndSecondsAndTheEnergyPrice) {
 
 TEST(DeliveryPopUp, ShowsTheFirstOrdersWaitTheBadgeAndThePriceAndCountsDown) {
     PopUpGame g;
-    EXPECT_FALSE(g.pop->isPopIn);
+    EXPECT_FALSE(g.pop->IsPopIn());
     g.BuyTwoAndOne();
-    EXPECT_TRUE(g.pop->isPopIn);
+    EXPECT_TRUE(g.pop->IsPopIn());
     EXPECT_EQ(g.pop->nextDelivryTimeTxt->text, "01:09");
     EXPECT_TRUE(g.BadgeShown());
     EXPECT_EQ(g.pop->deliveriesInQueueTxt->text, "+1");
@@ -60,7 +60,7 @@ TEST(DeliveryPopUp, ShowsTheFirstOrdersWaitTheBadgeAndThePriceAndCountsDown) {
     EXPECT_EQ(g.pop->nextDelivryTimeTxt->text, "01:14");  // the second order, alone
     EXPECT_FALSE(g.BadgeShown());
     g.Seconds(75);
-    EXPECT_FALSE(g.pop->isPopIn);
+    EXPECT_FALSE(g.pop->IsPopIn());
     EXPECT_FALSE(g.pop->canSkip);
     EXPECT_EQ(g.pop->currentRequiredEnergy, 0);
 }
