@@ -5,6 +5,7 @@ namespace Tillwick::Quillfen {
 
 SimGame::SimGame(const SimOptions& options) : _options(options) {
     _platform = std::make_unique<Engine::HeadlessPlatform>(options.dataDir);
+    if (options.deviceTime) _platform->clock.base = *options.deviceTime;
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::Deterministic);
     GameSceneOptions sceneOptions;
     sceneOptions.assets = options.assets.empty() ? DefaultAssetsFolder() : options.assets;

@@ -2,7 +2,9 @@
 // simulator, the tests and the benchmarks play through it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +19,8 @@ struct SimOptions {
     std::filesystem::path assets;
     std::uint64_t seed = 1;
     float frameSeconds = 1.0f / 60.0f;
+    // The device clock at start (UTC); empty: the headless clock's own start.
+    std::optional<std::chrono::system_clock::time_point> deviceTime;
 };
 
 class SimGame {

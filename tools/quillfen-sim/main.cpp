@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "logistics/OrderQueue.h"
 #include "platform/storage/DataFolder.h"
 #include "tools/sim/Console.h"
 
@@ -19,6 +20,7 @@ const char* kUsage =
     "  --seconds S        game seconds to simulate at 60 fps before the commands run\n"
     "  --exec \"CMD; CMD\"  console commands to run, in order\n"
     "  --assets DIR       the game's assets folder\n"
+    "  --device-time \"yyyy-MM-dd HH:mm:ss\"  the device clock at start\n"
     "  --autoplay-day     play one whole day and print the state\n"
     "  --list-commands    print the console commands\n"
     "Without commands the final state is printed. Commands: run with --list-commands.\n";
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
             options.seed = static_cast<std::uint64_t>(seed);
         } else if (a == "--seconds") {
             if (!value(v) || !ParseDouble(v, seconds) || seconds < 0 || seconds > 1e7) return UsageError("--seconds needs a number of seconds, 0 or more");
+        } else if (a == "--device-time") {
+            auto when = value(v) ? Tillwick::Quillfen::ParseOrderTime(v) : std::nullopt;
+            if (!when) return UsageError("--device-time needs a time as \"yyyy-MM-dd HH:mm:ss\"");
+            options.deviceTime = std::chrono::system_clock::time_point(when->time_since_epoch());
         } else if (a == "--exec") {
             if (!value(v)) return UsageError("--exec needs commands");
             script += v + "\n";
