@@ -16,11 +16,10 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 
 void ReadFile(const std::filesystem::path& file, LegacyQueueRead& out) {
     out.fromFile = true;
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(file, &error);
+    auto bytes = Engine::ReadFileBytes(file);
     if (!bytes) {
         out.digest = "unreadable";
-        out.problem = error;
+        out.problem = bytes.error().ToString();
         return;
     }
     out.digest = Digest(AsText(*bytes));

@@ -12,6 +12,7 @@
 #include "logistics/LegacyOrders.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/StoredFile.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
 #include "ui/SplashScreenManager.h"
@@ -49,8 +50,7 @@ std::optional<Pending> ParsePending(const std::string& text) {
 std::string FileDigest(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return "missing";
-    std::string error;
-    auto bytes = Engine::ReadFileBytes(file, &error);
+    auto bytes = Engine::ReadFileBytes(file);
     if (!bytes) return "unreadable";
     return Digest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
@@ -317,8 +317,10 @@ void OrderSystem::AdoptStoredQueue(StoredState& stored) {
         store.DeleteKey(boxesPendingKey);
     }
 
-    if (!stored.queueText.empty() && !stored.queue.data)
+    if (!stored.queueText.empty() && !stored.queue.data) {
         Warn("the stored order queue cannot be read (" + stored.queue.error + "); starting with an empty queue. Its text: " + Clipped(stored.queueText));
+        if (auto* splash = SplashScreenManager::instance) splash->ReportUnreadableFile("the order queue (" + stored.queue.error + ")");
+    }
     for (const std::string& d : stored.queue.dropped) Warn("stored order left out: " + d);
 
     long long elapsed = 0;
@@ -446,12 +448,10 @@ void OrderSystem::CarryOverLegacy(LegacyState& legacy) {
     }
     std::error_code ec;
     if (read.fromFile && std::filesystem::exists(legacy.file, ec)) {
-        std::filesystem::path aside = legacy.file;
-        aside += ".unreadable";
         if (read.record)
             std::filesystem::remove(legacy.file, ec);
-        else
-            std::filesystem::rename(legacy.file, aside, ec);
+        else if (auto aside = Engine::MoveAside(legacy.file))
+            Warn("the old order file is kept as " + aside->string());
     }
     Prefs::DeleteKey(tillwickDataKey);
     _carriedOver.clear();

@@ -387,6 +387,6 @@ TEST(OrderSystem, TheLegacyFileIsCarriedOverAndAnUnreadableOneSetAside) {
     g.PassGate();
     EXPECT_TRUE(g.delivery.drops.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "order.dat.unreadable"));
     EXPECT_TRUE(g.rt.platform.log->Contains("old order queue cannot be read"));
+    EXPECT_TRUE(g.rt.platform.log->Contains("the old order file is kept as " + file.string() + ".broken-"));
 }
