@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Benchmark.h"
+#include "app/ContactSheet.h"
 #include "app/DesktopSettings.h"
 #include "app/GameSession.h"
 #include "app/Showcase.h"
@@ -183,12 +184,24 @@ int RunApp(const AppOptions& options) {
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
     if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
+    if (!options.contactSheet.empty()) {
+        SheetCamera at = BuildContactSheet(game.scene());
+        sceneView.fixedCamera = true;
+        sceneView.cameraPosition = at.position;
+        sceneView.cameraAngles = at.angles;
+    }
+    const bool benchmark = options.benchmarkFrames > 0;
+    if (benchmark && !options.fixedCamera) {
+        // Down an aisle with racks either side and people walking: the view the numbers are for.
+        sceneView.fixedCamera = true;
+        sceneView.cameraPosition = {-1.2f, 1.65f, 10.5f};
+        sceneView.cameraAngles = {-55, 2};
+    }
     if (options.showcase) {
         int products = BuildShowcase(game.scene(), ShowcaseSize{});
         game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
     }
     sceneView.renderScale = options.renderScale > 0 ? options.renderScale : RenderScaleOfStep(Prefs::ResolutionLevel());
-    const bool benchmark = options.benchmarkFrames > 0;
     FrameTimer timer;
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
     if (benchmark) SDL_GL_SetSwapInterval(0);

@@ -1,6 +1,7 @@
 // The front-end's command line.
 #include "app/AppOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,7 @@ const char* kAppUsage =
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
     "  --benchmark N        time N frames of the showcase without frame cap or vsync, print the result\n"
+    "  --contact-sheet FILE every rack, box and product model side by side, saved as FILE.png\n"
     "  --version            print the version\n"
     "  --help               this list\n"
     "  --camera X,Y,Z,YAW,PITCH  look from a fixed place instead of the player's eyes\n";
@@ -84,6 +86,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--contact-sheet") {
+            if (!value(v) || v.empty()) return Fail(error, "--contact-sheet needs a file name");
+            o.contactSheet = v;
+            o.screenshot = v;
+            o.frames = std::max(o.frames, 5);
+            o.fastForward = std::max(o.fastForward, 10.0);
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--benchmark") {

@@ -19,7 +19,8 @@ struct AppOptions {
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;
     bool version = false;
-    bool showcase = false;       // every section open, racks stocked, figures walking
+    bool showcase = false;
+    std::filesystem::path contactSheet;  // every model side by side, saved as this PNG       // every section open, racks stocked, figures walking
     int benchmarkFrames = 0;     // > 0: the showcase timed without frame cap or vsync
     float renderScale = 0;       // 0: the settings' resolution step
     // A fixed camera for pictures (x, y, z in metres, yaw and pitch in degrees).

@@ -4,12 +4,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace Tillwick::App {
 
+namespace {
+
+double CpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+}  // namespace
+
 void FrameTimer::End() {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start).count();
+    if (_seen == _warmUp) {
+        _cpuStart = CpuMs(RUSAGE_SELF);
+        _mainStart = CpuMs(RUSAGE_THREAD);
+    }
     if (_seen++ >= _warmUp) _ms.push_back(ms);
+    _cpuEnd = CpuMs(RUSAGE_SELF);
+    _mainEnd = CpuMs(RUSAGE_THREAD);
 }
 
 double FrameTimer::Percentile(double p) const {
@@ -21,8 +39,10 @@ double FrameTimer::Percentile(double p) const {
 }
 
 std::string FrameTimer::Summary() const {
-    char text[160];
-    std::snprintf(text, sizeof text, "median %.2f ms, p99 %.2f ms over %d frames", Percentile(50), Percentile(99), measured());
+    char text[240];
+    double frames = std::max(1, measured() - 1);
+    std::snprintf(text, sizeof text, "median %.2f ms, p99 %.2f ms over %d frames; processor time per frame %.2f ms in all threads, %.2f ms in the main thread",
+                  Percentile(50), Percentile(99), measured(), (_cpuEnd - _cpuStart) / frames, (_mainEnd - _mainStart) / frames);
     return text;
 }
 

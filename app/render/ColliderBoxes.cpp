@@ -67,6 +67,8 @@ bool CollectColliderBoxes(Engine::Runtime& runtime, const ColliderDrawing& how, 
     bool solid = false;
     for (Engine::Collider* c : runtime.FindObjectsOfType<Engine::Collider>()) {
         if (!c->enabled() || Below(c->gameObject(), how.skip)) continue;
+        // The invisible walls that keep thrown things in the store.
+        if (c->gameObject()->layer() == Quillfen::StoreLayers::Bounds) continue;
         if (c->gameObject()->layer() == Quillfen::StoreLayers::Bounds) continue;  // never seen
         auto* target = c->gameObject()->GetComponentInParent<Quillfen::Interactable>();
         if (c->isTrigger() && !target) continue;

@@ -330,7 +330,7 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
     DrawInstances(list);
     // Let the rasteriser start on what is submitted while the rest is prepared.
     glFlush();
-    DrawSky(frame);
+    if (frame.outdoorsVisible) DrawSky(frame);
 
     if (!frame.blobs.empty()) {
         list.clear();

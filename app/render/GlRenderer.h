@@ -45,6 +45,7 @@ struct RenderFrame {
     std::vector<DrawInstance> instances;
     std::vector<DrawInstance> blobs;  // drawn blended after everything solid
     float renderScale = 1;            // below 1: drawn smaller and stretched to the window
+    bool outdoorsVisible = true;      // false: the sky cannot be seen, so it is not drawn
     std::vector<TextVertex> text;     // world texts, glyph quads in world space
     unsigned textAtlas = 0;           // the font atlas texture they sample
 };

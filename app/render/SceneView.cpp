@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_access.hpp>
 
 #include "app/PlayerDriver.h"
 #include "app/render/CharacterDrawing.h"
@@ -76,6 +77,13 @@ void FirstPerson(const Quillfen::ShopManager* shop, int width, int height, Scene
     frame.render.eye = eye ? eye->position() : Vector3(0);
 }
 
+bool SphereOnScreen(const Engine::Matrix4& m, const Vector3& c, float r) {
+    Engine::Vector4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+    for (const Engine::Vector4& p : {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1], rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]})
+        if (glm::dot(Vector3(p), c) + p.w < -r * glm::length(Vector3(p))) return false;
+    return true;
+}
+
 void UnitCube(Mesh& m) { m.AddBox(Vector3(0), Vector3(1), Vector3(1)); }
 
 // A flat square on the floor for the soft shadows, its uv running 0..1 across.
@@ -110,8 +118,15 @@ void SceneView::Dress(Quillfen::StoreWorld* world) {
     if (_dressedFor == world) return;
     _dressedFor = world;
     StoreDressing dressing = world ? BuildStoreDressing(world->data()) : StoreDressing{};
-    if (_dressing < 0) _dressing = _meshes.Add("store dressing", std::move(dressing.mesh));
-    else _meshes.Replace(_dressing, std::move(dressing.mesh));
+    if (_dressing < 0) {
+        _dressing = _meshes.Add("store dressing", std::move(dressing.mesh));
+        _outside = _meshes.Add("store surroundings", std::move(dressing.outside));
+    } else {
+        _meshes.Replace(_dressing, std::move(dressing.mesh));
+        _meshes.Replace(_outside, std::move(dressing.outside));
+    }
+    _door = dressing.door;
+    _doorRadius = dressing.doorRadius;
     _interior = dressing.interior;
     _sign = dressing.signPosition;
 }
@@ -183,6 +198,19 @@ SceneFrame SceneView::Build(int width, int height) {
             dressing.mesh = _dressing;
             frame.render.instances.push_back(dressing);
             frame.render.interior = _interior;
+            // From inside, the street is seen only through the open door: most frames
+            // need neither it nor the sky.
+            auto* shop = Quillfen::ShopManager::Instance();
+            bool doorOpen = shop && shop->shopGate && shop->shopGate->isOpen;
+            Vector3 e = frame.render.eye;
+            bool inside = e.x > _interior.min.x && e.x < _interior.max.x && e.z > _interior.min.z && e.z < _interior.max.z &&
+                          e.y < _interior.max.y;
+            Engine::Matrix4 viewProjection = frame.render.projection * frame.render.view;
+            frame.render.outdoorsVisible = !inside || (doorOpen && SphereOnScreen(viewProjection, _door, _doorRadius));
+            if (frame.render.outdoorsVisible) {
+                dressing.mesh = _outside;
+                frame.render.instances.push_back(dressing);
+            }
         }
     } else {
         frame.render.instances.clear();

@@ -59,7 +59,9 @@ private:
                      const Engine::Quaternion& rotation = Engine::Quaternion(1, 0, 0, 0)) const;
 
     MeshLibrary _meshes;
-    MeshLibrary::Id _cube = 0, _blob = 0, _dressing = -1;
+    MeshLibrary::Id _cube = 0, _blob = 0, _dressing = -1, _outside = -1;
+    Engine::Vector3 _door{0};
+    float _doorRadius = 0;
     Engine::Ref<Quillfen::StoreWorld> _dressedFor;
     std::unique_ptr<ModelDrawing> _models;
     std::unique_ptr<CharacterDrawing> _characters;

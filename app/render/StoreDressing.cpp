@@ -190,15 +190,19 @@ StoreDressing BuildStoreDressing(const Quillfen::StoreSceneData& store) {
         Floor(m, s.area.min, s.area.max, 0.0f, kTiles[s.expansion % 3], Surface::FloorTiles);
     }
     Vector2 lo = building.min, hi = building.max;
-    for (const auto& r : store.floors) Floor(m, r.min, r.max, 0.0f, {0.56f, 0.55f, 0.53f}, Surface::Pavement);
     Ceiling(m, building, height, out.interior);
+    // Everything outside: seen from inside only through the open door.
+    Mesh& o = out.outside;
+    for (const auto& r : store.floors) Floor(o, r.min, r.max, 0.0f, {0.56f, 0.55f, 0.53f}, Surface::Pavement);
     const Quillfen::SceneFixture* gate = store.FindFixture(Quillfen::StoreNames::EntranceGate);
     float doorLo = gate ? gate->position.x - gate->size.x * 0.5f : (lo.x + hi.x) * 0.5f - 1.2f;
     float doorHi = gate ? gate->position.x + gate->size.x * 0.5f : (lo.x + hi.x) * 0.5f + 1.2f;
     float doorTop = gate ? gate->size.y : 2.5f;
-    Facade(m, building, lo.y, doorLo, doorHi, doorTop, out);
-    OtherWalls(m, building);
-    Street(m, store.floors, building);
+    Facade(o, building, lo.y, doorLo, doorHi, doorTop, out);
+    OtherWalls(o, building);
+    Street(o, store.floors, building);
+    out.door = Vector3((doorLo + doorHi) * 0.5f, doorTop * 0.5f, lo.y);
+    out.doorRadius = glm::length(Vector2(doorHi - doorLo, doorTop)) * 0.5f;
 
     out.interior.present = true;
     out.interior.min = Vector3(lo.x, -0.5f, lo.y);

@@ -12,7 +12,10 @@
 namespace Tillwick::App {
 
 struct StoreDressing {
-    Mesh mesh;                  // everything static, in world space
+    Mesh mesh;                  // the inside: floors, ceiling, lamps (world space)
+    Mesh outside;               // façade, street, neighbours, ground
+    Engine::Vector3 door{0};    // the middle of the door's opening, and a sphere around it
+    float doorRadius = 0;
     InteriorLighting interior;  // the building's box and its lamp grid
     Engine::Vector3 signPosition{0};  // where the shop's name hangs over the door
 };

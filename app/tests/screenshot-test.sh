@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays past the splash without drawing, then draws a few frames of the store from inside
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
-# floor inside; the brick front, the pavement and the sky outside. Exit 77 (skipped) where
+# floor inside; the brick front, the pavement and the sky outside; and in the stocked
+# showcase store, a fridge full of orange and yellow cartons where an empty one is grey. Exit 77 (skipped) where
 # there is no virtual display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3
@@ -20,6 +21,7 @@ shot() {
 }
 shot inside --camera -4,1.7,8,40,-5
 shot street --camera 2,1.7,-8,0,-5
+shot stocked --showcase --camera -8.65,1.0,12.3,0,0
 # Regions as fractions of the picture, then the mean colour expected and how far off it may be.
 "$check" "$work/inside.png" 1280 720 \
   --mean 0.05 0.10 0.30 0.25 160 154 144 45 \
@@ -28,3 +30,5 @@ shot street --camera 2,1.7,-8,0,-5
   --mean 0.05 0.40 0.30 0.50 142 95 85 40 \
   --mean 0.30 0.85 0.70 0.95 154 158 163 40 \
   --mean 0.30 0.02 0.40 0.10 147 185 219 40
+"$check" "$work/stocked.png" 1280 720 \
+  --mean 0.30 0.30 0.70 0.70 184 162 91 40
