@@ -1,7 +1,10 @@
 // The store's physics and navigation under load: the full store (every section open,
-// racks in rows, boxes lying about) with aiming rays, rebakes and walking customers.
+// racks in rows, boxes lying about) with aiming rays, rebakes, rack changes, walking
+// customers and thrown boxes; arrival and the throws are counted, not timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -167,6 +170,224 @@ void BM_FortyAgentsFrame(benchmark::State& state) {
     state.counters["agents_moving"] = moving;
 }
 BENCHMARK(BM_FortyAgentsFrame)->Unit(benchmark::kMicrosecond);
+
+
+// ---- the world as the racks, hands and customers will load it ----
+
+// Walkable spots at least `spacing` apart on the full store's mesh, in a fixed order.
+std::vector<Vector3> Spots(FullStore& store, float spacing, std::size_t count) {
+    std::vector<Vector3> out;
+    Engine::NavigationSystem& nav = store.world->navigation();
+    for (const auto& sec : store.world->data().sections)
+        for (float z = sec.area.min.y + 0.8f; z < sec.area.max.y - 0.8f; z += spacing)
+            for (float x = sec.area.min.x + 0.8f; x < sec.area.max.x - 0.8f; x += spacing) {
+                Engine::NavPoint n = nav.Nearest({x, 0, z}, 0.3f);
+                if (!n.walkable || n.distance > 0.01f) continue;
+                bool clear = true;
+                for (const Vector3& o : out) clear = clear && glm::distance(o, n.position) >= spacing * 0.99f;
+                if (clear) out.push_back(n.position);
+            }
+    std::mt19937 rng(5);
+    std::shuffle(out.begin(), out.end(), rng);
+    if (out.size() > count) out.resize(count);
+    return out;
+}
+
+Engine::NavAgent* Walker(FullStore& store, const Vector3& at) {
+    GameObject* o = store.runtime.CreateObject("Customer");
+    o->SetLayer(Quillfen::StoreLayers::Characters);
+    o->transform.SetPosition(at);
+    o->AddComponent<Engine::CapsuleCollider>(0.3f, 1.8f, 1, Vector3(0, 0.9f, 0));
+    o->AddComponent<Engine::Rigidbody>()->SetKinematic(true);
+    auto* a = o->AddComponent<Engine::NavAgent>();
+    a->maxSpeed = 1.5f;
+    a->endReachedDistance = 0.2f;
+    return a;
+}
+
+float Flat(const Vector3& a, const Vector3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+// 60 agents sent to 60 spots: how many really get there, and how far off those that say so stand.
+void BM_SixtyAgentsToSixtySpots(benchmark::State& state) {
+    for (auto _ : state) {
+        FullStore store;
+        std::vector<Vector3> spots = Spots(store, 1.2f, 120);
+        std::vector<Engine::NavAgent*> agents;
+        for (int i = 0; i < 60; ++i) {
+            agents.push_back(Walker(store, spots[static_cast<std::size_t>(60 + i)]));
+            agents.back()->SetDestination(spots[static_cast<std::size_t>(i)]);
+        }
+        int arrived = 0, falseArrivals = 0;
+        float worstReported = 0, seconds = 0;
+        for (int f = 0; f < 60 * 60 && arrived < 60; ++f) {
+            store.runtime.Step(1.0f / 60);
+            arrived = 0;
+            for (std::size_t i = 0; i < agents.size(); ++i) {
+                if (!agents[i]->reachedEndOfPath()) continue;
+                float off = Flat(agents[i]->transform().position(), spots[i]);
+                worstReported = std::max(worstReported, off);
+                if (off <= agents[i]->endReachedDistance + 1e-3f) ++arrived; else ++falseArrivals;
+            }
+            seconds = static_cast<float>(f + 1) / 60;
+        }
+        state.counters["arrived"] = arrived;
+        state.counters["seconds"] = seconds;
+        state.counters["worst_reported_m"] = worstReported;
+        state.counters["false_arrival_frames"] = falseArrivals;
+    }
+}
+BENCHMARK(BM_SixtyAgentsToSixtySpots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 30 people walk in through the door while 30 walk out.
+void BM_ThirtyInThirtyOutThroughTheDoor(benchmark::State& state) {
+    for (auto _ : state) {
+        FullStore store;
+        std::vector<Vector3> inside;
+        for (const Vector3& s : Spots(store, 1.2f, 400))
+            if (s.x > -6 && s.x < 6 && s.z > 6 && s.z < 20 && inside.size() < 60) inside.push_back(s);
+        std::vector<Engine::NavAgent*> agents;
+        std::vector<Vector3> targets;
+        for (int i = 0; i < 30; ++i) {
+            Vector3 street(-12.0f + 0.9f * static_cast<float>(i), 0, -1.5f - 1.5f * static_cast<float>(i % 2));
+            agents.push_back(Walker(store, street));
+            targets.push_back(inside[static_cast<std::size_t>(i)]);
+            agents.push_back(Walker(store, inside[static_cast<std::size_t>(30 + i % 30)]));
+            targets.push_back({-12.0f + 0.9f * static_cast<float>(i), 0, -3.0f - 1.5f * static_cast<float>(i % 2)});
+        }
+        for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(targets[i]);
+        int done = 0;
+        float seconds = 0;
+        for (int f = 0; f < 60 * 90 && done < 60; ++f) {
+            store.runtime.Step(1.0f / 60);
+            done = 0;
+            for (auto* a : agents) done += a->reachedDestination();
+            seconds = static_cast<float>(f + 1) / 60;
+        }
+        state.counters["through"] = done;
+        state.counters["seconds"] = seconds;
+    }
+}
+BENCHMARK(BM_ThirtyInThirtyOutThroughTheDoor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Moving one rack to another free spot: the tiles rebuilt and their cost in the frame.
+void BM_RackChangeFullStore(benchmark::State& state) {
+    FullStore store;
+    GameObject* rack = nullptr;
+    for (auto* o : store.runtime.FindObjectsOfType<Engine::NavObstacle>())
+        if (o->gameObject()->name == "Rack") rack = o->gameObject();
+    Engine::NavigationSystem& nav = store.world->navigation();
+    Vector3 home = rack->transform.position();
+    int flip = 0, tiles = 0, updates = 0;
+    for (auto _ : state) {
+        rack->transform.SetPosition(home + Vector3(0, 0, (flip++ % 2) ? 0.0f : 0.8f));
+        int before = nav.tilesRebuilt();
+        benchmark::DoNotOptimize(nav.navMesh());
+        tiles += nav.tilesRebuilt() - before;
+        ++updates;
+    }
+    state.counters["tiles_per_change"] = static_cast<double>(tiles) / updates;
+}
+BENCHMARK(BM_RackChangeFullStore)->Unit(benchmark::kMicrosecond);
+
+// 60 walking agents, 200 loose boxes (a few thrown again each second), a rack placed every
+// second: the frame's p50, p99 and worst, and what each rack change cost.
+void BM_LoadedStoreFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        FullStore store;
+        std::mt19937 rng(17);
+        std::vector<Vector3> spots = Spots(store, 1.2f, 300);
+        std::uniform_int_distribution<std::size_t> pick(0, spots.size() - 1);
+        std::vector<Engine::NavAgent*> agents;
+        for (int i = 0; i < 60; ++i) {
+            agents.push_back(Walker(store, spots[pick(rng)]));
+            agents.back()->SetDestination(spots[pick(rng)]);
+        }
+        std::vector<Engine::Rigidbody*> boxes;
+        for (auto* b : store.runtime.FindObjectsOfType<Engine::Rigidbody>())
+            if (!b->isKinematic()) boxes.push_back(b);
+        while (boxes.size() < 200) {
+            Vector3 at = spots[pick(rng)] + Vector3(0, 0.2f, 0);
+            GameObject* o = store.runtime.CreateObject("Box");
+            o->SetLayer(RacksAndBoxes);
+            o->transform.SetPosition(at);
+            o->AddComponent<Engine::BoxCollider>(Vector3(0.5f, 0.4f, 0.5f));
+            boxes.push_back(o->AddComponent<Engine::Rigidbody>(2.0f));
+        }
+        std::vector<GameObject*> racks;
+        for (auto* o : store.runtime.FindObjectsOfType<Engine::NavObstacle>())
+            if (o->gameObject()->name == "Rack") racks.push_back(o->gameObject());
+        store.runtime.StepSeconds(2);
+        Engine::NavigationSystem& nav = store.world->navigation();
+        std::vector<double> frames, changes;
+        std::uniform_real_distribution<float> angle(0, 6.2831853f);
+        for (int f = 0; f < 60 * 30; ++f) {
+            if (f % 60 == 0) {  // a rack lifted and put down a little further on
+                GameObject* r = racks[(static_cast<std::size_t>(f) / 60) % racks.size()];
+                r->transform.SetPosition(r->transform.position() + Vector3(0, 0, (f / 60) % 2 ? -0.6f : 0.6f));
+            }
+            if (f % 12 == 0) {  // a box thrown
+                Engine::Rigidbody* b = boxes[(static_cast<std::size_t>(f) / 12) % boxes.size()];
+                float a = angle(rng);
+                b->SetVelocity(Vector3(std::sin(a) * 7.07f, 7.07f, std::cos(a) * 7.07f));
+            }
+            for (auto* a : agents)
+                if (a->reachedEndOfPath()) a->SetDestination(spots[pick(rng)]);
+            int updates = nav.tileUpdateCount();
+            auto t0 = std::chrono::steady_clock::now();
+            store.runtime.Step(1.0f / 60);
+            frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            if (nav.tileUpdateCount() != updates) changes.push_back(nav.lastTileUpdateMilliseconds() * 1000);
+        }
+        std::sort(frames.begin(), frames.end());
+        auto at = [&](double q) { return frames[static_cast<std::size_t>(q * static_cast<double>(frames.size() - 1))]; };
+        state.counters["frame_p50_us"] = at(0.5);
+        state.counters["frame_p99_us"] = at(0.99);
+        state.counters["frame_worst_us"] = frames.back();
+        double sum = 0, worst = 0;
+        for (double c : changes) sum += c, worst = std::max(worst, c);
+        state.counters["rack_change_mean_us"] = changes.empty() ? 0 : sum / static_cast<double>(changes.size());
+        state.counters["rack_change_worst_us"] = worst;
+        state.counters["agents"] = static_cast<double>(agents.size());
+        state.counters["boxes"] = static_cast<double>(boxes.size());
+    }
+}
+BENCHMARK(BM_LoadedStoreFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Boxes thrown from inside the open hall: how many end where the player cannot reach.
+void BM_ThrowsStayInside(benchmark::State& state) {
+    const bool random = state.range(0) != 0;
+    for (auto _ : state) {
+        Engine::HeadlessPlatform platform;
+        Engine::Runtime runtime{platform.services(), 7};
+        std::vector<std::string> errors;
+        Quillfen::StoreWorld* world = Quillfen::LoadStoreScene(runtime, Quillfen::DefaultAssetsFolder(), errors);
+        std::mt19937 rng(2027);
+        std::uniform_real_distribution<float> x(-5.3f, 5.3f), z(6.8f, 19.3f), yaw(0, 6.2831853f), pitch(-0.5236f, 0.5236f), speed(0, 25);
+        std::vector<Engine::Rigidbody*> boxes;
+        for (int i = 0; i < 200; ++i) {
+            GameObject* o = runtime.CreateObject("Box");
+            o->transform.SetPosition({x(rng), 1.5f, z(rng)});
+            o->AddComponent<Engine::BoxCollider>(Vector3(0.5f, 0.4f, 0.5f));
+            auto* b = o->AddComponent<Engine::Rigidbody>(2.0f);
+            float y = yaw(rng), p = pitch(rng) + 0.7854f, v = random ? speed(rng) : 10.0f;
+            b->SetVelocity(Vector3(std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)) * v);
+            boxes.push_back(b);
+        }
+        runtime.StepSeconds(10);
+        int outside = 0, below = 0;
+        for (auto* b : boxes) {
+            Vector3 p = b->transform().position();
+            bool reachable = p.y > -0.5f && (world->data().sections[0].area.Contains({p.x, p.z}) ||
+                                            std::any_of(world->data().floors.begin(), world->data().floors.end(),
+                                                        [&](auto& f) { return f.Contains({p.x, p.z}); }));
+            outside += !reachable;
+            below += p.y < -0.5f;
+        }
+        state.counters["outside"] = outside;
+        state.counters["below_floor"] = below;
+    }
+}
+BENCHMARK(BM_ThrowsStayInside)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -96,6 +96,8 @@ void BuildStore(Runtime& rt, GameScene& scene) {
     auto* cam = rt.CreateObject("PlayerCamera");
     scene.shop->virtualCam = cam->AddComponent<Engine::Camera>();
     scene.shop->HoldingCam = Child(rt, cam, "HoldingCamera")->AddComponent<Engine::Camera>();
+    scene.shop->HoldingCam->inRig = false;  // draws held things over the view; never the view
+    scene.cameraBrain = rt.CreateObject("CameraBrain")->AddComponent<Engine::CameraBrain>();
     scene.shop->playerFPS = cam;
     scene.shop->ShopUIPanel = Child(rt, scene.hud->gameObject(), "ShopUIPanel", false);
 

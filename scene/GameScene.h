@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/runtime/CameraRig.h"
 #include "platform/runtime/Runtime.h"
 
 namespace QuillfenMonetization::AdsManagement {
@@ -37,6 +38,7 @@ struct GameScene {
     std::shared_ptr<const ModelLibrary> models;  // racks, boxes and items as authored parts
     Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;
+    Engine::CameraBrain* cameraBrain = nullptr;  // the view: the live camera, blended
     Engine::AnimatorLibrary animations;     // the characters' and props' controllers, by name
     OrderSystem* orders = nullptr;
     CartSystem* cart = nullptr;

@@ -123,6 +123,10 @@ private:
     bool _written = false;
     Vector3 _velocity{0};
     float _appliedSpeed = -1;
+    bool _appliedGhost = false;
+    double _windowTime = -1;  // start of the window its progress is judged over
+    Vector3 _windowStart{0};
+    double _ghostUntil = -1;
     mutable float _remaining = std::numeric_limits<float>::infinity();
     mutable std::uint64_t _remainingFrame = ~std::uint64_t{0};
 };

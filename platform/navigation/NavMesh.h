@@ -26,7 +26,7 @@ struct NavMeshSettings {
     float regionMergeSize = 20.0f;
     float edgeMaxLength = 12.0f;
     float edgeMaxError = 1.3f;
-    int tileSize = 40;  // cells per tile side
+    int tileSize = 24;  // cells per tile side: small enough that one rack change is cheap
 };
 
 // A rectangle on the floor plan (x, z) whose tiles are to be built again.

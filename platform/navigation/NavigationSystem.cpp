@@ -170,7 +170,7 @@ void NavigationSystem::Remember(NavObstacle& o) {
     o._known = true;
 }
 
-NavMeshInput NavigationSystem::GatherInput() const {
+NavMeshInput NavigationSystem::GatherInput(const std::vector<NavArea>* near, float margin) const {
     NavMeshInput input;
     for (const NavSurface* s : _surfaces) {
         const Transform& t = s->gameObject()->transform;
@@ -180,9 +180,18 @@ NavMeshInput NavigationSystem::GatherInput() const {
         input.AddQuad(t.TransformPoint({c.x - h.x, top, c.z - h.z}), t.TransformPoint({c.x + h.x, top, c.z - h.z}),
                       t.TransformPoint({c.x + h.x, top, c.z + h.z}), t.TransformPoint({c.x - h.x, top, c.z + h.z}));
     }
+    auto close = [&](const NavObstacle& o) {
+        if (!near) return true;
+        if (!o._known || !o._inMesh) return false;  // Remember ran at the poll: nothing to cut
+        for (const NavArea& a : *near)
+            if (o._areaMin.x <= a.max.x + margin && o._areaMax.x >= a.min.x - margin && o._areaMin.y <= a.max.y + margin &&
+                o._areaMax.y >= a.min.y - margin)
+                return true;
+        return false;
+    };
     for (const NavObstacle* o : _obstacles) {
         NavObstacleVolume v;
-        if (VolumeOf(*o, v)) input.obstacles.push_back(std::move(v));
+        if (close(*o) && VolumeOf(*o, v)) input.obstacles.push_back(std::move(v));
     }
     return input;
 }
@@ -226,7 +235,10 @@ void NavigationSystem::PollObstacles() {
 
 void NavigationSystem::UpdateTiles() {
     auto start = std::chrono::steady_clock::now();
-    std::vector<std::pair<int, int>> tiles = _mesh->RebuildTiles(GatherInput(), _dirtyAreas, &_error);
+    // Only obstacles that can reach into the tiles being rebuilt (a tile and its border
+    // around each change) are gathered.
+    float margin = 2.0f * static_cast<float>(settings.tileSize) * settings.cellSize;
+    std::vector<std::pair<int, int>> tiles = _mesh->RebuildTiles(GatherInput(&_dirtyAreas, margin), _dirtyAreas, &_error);
     _dirtyAreas.clear();
     ++_tileUpdates;
     _tilesRebuilt += static_cast<int>(tiles.size());
@@ -302,13 +314,15 @@ void NavigationSystem::MakeCrowd() {
 
 void NavigationSystem::ApplyParams(NavAgent& a) {
     float speed = a.canMove ? a.maxSpeed : 0.0f;
-    if (a._index < 0 || speed == a._appliedSpeed) return;
+    bool ghost = _runtime.time().time < a._ghostUntil;
+    if (a._index < 0 || (speed == a._appliedSpeed && ghost == a._appliedGhost)) return;
     dtCrowdAgentParams p{};
     p.radius = a.radius;
     p.height = a.height;
     p.maxAcceleration = a.maxAcceleration;
     p.maxSpeed = speed;
-    p.collisionQueryRange = a.radius * 12.0f;
+    // A stuck agent sees no neighbours for a moment, so it slips out of the knot.
+    p.collisionQueryRange = ghost ? a.radius * 0.01f : a.radius * 12.0f;
     p.pathOptimizationRange = a.radius * 30.0f;
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
@@ -317,6 +331,27 @@ void NavigationSystem::ApplyParams(NavAgent& a) {
     p.userData = &a;
     _crowd->updateAgentParameters(a._index, &p);
     a._appliedSpeed = speed;
+    a._appliedGhost = ghost;
+}
+
+// Agents that walk and walk but get nowhere (knotted with others in an aisle or a door)
+// are let through the others for a moment.
+void NavigationSystem::WatchProgress(NavAgent& a, double now) {
+    bool walking = a._hasPath && !a._arrived && !a._pending && !a._searchRequested && a.canMove;
+    Vector3 p = a.transform().position();
+    if (!walking) {
+        a._windowTime = -1;
+        return;
+    }
+    if (a._windowTime < 0) {
+        a._windowTime = now;
+        a._windowStart = p;
+        return;
+    }
+    if (now - a._windowTime < kStuckWindow) return;
+    if (std::hypot(p.x - a._windowStart.x, p.z - a._windowStart.z) < kStuckDistance) a._ghostUntil = now + kGhostTime;
+    a._windowTime = now;
+    a._windowStart = p;
 }
 
 void NavigationSystem::AddToCrowd(NavAgent& a) {
@@ -457,6 +492,7 @@ void NavigationSystem::Update(float dt) {
         }
         a->_waitingSince = -1;
         FollowArrival(*a);
+        WatchProgress(*a, now);
         ApplyParams(*a);
         if (a->_searchRequested) StartRequest(*a);
         const float* np = _crowd->getAgent(a->_index)->npos;

@@ -48,12 +48,18 @@ public:
     double lastTileUpdateMilliseconds() const { return _tileUpdateMs; }
     // An agent that cannot join the mesh for this long answers that its destination is unreachable.
     static constexpr double kOffMeshPatience = 0.5;
+    // An agent that walked less than kStuckDistance in kStuckWindow seconds slips through
+    // the others for kGhostTime seconds.
+    static constexpr double kStuckWindow = 3.0;
+    static constexpr float kStuckDistance = 1.0f;
+    static constexpr double kGhostTime = 1.5;
 
     NavPoint Nearest(const Vector3& position, float maxDistance = 2.0f);
     NavPath FindPath(const Vector3& from, const Vector3& to);
 
-    // What the next bake would be made of.
-    NavMeshInput GatherInput() const;
+    // What the next bake would be made of; with `near`, only the obstacles within `margin`
+    // of those areas (as the mesh was last told of them).
+    NavMeshInput GatherInput(const std::vector<NavArea>* near = nullptr, float margin = 0) const;
 
     void Update(float dt) override;
 
@@ -77,6 +83,7 @@ private:
     void Remember(NavObstacle& o);
     void MarkUnreachable(NavAgent& a);
     void FollowArrival(NavAgent& a);
+    void WatchProgress(NavAgent& a, double now);
     void Bake();
     void MakeCrowd();
     void AddToCrowd(NavAgent& a);

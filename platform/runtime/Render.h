@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Component.h"
 
@@ -31,12 +32,25 @@ private:
     std::map<std::string, float> _floats;
 };
 
-// A camera of the rig: the highest-priority enabled one is live.
+// A camera of the rig: the highest-priority enabled one is live (CameraBrain blends to it).
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
     int priority = 10;
     float nearClip = 0.05f, farClip = 500;
+    bool inRig = true;  // false for a camera drawn on its own (the held-object overlay)
+
+    // Grows each time a camera is enabled: among equal priorities the latest wins.
+    std::uint64_t enabledOrder() const { return _enabledOrder; }
+    // Every enabled camera of every runtime, in the order they were enabled.
+    static const std::vector<Camera*>& Enabled();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::uint64_t _enabledOrder = 0;
 };
 
 }  // namespace Tillwick::Engine
