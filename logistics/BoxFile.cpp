@@ -104,7 +104,7 @@ public:
         }
         auto itemIndex = _boxes.Int32(*object, 2);
         if (!itemIndex) return itemIndex.error();
-        auto orderType = _boxes.Enum(*object, 3);
+        auto orderType = _boxes.Enum(*object, 3, {kOrderTypeClass, 0, kLastOrderType});
         if (!orderType) return orderType.error();
         auto quantity = _boxes.Int32(*object, 4);
         if (!quantity) return quantity.error();

@@ -21,7 +21,7 @@ Nrbf::Result<OrderItemAsync> ReadOrder(const Nrbf::View& view, const Nrbf::Value
     if (!index) return index.error();
     auto quantity = view.Int32(*object, "quantity");
     if (!quantity) return quantity.error();
-    auto type = view.Enum(*object, "type");
+    auto type = view.Enum(*object, "type", {kOrderTypeClass, 0, kLastOrderType});
     if (!type) return type.error();
     auto delivered = view.Boolean(*object, "delivered");
     if (!delivered) return delivered.error();

@@ -7,13 +7,14 @@
 
 namespace Tillwick::Quillfen {
 
-// Stored as its number in save files; a file may hold any Int32 here.
+// Stored as its number in save files; readers accept only these two.
 enum class OrderType : std::int32_t {
     Product = 0,
     Furniture = 1,
 };
 
 inline constexpr std::string_view kOrderTypeClass = "Tillwick.Quillfen.OrderType";
+inline constexpr std::int32_t kLastOrderType = 1;
 
 constexpr std::string_view ToString(OrderType type) {
     switch (type) {

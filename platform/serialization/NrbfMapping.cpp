@@ -64,14 +64,20 @@ Result<float> View::AsSingle(std::uint32_t object, std::string_view name, const 
     return v.AsSingle();
 }
 
-Result<std::int32_t> View::AsEnum(std::uint32_t object, std::string_view name, const Value& v) const {
-    if (v.IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(v.AsInt64());
-    if (v.IsObject() && _doc.objects[v.ObjectIndex()].kind == ObjectKind::Class) {
-        // A boxed enum holds one member; its position saves the search.
+Result<std::int32_t> View::AsEnum(std::uint32_t object, std::string_view name, const Value& v, const EnumType& type) const {
+    const Value* number = nullptr;
+    if (v.IsPrimitive(PrimitiveType::Int32)) {
+        number = &v;
+    } else if (v.IsObject() && IsClass(v.ObjectIndex(), type.className) && _doc.objects[v.ObjectIndex()].count == 1) {
         const Value* boxed = _doc.Member(v.ObjectIndex(), "value__", 0);
-        if (boxed && boxed->IsPrimitive(PrimitiveType::Int32)) return static_cast<std::int32_t>(boxed->AsInt64());
+        if (boxed && boxed->IsPrimitive(PrimitiveType::Int32)) number = boxed;
     }
-    return Mismatch(object, name, v, "an Int32 enumeration value");
+    if (!number) return Mismatch(object, name, v, "a " + std::string(type.className));
+    const auto value = static_cast<std::int32_t>(number->AsInt64());
+    if (value < type.min || value > type.max)
+        return Error{At(*number, object), "member '" + std::string(name) + "' of " + _doc.ClassOf(object).name + " is " + std::to_string(value) +
+                                              ", not a value of " + std::string(type.className)};
+    return value;
 }
 
 Result<bool> View::Boolean(std::uint32_t object, std::string_view name) const {
@@ -92,10 +98,10 @@ Result<float> View::Single(std::uint32_t object, std::string_view name) const {
     return AsSingle(object, name, **v);
 }
 
-Result<std::int32_t> View::Enum(std::uint32_t object, std::string_view name) const {
+Result<std::int32_t> View::Enum(std::uint32_t object, std::string_view name, const EnumType& type) const {
     auto v = Member(object, name);
     if (!v) return v.error();
-    return AsEnum(object, name, **v);
+    return AsEnum(object, name, **v, type);
 }
 
 Result<std::optional<std::string>> View::String(std::uint32_t object, std::string_view name) const {

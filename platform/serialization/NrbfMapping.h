@@ -15,6 +15,14 @@
 
 namespace Tillwick::Engine::Nrbf {
 
+// An enumeration as a stream holds it: the enum's class, and its defined values, which
+// run without gaps from `min` to `max`.
+struct EnumType {
+    std::string_view className;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+
 // Reads members by name, never by position, and ignores library names.
 class View {
 public:
@@ -32,9 +40,9 @@ public:
     Result<bool> Boolean(std::uint32_t object, std::string_view name) const;
     Result<std::int32_t> Int32(std::uint32_t object, std::string_view name) const;
     Result<float> Single(std::uint32_t object, std::string_view name) const;
-    // An enumeration member: the boxed form BinaryFormatter writes (a record of the enum's
-    // class with one Int32 `value__`), or a plain Int32.
-    Result<std::int32_t> Enum(std::uint32_t object, std::string_view name) const;
+    // An enumeration member: the boxed form BinaryFormatter writes (a record of exactly the
+    // enum's class with one Int32 `value__`), or a plain Int32; only its defined values.
+    Result<std::int32_t> Enum(std::uint32_t object, std::string_view name, const EnumType& type) const;
     Result<std::optional<std::string>> String(std::uint32_t object, std::string_view name) const;
     // Primitive arrays; nullopt when the member is null.
     Result<std::optional<std::vector<float>>> SingleArray(std::uint32_t object, std::string_view name) const;
@@ -47,7 +55,7 @@ public:
     Result<bool> AsBoolean(std::uint32_t object, std::string_view name, const Value& v) const;
     Result<std::int32_t> AsInt32(std::uint32_t object, std::string_view name, const Value& v) const;
     Result<float> AsSingle(std::uint32_t object, std::string_view name, const Value& v) const;
-    Result<std::int32_t> AsEnum(std::uint32_t object, std::string_view name, const Value& v) const;
+    Result<std::int32_t> AsEnum(std::uint32_t object, std::string_view name, const Value& v, const EnumType& type) const;
 
     std::string Describe(const Value& value) const;  // "Int32", "null", "an object of Foo", ...
 
@@ -97,7 +105,7 @@ public:
     Result<bool> Boolean(std::uint32_t object, std::size_t i) const { return _view.AsBoolean(object, _members[i], Get(object, i)); }
     Result<std::int32_t> Int32(std::uint32_t object, std::size_t i) const { return _view.AsInt32(object, _members[i], Get(object, i)); }
     Result<float> Single(std::uint32_t object, std::size_t i) const { return _view.AsSingle(object, _members[i], Get(object, i)); }
-    Result<std::int32_t> Enum(std::uint32_t object, std::size_t i) const { return _view.AsEnum(object, _members[i], Get(object, i)); }
+    Result<std::int32_t> Enum(std::uint32_t object, std::size_t i, const EnumType& type) const { return _view.AsEnum(object, _members[i], Get(object, i), type); }
 
 private:
     const View& _view;

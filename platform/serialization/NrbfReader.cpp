@@ -95,6 +95,19 @@ public:
         return _sparse.emplace(id, value).second;
     }
 
+    // Bytes it holds, and would hold once `id` were in.
+    std::size_t Footprint() const { return _dense.capacity() * sizeof(std::uint32_t) + _sparse.size() * kSparseEntryBytes; }
+    std::size_t FootprintWith(std::int32_t id, std::uint64_t denseLimit) const {
+        std::uint64_t key = Key(id);
+        if (key < _dense.size()) return Footprint();
+        if (key <= 2 * denseLimit + 1) {
+            std::uint64_t grown = std::max<std::uint64_t>(key + 1, 2 * _dense.size());
+            // The old table is held while the new one is filled.
+            return Footprint() + static_cast<std::size_t>(std::max<std::uint64_t>(grown, _dense.capacity())) * sizeof(std::uint32_t);
+        }
+        return Footprint() + kSparseEntryBytes;
+    }
+
     std::uint32_t Find(std::int32_t id) const {
         std::uint64_t key = Key(id);
         if (key < _dense.size() && _dense[key] != kNone) return _dense[key];
@@ -104,6 +117,9 @@ public:
     }
 
 private:
+    // A node of the hash map with its share of the buckets and the allocator's overhead.
+    static constexpr std::size_t kSparseEntryBytes = 48;
+
     // Positive and negative ids interleaved: 0, -1, 1, -2, 2, ...
     static std::uint64_t Key(std::int32_t id) {
         return id >= 0 ? 2 * static_cast<std::uint64_t>(id) : 2 * static_cast<std::uint64_t>(-static_cast<std::int64_t>(id)) - 1;
@@ -117,7 +133,9 @@ class Parser {
 public:
     Parser(std::span<const std::uint8_t> in, const Limits& limits) : _in(in), _limits(limits) {
         _valueBudget = limits.maxValues ? limits.maxValues : std::max<std::uint64_t>(65536, 4ull * in.size());
-        // Typical records take 16 bytes per object and 4 per value; guesses only, to save regrowing.
+        _memoryBudget = limits.maxMemory ? limits.maxMemory : 16ull * in.size() + (1u << 20);
+        // Typical records take 16 bytes per object and 4 per value; guesses only, to save
+        // regrowing, and together well inside the memory budget.
         _doc.objects.reserve(in.size() / 16);
         _doc.values.reserve(in.size() / 4);
         _objectIds.Reserve(in.size() / 16 + 16);
@@ -152,6 +170,8 @@ private:
     bool _backwardReference = false;  // some reference points at its owner or an earlier object
     std::vector<Frame> _stack;
     std::uint64_t _valueBudget = 0;
+    std::uint64_t _memoryBudget = 0;
+    std::uint64_t _heldBytes = 0;  // strings, layouts and array shapes, as they are read
     std::int32_t _rootId = 0;
 
     bool Fail(std::size_t offset, std::string message) {
@@ -160,6 +180,54 @@ private:
     }
 
     std::size_t Left() const { return _in.size() - _pos; }
+
+    // What the reader holds now: the document's tables at their capacity, the id tables,
+    // the references still to resolve, and what strings and layouts took.
+    std::uint64_t Footprint() const {
+        return _doc.values.capacity() * sizeof(Value) + _doc.objects.capacity() * sizeof(Object) + _unresolved.capacity() * sizeof(Pending) +
+               _objectIds.Footprint() + _libraryIds.Footprint() + _heldBytes +
+               (_doc.strings.capacity() + _doc.libraries.capacity()) * sizeof(std::string) + _doc.classes.capacity() * sizeof(ClassInfo) +
+               _doc.arrays.capacity() * sizeof(ArrayInfo) + _stack.capacity() * sizeof(Frame);
+    }
+
+    [[gnu::noinline]] bool OverBudget(std::size_t at) {
+        return Fail(at, "the stream claims more than its " + std::to_string(_in.size()) + " bytes can hold (limit " +
+                            std::to_string(_memoryBudget) + " bytes of memory)");
+    }
+
+    bool Hold(std::uint64_t bytes, std::size_t at) {
+        _heldBytes += bytes;
+        return Footprint() <= _memoryBudget || OverBudget(at);
+    }
+
+    // Room for `needed` elements, growing as a vector would unless that would break the
+    // budget; while it regrows, the old buffer and the new one are both held.
+    template <class T>
+    bool Fit(std::vector<T>& v, std::size_t needed, std::size_t at) {
+        if (needed <= v.capacity()) [[likely]]
+            return true;
+        const std::uint64_t others = Footprint() - v.capacity() * sizeof(T);
+        auto peak = [&](std::uint64_t cap) { return others + (v.capacity() + cap) * sizeof(T); };
+        if (peak(needed) > _memoryBudget) return OverBudget(at);
+        // Double when that fits, else as far as the budget reaches: never one step at a time.
+        const std::uint64_t reach = (_memoryBudget - others) / sizeof(T) - v.capacity();
+        const std::uint64_t cap = std::max<std::uint64_t>(needed, std::min<std::uint64_t>(2 * v.capacity(), reach));
+        v.reserve(static_cast<std::size_t>(cap));
+        return true;
+    }
+
+    // Room for one more of a table the document grows by one at a time.
+    template <class T>
+    bool FitOne(std::vector<T>& v, std::size_t at) { return Fit(v, v.size() + 1, at); }
+
+    // The dense part of an id table may grow only as far as the budget allows; beyond
+    // that, ids go to the hash map, and when even that does not fit the stream is refused.
+    bool FitId(const IdTable& table, std::int32_t id, std::uint64_t& denseLimit, std::size_t at) {
+        const std::uint64_t others = Footprint() - table.Footprint();
+        if (others + table.FootprintWith(id, denseLimit) <= _memoryBudget) return true;
+        denseLimit = 0;
+        return others + table.FootprintWith(id, denseLimit) <= _memoryBudget || OverBudget(at);
+    }
 
     // Honest writers never number past one id per object, value and library.
     std::uint64_t DenseIdLimit() const { return 2 * (_doc.objects.size() + _doc.values.size()) + 1024; }
@@ -232,6 +300,7 @@ private:
             return Fail(at, std::string(what) + " of " + std::to_string(length) + " bytes is over the limit of " + std::to_string(_limits.maxStringBytes));
         if (length > Left())
             return Fail(at, std::string(what) + " of " + std::to_string(length) + " bytes runs past the end of data");
+        if (length > 15 && !Hold(length + 1, at)) return false;  // longer than fits in the string itself
         const std::uint8_t* s = _in.data() + _pos;
         for (std::size_t i = 0; i < length;) {
             if (s[i] < 0x80) {  // names are nearly always ASCII
@@ -253,11 +322,13 @@ private:
             return Fail(at, "too many members and elements (limit " + std::to_string(_valueBudget) + ")");
         if (_doc.objects.size() >= _limits.maxObjects)
             return Fail(at, "too many objects (limit " + std::to_string(_limits.maxObjects) + ")");
-        return true;
+        return Fit(_doc.values, _doc.values.size() + static_cast<std::size_t>(count), at) && FitOne(_doc.objects, at);
     }
 
     bool Register(std::int32_t id, std::uint32_t object, std::size_t at) {
-        if (!_objectIds.Insert(id, object, DenseIdLimit())) return Fail(at, "object id " + std::to_string(id) + " is used twice");
+        std::uint64_t denseLimit = DenseIdLimit();
+        if (!FitId(_objectIds, id, denseLimit, at)) return false;
+        if (!_objectIds.Insert(id, object, denseLimit)) return Fail(at, "object id " + std::to_string(id) + " is used twice");
         _doc.objects[object].id = id;
         _doc.objects[object].offset = static_cast<std::uint32_t>(at);
         return true;
@@ -278,8 +349,10 @@ private:
         std::int32_t id;
         std::string name;
         if (!I32(id, "library record") || !String(name, "library name")) return false;
+        std::uint64_t denseLimit = DenseIdLimit();
+        if (!FitOne(_doc.libraries, at) || !FitId(_libraryIds, id, denseLimit, at)) return false;
         std::uint32_t index = _doc.AddLibrary(std::move(name));
-        if (!_libraryIds.Insert(id, index, DenseIdLimit())) return Fail(at, "library id " + std::to_string(id) + " is used twice");
+        if (!_libraryIds.Insert(id, index, denseLimit)) return Fail(at, "library id " + std::to_string(id) + " is used twice");
         return true;
     }
 
@@ -344,7 +417,7 @@ private:
             }
             case PrimitiveType::Decimal: {
                 std::string text;
-                if (!String(text, "Decimal")) return false;
+                if (!String(text, "Decimal") || !FitOne(_doc.strings, at)) return false;
                 _doc.strings.push_back(std::move(text));
                 out.bits = _doc.strings.size() - 1;
                 return true;
@@ -402,6 +475,7 @@ private:
         if (static_cast<std::uint32_t>(memberCount) > _limits.maxMembers)
             return Fail(countAt, "class " + info.name + " has " + std::to_string(memberCount) + " members (limit " + std::to_string(_limits.maxMembers) + ")");
         if (static_cast<std::size_t>(memberCount) > Left()) return Fail(countAt, "member count " + std::to_string(memberCount) + " runs past the end of data");
+        if (!Hold(static_cast<std::uint64_t>(memberCount) * sizeof(MemberInfo), countAt)) return false;
         info.members.resize(static_cast<std::size_t>(memberCount));
         for (MemberInfo& member : info.members)
             if (!String(member.name, "member name")) return false;
@@ -412,7 +486,7 @@ private:
                 if (!TypeDetails(member.type)) return false;
         }
         if (!system && !LibraryRef(info.library, "class record")) return false;
-        if (!Reserve(info.members.size(), at)) return false;
+        if (!Reserve(info.members.size(), at) || !FitOne(_doc.classes, at)) return false;
         classIndex = _doc.AddClass(std::move(info));
         return true;
     }
@@ -490,7 +564,7 @@ private:
             case RecordType::BinaryObjectString: {
                 std::string text;
                 if (!I32(id, "string record") || !String(text, "string")) return false;
-                if (!Reserve(0, at)) return false;
+                if (!Reserve(0, at) || !FitOne(_doc.strings, at)) return false;
                 index = _doc.NewString(std::move(text));
                 return Register(id, index, at);
             }
@@ -546,7 +620,7 @@ private:
             }
         }
         if (!BinaryTypeByte(info.element.type) || !TypeDetails(info.element)) return false;
-        if (!Reserve(0, at)) return false;
+        if (!Reserve(0, at) || !FitOne(_doc.arrays, at) || !Hold(2 * sizeof(std::int32_t) * static_cast<std::uint64_t>(rank), at)) return false;
         if (rank == 1) info.lengths.clear();  // a one-dimensional array's length is its count
         bool primitive = info.element.type == BinaryType::Primitive;
         PrimitiveType elementType = info.element.primitive;
@@ -562,6 +636,7 @@ private:
     bool PushFrame(std::uint32_t index, std::size_t at) {
         if (_doc.objects[index].count == 0) return true;
         if (_stack.size() >= _limits.maxDepth) return Fail(at, "records nested deeper than " + std::to_string(_limits.maxDepth));
+        if (!FitOne(_stack, at)) return false;
         _stack.push_back({index, 0});
         return true;
     }
@@ -636,6 +711,7 @@ private:
                 case RecordType::MemberReference: {
                     std::int32_t id;
                     if (!I32(id, "reference")) return false;
+                    if (!FitOne(_unresolved, at)) return false;
                     Value& v = _doc.values[slot];
                     v = Value::Ref(static_cast<std::uint32_t>(id));
                     v.offset = static_cast<std::uint32_t>(at);
@@ -731,6 +807,7 @@ private:
     // cycle needs a reference back to an earlier object: without one there is none.
     bool CheckAcyclic() {
         if (!_backwardReference) return true;
+        if (!Hold(_doc.objects.size() * (1 + sizeof(Frame)), 0)) return false;
         enum : std::uint8_t { White, Grey, Black };
         std::vector<std::uint8_t> colour(_doc.objects.size(), White);
         std::vector<Frame> stack;

@@ -3,6 +3,8 @@
 // that remain; arrays of records may claim more elements than that, since a run of nulls
 // takes five bytes however long it is, but all members and elements together stay within
 // `maxValues`, which also stops nested arrays from claiming the same bytes over and over.
+// Everything the reader holds (the document, its tables, the buffers being regrown) stays
+// within `maxMemory`: a claim the input cannot back is refused before it is allocated.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ struct Limits {
     std::uint32_t maxArrayRank = 32;
     std::uint32_t maxDepth = 256;      // records nested inside records
     std::uint64_t maxValues = 0;       // members and elements in all; 0: 4 per input byte, at least 65536
+    std::uint64_t maxMemory = 0;       // bytes held while reading; 0: 16 per input byte and 1 MiB
     bool allowCycles = false;          // our save files are trees; a cycle means a damaged file
 };
 

@@ -71,7 +71,7 @@ std::vector<std::vector<BoxData>> BoxCases() {
         {},
         {{{1.5f, 10, -2}, {0, 0.38268343f, 0, 0.9238795f}, 12, OrderType::Product, 8, true}},
         many,
-        {{{}, {}, INT32_MIN, static_cast<OrderType>(5), INT32_MAX, false}},
+        {{{}, {}, INT32_MIN, OrderType::Furniture, INT32_MAX, false}},
     };
 }
 

@@ -272,10 +272,11 @@ TEST(NrbfReaderTest, DamagedStreamsReportTheByteAtFault) {
     add("nesting too deep", deep, 17 + 256 * 9, "records nested deeper than 256");
 
     // Each array claims more elements than the stream has bytes; together they exceed the
-    // budget long before the nesting limit.
+    // memory budget (16 bytes per input byte and 1 MiB) long before the nesting limit,
+    // before the second array is allocated.
     StreamBytes greedy = h();
     for (int i = 0; i < 10; ++i) greedy.U8(16).I32(i + 1).I32(30000);
-    add("arrays claiming the same bytes", greedy, 17 + 2 * 9, "too many members and elements (limit 65536)");
+    add("arrays claiming the same bytes", greedy, 17 + 1 * 9, "the stream claims more than its 107 bytes can hold");
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

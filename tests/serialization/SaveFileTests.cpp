@@ -104,7 +104,7 @@ TEST(SaveFileTest, BoxValuesSurviveARoundTrip) {
     const std::vector<BoxData> cases[] = {
         {},
         many,
-        {{{}, {}, INT32_MIN, static_cast<OrderType>(7), INT32_MAX, true}, {{}, {}, -1, static_cast<OrderType>(-1), 0, false}},
+        {{{}, {}, INT32_MIN, OrderType::Furniture, INT32_MAX, true}, {{}, {}, -1, OrderType::Product, 0, false}},
     };
     for (const auto& boxes : cases) {
         auto back = DecodeBoxFile(EncodeBoxFile(boxes));
@@ -220,6 +220,21 @@ TEST(SaveFileTest, WrongShapesAreReportedWithWhatAndWhere) {
              member(d, box(d, 1), "itemIndex") = Nrbf::Value::Single(3);
          },
          boxes, "box 0: member 'itemIndex' of Tillwick.Quillfen.BoxData is Single, expected Int32"},
+        {"enumeration of another class", kMonoBoxFile, sizeof kMonoBoxFile,
+         [](Nrbf::Document& d) {
+             for (auto& c : d.classes)
+                 if (c.name == kOrderTypeClass) c.name = "Evil.Kind";
+         },
+         boxes, "box 0: member 'orderType' of Tillwick.Quillfen.BoxData is an object of Evil.Kind, expected a Tillwick.Quillfen.OrderType"},
+        {"order type out of its range", kMonoBoxFile, sizeof kMonoBoxFile,
+         [member, box](Nrbf::Document& d) { member(d, member(d, box(d, 1), "orderType").ObjectIndex(), "value__") = Nrbf::Value::Int32(7); }, boxes,
+         "box 1: member 'orderType' of Tillwick.Quillfen.BoxData is 7, not a value of Tillwick.Quillfen.OrderType"},
+        {"legacy order type out of its range", kMonoOrderFile, sizeof kMonoOrderFile,
+         [member, list](Nrbf::Document& d) {
+             auto order = d.Slots(member(d, list(d), "_items").ObjectIndex())[0].ObjectIndex();
+             member(d, member(d, order, "type").ObjectIndex(), "value__") = Nrbf::Value::Int32(-1);
+         },
+         orders, "member 'type' of Tillwick.Quillfen.OrderItemAsync is -1, not a value of Tillwick.Quillfen.OrderType"},
         {"list longer than its array", kMonoOrderFile, sizeof kMonoOrderFile,
          [member, list](Nrbf::Document& d) { member(d, list(d), "_size") = Nrbf::Value::Int32(9); }, orders, "list of 9 orders in an array of 4"},
         {"null order in the list", kMonoOrderFile, sizeof kMonoOrderFile,

@@ -269,12 +269,14 @@ public:
         if (!v) return false;
         if (v->is_string()) {
             auto parsed = ParseOrderType(v->get_ref<const std::string&>());
-            if (!parsed) return Fail(At(key), "expected \"Product\", \"Furniture\" or a number");
+            if (!parsed) return Fail(At(key), "expected \"Product\", \"Furniture\", 0 or 1");
             out = *parsed;
             return true;
         }
         std::int32_t n = 0;
         if (!ReadInt(v, At(key), n)) return false;
+        // The game reads no other values; a file with one would not load.
+        if (n < 0 || n > kLastOrderType) return Fail(At(key), "expected \"Product\", \"Furniture\", 0 or 1");
         out = static_cast<OrderType>(n);
         return true;
     }
