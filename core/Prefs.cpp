@@ -2,11 +2,16 @@
 #include "core/Prefs.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/Log.h"
+#include "core/Money.h"
 #include "ui/UIManager.h"
 
 using Tillwick::Engine::KeyValueStore;
@@ -23,7 +28,59 @@ const char* ToString(SocialMediaType type) {
 KeyValueStore& Prefs::Store() { return *Tillwick::Engine::Runtime::Current().services().store; }
 
 namespace {
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// NaN fails every comparison, so it would pass std::clamp untouched: it stores 0.
+float Clamp01(float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; }
+
+// The range each stored number is kept in: what its writers allow. Reads bring a stored
+// value into it, so a damaged or edited store never reaches arithmetic that overflows.
+struct IntRange {
+    const char* key;
+    int fallback;
+    int min;
+    int max;
+};
+constexpr IntRange kUserEnergy{"UserEnergy", 100, 0, INT_MAX};
+constexpr IntRange kUserXp{"UserXP", 0, 0, INT_MAX};
+constexpr IntRange kUserLevel{"UserLevel", 1, 1, INT_MAX};
+constexpr IntRange kDayCount{"DayCount", 1, 1, INT_MAX};
+constexpr IntRange kRemainingDayTime{"RemainingDayTime", 0, 0, Prefs::kMaxDayMinutes};
+constexpr IntRange kServedCustomers{"InDayServedCustomerCount", 0, 0, INT_MAX};
+constexpr IntRange kIntRanges[] = {kUserEnergy, kUserXp, kUserLevel, kDayCount, kRemainingDayTime, kServedCustomers};
+
+struct FloatRange {
+    const char* key;
+    float fallback;
+    float max;
+    float nonFinite;  // what a NaN or an infinity reads as
+};
+constexpr float kMaxAmount = Tillwick::Quillfen::Money::kMaxAmount;
+constexpr FloatRange kUserCash{"UserCash", 40, kMaxAmount, 0};
+constexpr FloatRange kCustomerIncome{"InDayCustomerIncome", 0, kMaxAmount, 0};
+constexpr FloatRange kProductPurchased{"ProductPurchased", 0, kMaxAmount, 0};
+constexpr FloatRange kNonProductPurchased{"NonProductPurchased", 0, kMaxAmount, 0};
+constexpr FloatRange kSoundVolLevel{"SoundVolLevel", 0.75f, 1, 0.75f};
+constexpr FloatRange kMusicVolLevel{"MusicVolLevel", 0.5f, 1, 0.5f};
+constexpr FloatRange kCamSensitivityLevel{"CamSensitivityLevel", 0.25f, 1, 0.25f};
+constexpr FloatRange kFloatRanges[] = {kUserCash, kCustomerIncome, kProductPurchased, kNonProductPurchased,
+                                       kSoundVolLevel, kMusicVolLevel, kCamSensitivityLevel};
+
+int InRange(int v, const IntRange& r) { return std::clamp(v, r.min, r.max); }
+float InRange(float v, const FloatRange& r) {
+    if (!std::isfinite(v)) return r.nonFinite;
+    return std::clamp(v, 0.0f, r.max);
+}
+int Read(const IntRange& r) { return InRange(Prefs::GetInt(r.key, r.fallback), r); }
+float Read(const FloatRange& r) { return InRange(Prefs::GetFloat(r.key, r.fallback), r); }
+
+void LogRepair(const std::string& what) {
+    if (auto* rt = Tillwick::Engine::Runtime::CurrentOrNull())
+        if (auto* log = rt->services().log) log->Warning("prefs", what);
+}
+
+std::string Text(float v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
 
 // Currencies and XP never go below zero; a negative write is a fault worth logging.
 template <class T>
@@ -46,14 +103,14 @@ void Prefs::SetString(const std::string& key, const std::string& v) { Store().Se
 void Prefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 void Prefs::DeleteAll() { Store().DeleteAll(); }
 
-float Prefs::UserCash() { return GetFloat("UserCash", 40); }
+float Prefs::UserCash() { return Read(kUserCash); }
 void Prefs::SetUserCash(float value) { SetFloat("UserCash", NonNegative(value, "UserCash")); }
 int Prefs::UserCash_int() { return static_cast<int>(UserCash()); }
 
-int Prefs::UserEnergy() { return GetInt("UserEnergy", 100); }
+int Prefs::UserEnergy() { return Read(kUserEnergy); }
 void Prefs::SetUserEnergy(int value) { SetInt("UserEnergy", NonNegative(value, "UserEnergy")); }
 
-int Prefs::UserXp() { return GetInt("UserXP", 0); }
+int Prefs::UserXp() { return Read(kUserXp); }
 void Prefs::SetUserXp(int value) {
     SetInt("UserXP", NonNegative(value, "UserXp"));
     // Every write refreshes the level bar, also a write of the same value.
@@ -61,11 +118,11 @@ void Prefs::SetUserXp(int value) {
         if (hud->OnXPStatusChanged.HasSubscribers()) hud->OnXPStatusChanged.Raise();
 }
 
-int Prefs::UserLevel() { return GetInt("UserLevel", 1); }
+int Prefs::UserLevel() { return Read(kUserLevel); }
 void Prefs::SetUserLevel(int v) { SetInt("UserLevel", v); }
-int Prefs::DayCount() { return GetInt("DayCount", 1); }
+int Prefs::DayCount() { return Read(kDayCount); }
 void Prefs::SetDayCount(int v) { SetInt("DayCount", v); }
-int Prefs::RemainingDayTime() { return GetInt("RemainingDayTime", 0); }
+int Prefs::RemainingDayTime() { return Read(kRemainingDayTime); }
 void Prefs::SetRemainingDayTime(int v) { SetInt("RemainingDayTime", v); }
 void Prefs::SetDefaultRemainingTime(int v) {
     if (!HasKey("RemainingDayTime")) SetInt("RemainingDayTime", v);
@@ -74,13 +131,13 @@ bool Prefs::HasShopOpened() { return GetFlag("HasShopOpened"); }
 void Prefs::SetHasShopOpened(bool v) { SetFlag("HasShopOpened", v); }
 bool Prefs::ShopIsOpened() { return GetFlag("ShopIsOpened"); }
 void Prefs::SetShopIsOpened(bool v) { SetFlag("ShopIsOpened", v); }
-int Prefs::InDayServedCustomerCount() { return GetInt("InDayServedCustomerCount", 0); }
+int Prefs::InDayServedCustomerCount() { return Read(kServedCustomers); }
 void Prefs::SetInDayServedCustomerCount(int v) { SetInt("InDayServedCustomerCount", v); }
-float Prefs::InDayCustomerIncome() { return GetFloat("InDayCustomerIncome", 0); }
+float Prefs::InDayCustomerIncome() { return Read(kCustomerIncome); }
 void Prefs::SetInDayCustomerIncome(float v) { SetFloat("InDayCustomerIncome", v); }
-float Prefs::ProductPurchased() { return GetFloat("ProductPurchased", 0); }
+float Prefs::ProductPurchased() { return Read(kProductPurchased); }
 void Prefs::SetProductPurchased(float v) { SetFloat("ProductPurchased", v); }
-float Prefs::NonProductPurchased() { return GetFloat("NonProductPurchased", 0); }
+float Prefs::NonProductPurchased() { return Read(kNonProductPurchased); }
 void Prefs::SetNonProductPurchased(float v) { SetFloat("NonProductPurchased", v); }
 int Prefs::SelectedLanguage() { return GetInt("SelectedLanguage", 0); }
 void Prefs::SetSelectedLanguage(int v) { SetInt("SelectedLanguage", v); }
@@ -99,11 +156,11 @@ std::string Prefs::SocialMediaLink(SocialMediaType type) {
     throw std::out_of_range("SocialMediaLink: unknown social media type " + std::to_string(static_cast<int>(type)));
 }
 
-float Prefs::SoundVolLevel() { return GetFloat("SoundVolLevel", 0.75f); }
+float Prefs::SoundVolLevel() { return Read(kSoundVolLevel); }
 void Prefs::SetSoundVolLevel(float v) { SetFloat("SoundVolLevel", Clamp01(v)); }
-float Prefs::MusicVolLevel() { return GetFloat("MusicVolLevel", 0.5f); }
+float Prefs::MusicVolLevel() { return Read(kMusicVolLevel); }
 void Prefs::SetMusicVolLevel(float v) { SetFloat("MusicVolLevel", Clamp01(v)); }
-float Prefs::CamSensitivityLevel() { return GetFloat("CamSensitivityLevel", 0.25f); }
+float Prefs::CamSensitivityLevel() { return Read(kCamSensitivityLevel); }
 void Prefs::SetCamSensitivityLevel(float v) { SetFloat("CamSensitivityLevel", Clamp01(v)); }
 bool Prefs::HapticsEnabled() { return GetInt("HapticsEnabled", 1) == 1; }
 void Prefs::SetHapticsEnabled(bool v) { SetFlag("HapticsEnabled", v); }
@@ -113,3 +170,29 @@ int Prefs::ResolutionLevel() { return GetInt("ResolutionLevel", 2); }
 void Prefs::SetResolutionLevel(int v) { SetInt("ResolutionLevel", v); }
 int Prefs::FPS_LimitLevel() { return GetInt("FPS_LimitLevel", 1); }
 void Prefs::SetFPS_LimitLevel(int v) { SetInt("FPS_LimitLevel", v); }
+
+void Prefs::RepairStoredValues() {
+    KeyValueStore& store = Store();
+    for (const IntRange& r : kIntRanges) {
+        if (!store.HasKey(r.key)) continue;
+        const int stored = store.GetInt(r.key, r.fallback);
+        if (InRange(stored, r) == stored) continue;
+        store.SetInt(r.key, InRange(stored, r));
+        LogRepair(std::string(r.key) + " held " + std::to_string(stored) + "; repaired to " + std::to_string(InRange(stored, r)));
+    }
+    for (const FloatRange& r : kFloatRanges) {
+        if (!store.HasKey(r.key)) continue;
+        const float stored = store.GetFloat(r.key, r.fallback);
+        if (InRange(stored, r) == stored) continue;
+        store.SetFloat(r.key, InRange(stored, r));
+        LogRepair(std::string(r.key) + " held " + Text(stored) + "; repaired to " + Text(InRange(stored, r)));
+    }
+    // An ended day has a closed gate: flags that say otherwise would reopen it, and let the
+    // next day's clock run without the gate ever being opened.
+    const bool dayEnded = store.HasKey(kRemainingDayTime.key) && RemainingDayTime() < 1;
+    for (const char* flag : {"HasShopOpened", "ShopIsOpened"}) {
+        if (!dayEnded || store.GetInt(flag, 0) == 0) continue;
+        store.SetInt(flag, 0);
+        LogRepair(std::string(flag) + " was set on an ended day; cleared");
+    }
+}

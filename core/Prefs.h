@@ -16,6 +16,13 @@ class Prefs {
 public:
     static Tillwick::Engine::KeyValueStore& Store();
 
+    // The longest working day the clock can hold, in game minutes.
+    static constexpr int kMaxDayMinutes = 24 * 60;
+    // At start-up, before anything reads the store: every number brought into the range its
+    // writers keep and the day's flags made consistent with the clock, each repair written
+    // back and logged (so once). Reads bring values into range too, silently.
+    static void RepairStoredValues();
+
     // Player progress and currencies.
     static float UserCash();
     static void SetUserCash(float value);

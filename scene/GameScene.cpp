@@ -1,6 +1,8 @@
 // The store scene.
 #include "scene/GameScene.h"
 
+#include "core/Prefs.h"
+
 #include <cstdlib>
 
 #include "catalogue/CatalogueLoader.h"
@@ -170,6 +172,7 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
+    Prefs::RepairStoredValues();  // stored values in range before any manager reads them
     scene.animations = Engine::LoadAnimatorLibrary(options.assets / "animation", scene.errors);
     {
         Runtime::BuildScope scope(rt);

@@ -127,6 +127,7 @@ OperationResult UIManager::StartNewDay() {
         _remainingDayTime = shop.DayLengthInGameMinutes();
         Prefs::SetRemainingDayTime(_remainingDayTime);
         _dayEnded = false;
+        HideUrgentAlert();  // the night message goes with the night
         if (dayEndButton) dayEndButton->SetActive(false);
         if (FirstTimeDayEndTutorialHand) FirstTimeDayEndTutorialHand->SetActive(false);
         Prefs::SetFlag("FirstTimeDayEnded", true);

@@ -2,6 +2,7 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "catalogue/ShopManager.h"
@@ -34,7 +35,7 @@ void UIManager::Start() {
     Prefs::SetUserXp(Prefs::UserXp());
     // Restore the clock.
     Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
-    _remainingDayTime = Prefs::RemainingDayTime();
+    _remainingDayTime = std::min(Prefs::RemainingDayTime(), shop.DayLengthInGameMinutes());
     _elapsedTimeOfDay = static_cast<float>(shop.openShopAtGameHour * 60);
     startSunSetAfterTime = (shop.totalWorkGameHours - shop.startSunSetAfterHour) * 60;
 
@@ -42,7 +43,8 @@ void UIManager::Start() {
     if (dayEndButton) dayEndButton->SetActive(_dayEnded);
     if (_dayEnded && FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
 
-    hasShopOpened = Prefs::GetFlag("HasShopOpened") ? true : Prefs::ShopIsOpened();
+    // An ended day has not begun, whatever the flags say.
+    hasShopOpened = !_dayEnded && (Prefs::GetFlag("HasShopOpened") ? true : Prefs::ShopIsOpened());
     // A restored running day ticks one game minute after start-up, not from time zero.
     if (hasShopOpened) _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
 
@@ -98,12 +100,10 @@ void UIManager::TickClock() {
     ShopManager& shop = Shop();
     // One tick per frame at most: after a stall the clock catches up a minute a frame.
     if (runtime().time().realTime < _secondCounter) return;
-    _remainingDayTime -= 1;
+    // The clock stops at 0, and shows 9:00 PM there, however it got to 0.
+    _remainingDayTime = std::max(0, _remainingDayTime - 1);
     UpdateCurrentTimeText();
-    if (_remainingDayTime <= 0) {
-        _remainingDayTime = 0;
-        EndOfDayTime();
-    }
+    if (_remainingDayTime <= 0) EndOfDayTime();
     _secondCounter += shop.GameMinuteDurationInRealTime();
     if (_remainingDayTime <= startSunSetAfterTime) ApplyEvening();
 }
@@ -156,7 +156,8 @@ void UIManager::StartDayTimer() {
 }
 
 void UIManager::AddUpdate_DayCount(int count) {
-    int day = Prefs::DayCount() + count;
+    // The last day there is stays the last day instead of wrapping.
+    int day = static_cast<int>(std::clamp<long long>(static_cast<long long>(Prefs::DayCount()) + count, 1, INT_MAX));
     if (dayCountParamLocal) dayCountParamLocal->SetParameterValue("VALUE", std::to_string(day));
     Prefs::SetDayCount(day);
 }

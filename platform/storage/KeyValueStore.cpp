@@ -3,6 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/storage/Log.h"
 #include "platform/storage/StoredFile.h"
 
@@ -47,6 +51,18 @@ void KeyValueStore::DeleteAll() {
 
 namespace {
 enum Kind { kInt = 0, kFloat = 1, kString = 2 };
+
+// A value written by something other than the game may not fit its type: it stops at the
+// ends of the range rather than wrapping (or, for a double, being undefined as a float).
+std::int32_t SaturatedInt(sqlite3_int64 v) {
+    return static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+float SaturatedFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(v, -kMax, kMax));
+}
 }
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesystem::path& file, Log* log) {
@@ -144,8 +160,8 @@ bool SqliteKeyValueStore::OpenAndLoad(std::string* error) {
         if (!k) continue;
         std::string key(reinterpret_cast<const char*>(k));
         switch (sqlite3_column_int(all, 1)) {
-            case kInt: _values[key] = static_cast<std::int32_t>(sqlite3_column_int(all, 2)); break;
-            case kFloat: _values[key] = static_cast<float>(sqlite3_column_double(all, 2)); break;
+            case kInt: _values[key] = SaturatedInt(sqlite3_column_int64(all, 2)); break;
+            case kFloat: _values[key] = SaturatedFloat(sqlite3_column_double(all, 2)); break;
             case kString: {
                 const unsigned char* s = sqlite3_column_text(all, 2);
                 _values[key] = std::string(s ? reinterpret_cast<const char*>(s) : "");

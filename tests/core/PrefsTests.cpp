@@ -1,6 +1,9 @@
 // The player state store: defaults, guards, clamps and flags.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/Prefs.h"
 #include "platform/runtime/Debugger.h"
 #include "tests/support/GameFixture.h"
@@ -50,9 +53,11 @@ TEST(PrefsTest, SettingsLevelsAreClampedIntoZeroToOne) {
     for (Case c : {Case{Prefs::SetSoundVolLevel, Prefs::SoundVolLevel, 1.4f, 1.0f},
                    Case{Prefs::SetSoundVolLevel, Prefs::SoundVolLevel, -0.2f, 0.0f},
                    Case{Prefs::SetMusicVolLevel, Prefs::MusicVolLevel, 2.0f, 1.0f},
-                   Case{Prefs::SetCamSensitivityLevel, Prefs::CamSensitivityLevel, 0.3f, 0.3f}}) {
+                   Case{Prefs::SetCamSensitivityLevel, Prefs::CamSensitivityLevel, 0.3f, 0.3f},
+                   Case{Prefs::SetSoundVolLevel, Prefs::SoundVolLevel, std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
         c.set(c.in);
         EXPECT_FLOAT_EQ(c.get(), c.out) << c.in;
+        EXPECT_FALSE(std::isnan(game.platform.store->GetFloat("SoundVolLevel"))) << "nothing unclamped is stored";
     }
 }
 

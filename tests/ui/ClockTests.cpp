@@ -213,3 +213,34 @@ TEST(ExpansionTest, WhileLoadingBoughtSectionsOpenAtOnceAndBlocksBeyondTheSceneA
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockTest, AnHourTakenToExactlyZeroEndsTheDayAtNinePm) {
+    GameFixture g;
+    g.scene.gate->ShopOpenCloseClicked();
+    auto* hud = UIManager::Instance();
+    hud->_remainingDayTime = 60;
+    hud->AddHour();
+    g.Seconds(1);
+    EXPECT_TRUE(hud->_dayEnded);
+    EXPECT_EQ(hud->_remainingDayTime, 0);
+    EXPECT_EQ(hud->ClockText(), "09:00 PM");
+}
+
+TEST(ClockTest, TheNightMessageGoesWithTheNight) {
+    GameFixture g;
+    g.PassSplash();
+    g.scene.gate->ShopOpenCloseClicked();
+    auto* hud = UIManager::Instance();
+    hud->_remainingDayTime = 1;
+    g.Seconds(2);
+    ASSERT_TRUE(hud->_dayEnded);
+    EXPECT_EQ(hud->urgentAlertTerm, "Onboarding31");
+    (void)hud->StartNewDay();
+    g.Seconds(1);
+    EXPECT_FALSE(hud->_dayEnded);
+    EXPECT_EQ(hud->urgentAlertTerm, "");
+}
+
+}  // namespace
