@@ -230,7 +230,18 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
 
 // One instanced draw per mesh; the list arrives culled and is sorted here by mesh.
 void GlRenderer::DrawInstances(std::vector<const DrawInstance*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const DrawInstance* a, const DrawInstance* b) { return a->mesh < b->mesh; });
+    // By mesh, and nearest first within each: what is drawn first hides what is behind it
+    // from the pixel shader.
+    std::vector<std::pair<float, const DrawInstance*>> keyed;
+    keyed.reserve(list.size());
+    for (const DrawInstance* d : list) {
+        Vector3 v = Vector3(d->model[3]) - _eye;
+        keyed.emplace_back(glm::dot(v, v), d);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.second->mesh != b.second->mesh ? a.second->mesh < b.second->mesh : a.first < b.first;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
     _instanceData.clear();
     _instanceData.reserve(list.size() * kInstanceFloats);
     for (const DrawInstance* d : list) {
@@ -314,6 +325,7 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
     glDisable(GL_CULL_FACE);
 
     Engine::Matrix4 viewProj = frame.projection * frame.view;
+    _eye = frame.eye;
     const auto& entries = meshes.entries();
     std::vector<const DrawInstance*> list;
     list.reserve(frame.instances.size());

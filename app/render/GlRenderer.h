@@ -93,6 +93,7 @@ private:
     std::vector<GpuMesh> _gpu;
     std::vector<float> _instanceData;
     RenderStats _stats;
+    Engine::Vector3 _eye{0};
 };
 
 }  // namespace Tillwick::App

@@ -12,11 +12,19 @@ layout(location = 4) in float aSurface;
 layout(location = 5) in mat4 iModel;
 layout(location = 9) in vec4 iTint;
 uniform mat4 uViewProj;
+uniform vec4 uPatternA[18];
+uniform vec4 uPatternB[18];
+uniform vec4 uPatternC[18];
+uniform vec4 uPatternD[18];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
 out vec2 vUv;
-flat out int vSurface;
+// The surface's row of the pattern table, looked up once per vertex, not per pixel.
+flat out vec4 vA;
+flat out vec4 vB;
+flat out vec4 vC;
+flat out vec4 vD;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -25,7 +33,11 @@ void main() {
     vNormal = mat3(iModel) * aNormal;
     vColor = pow(aColor * iTint.rgb, vec3(2.2));
     vUv = aUv;
-    vSurface = int(aSurface + iTint.a + 0.5);
+    int s = clamp(int(aSurface + iTint.a + 0.5), 0, 17);
+    vA = uPatternA[s];
+    vB = uPatternB[s];
+    vC = uPatternC[s];
+    vD = uPatternD[s];
     gl_Position = uViewProj * world;
 }
 )";
@@ -37,7 +49,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
 in vec2 vUv;
-flat in int vSurface;
+flat in vec4 vA;
+flat in vec4 vB;
+flat in vec4 vC;
+flat in vec4 vD;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -54,13 +69,9 @@ uniform float uLampSpacing;
 uniform float uCeiling;
 uniform vec3 uLampColor;
 uniform int uBlob;
-// Per surface: A cell size xy, row offset, tile variation; B grout width, grout darkness,
-// noise amount, windows; C noise scale xy, uv instead of world, skirting; D gloss,
-// shininess, glow, sky reflection.
-uniform vec4 uPatternA[18];
-uniform vec4 uPatternB[18];
-uniform vec4 uPatternC[18];
-uniform vec4 uPatternD[18];
+// The surface's row (see kSurfaceTable): A cell size xy, row offset, tile variation;
+// B grout width, grout darkness, noise amount, windows; C noise scale xy, uv instead of
+// world, skirting; D gloss, shininess, glow, sky reflection.
 out vec4 fragColor;
 
 // Without sin: its range reduction is slow in software.
@@ -80,8 +91,7 @@ void main() {
         fragColor = vec4(0.0, 0.0, 0.0, a * a * 0.5);
         return;
     }
-    int s = clamp(vSurface, 0, 17);
-    vec4 A = uPatternA[s], B = uPatternB[s], C = uPatternC[s], D = uPatternD[s];
+    vec4 A = vA, B = vB, C = vC, D = vD;
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     vec3 an = abs(n);
     // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
@@ -129,7 +139,9 @@ void main() {
     vec3 bounce = uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5));
     vec3 diffuse = mix(hemi, bounce, inside) + lightColor * ndl;
     vec3 H = normalize(L + V);
-    vec3 specular = lightColor * pow(max(dot(n, H), 0.0), D.y) * D.x * step(0.0001, ndl);
+    // Schlick's stand-in for pow(x, shininess): a division instead of exp and log.
+    float nh = max(dot(n, H), 0.0);
+    vec3 specular = lightColor * (nh / (D.y - D.y * nh + nh)) * D.x * step(0.0001, ndl);
     vec3 color = albedo * diffuse + specular + emissive;
     // Haze towards the horizon for what is far away.
     float fog = 1.0 - exp(-max(length(vWorld - uEye) - 30.0, 0.0) * 0.006);
