@@ -29,22 +29,29 @@ std::string Clipped(const std::string& text) {
     return text.size() <= kLoggedTextLimit ? text : text.substr(0, kLoggedTextLimit) + "...";
 }
 
-// {"digest": box file digest, "queue": queue text, "time": stamp}
-std::string EncodePending(const std::string& digest, const std::string& queue, const std::string& time) {
-    return nlohmann::json{{"digest", digest}, {"queue", queue}, {"time", time}}.dump();
-}
-
+// The queues that would be true once each outstanding box-file write is on disk, in write
+// order: [{"digest": the file's digest, "queue": queue text, "time": stamp}, ...].
 struct Pending {
     std::string digest, queue, time;
 };
 
-std::optional<Pending> ParsePending(const std::string& text) {
+std::string EncodePending(const std::vector<Pending>& list) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const Pending& p : list) out.push_back({{"digest", p.digest}, {"queue", p.queue}, {"time", p.time}});
+    return out.dump();
+}
+
+std::vector<Pending> ParsePending(const std::string& text) {
+    std::vector<Pending> out;
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    auto str = [&](const char* k) { return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : std::string(); };
-    Pending p{str("digest"), str("queue"), str("time")};
-    if (p.digest.empty()) return std::nullopt;
-    return p;
+    if (!j.is_array()) return out;
+    for (const auto& e : j) {
+        if (!e.is_object()) continue;
+        auto str = [&](const char* k) { return e.contains(k) && e[k].is_string() ? e[k].get<std::string>() : std::string(); };
+        Pending p{str("digest"), str("queue"), str("time")};
+        if (!p.digest.empty()) out.push_back(std::move(p));
+    }
+    return out;
 }
 
 std::string FileDigest(const std::filesystem::path& file) {
@@ -64,7 +71,6 @@ struct OrderSystem::StoredState {
     std::filesystem::path boxFile;
     OrderQueueParse queue;
     bool pendingLanded = false;
-    std::optional<Pending> pending;
 };
 
 struct OrderSystem::LegacyState {
@@ -189,16 +195,27 @@ LocalSeconds OrderSystem::LocalNow() const {
     return std::chrono::floor<std::chrono::seconds>(now) + offset;
 }
 
-TillwickDataNEW OrderSystem::Snapshot(bool withInFlight) const {
+TillwickDataNEW OrderSystem::Snapshot(std::size_t landedWrites) const {
     TillwickDataNEW data;
     data.carriedOver = _carriedOver;
     data.orderedItems.reserve(orderedItems.size());
+    auto landed = [&](int token) {
+        for (std::size_t w = 0; w < landedWrites && w < _writes.size(); ++w)
+            if (std::find(_writes[w].tokens.begin(), _writes[w].tokens.end(), token) != _writes[w].tokens.end()) return true;
+        return false;
+    };
     for (const QueuedOrder& q : orderedItems) {
         OrderItemAsync o = q.order;
-        if (withInFlight && std::find(_inFlight.begin(), _inFlight.end(), q.token) != _inFlight.end()) o.delivered = true;
+        if (landed(q.token)) o.delivered = true;
         data.orderedItems.push_back(o);
     }
     return data;
+}
+
+std::string OrderSystem::PendingText(const std::string& stamp) const {
+    std::vector<Pending> list;
+    for (std::size_t w = 0; w < _writes.size(); ++w) list.push_back({_writes[w].digest, EncodeOrderQueue(Snapshot(w + 1)), stamp});
+    return EncodePending(list);
 }
 
 void OrderSystem::SaveData(bool time) {
@@ -212,8 +229,13 @@ void OrderSystem::SaveData(bool time) {
     const bool stamp = deliveryStarted && (time || store.HasKey(orderTimeKey));
     const std::string now = FormatOrderTime(LocalNow());
     Engine::KeyValueStore::Batch batch(store);
-    if (!_inFlight.empty()) store.SetString(boxesPendingKey, EncodePending(_inFlightDigest, EncodeOrderQueue(Snapshot(true)), now));
-    store.SetString(tillwickKey, EncodeOrderQueue(Snapshot(false)));
+    // The queue as it will be once each outstanding box file is on disk goes first: a stop
+    // between the two writes then still finds a queue as new as this one.
+    if (!_writes.empty())
+        store.SetString(boxesPendingKey, PendingText(now));
+    else if (store.HasKey(boxesPendingKey))
+        store.DeleteKey(boxesPendingKey);
+    store.SetString(tillwickKey, EncodeOrderQueue(Snapshot(0)));
     if (stamp) store.SetString(orderTimeKey, now);
     store.Save();
 }
@@ -229,27 +251,28 @@ void OrderSystem::BoxIsAvailable(int orderPosition) {
     if (QueuedOrder* q = FindToken(orderPosition)) q->order.delivered = true;
 }
 
-void OrderSystem::BoxFileWriting(const std::vector<int>& orderPositions, const std::string& digest) {
-    _inFlight.clear();
+int OrderSystem::BoxFileWriting(const std::vector<int>& orderPositions, const std::string& digest) {
+    BoxWrite write{++_lastWrite, digest, {}};
     for (int token : orderPositions)
-        if (QueuedOrder* q = FindToken(token); q && !q->order.delivered) _inFlight.push_back(token);
-    _inFlightDigest = digest;
-    if (_inFlight.empty() || !firstLoaded) return;
-    auto& store = Prefs::Store();
-    store.SetString(boxesPendingKey, EncodePending(digest, EncodeOrderQueue(Snapshot(true)), FormatOrderTime(LocalNow())));
-    store.Save();
+        if (QueuedOrder* q = FindToken(token); q && !q->order.delivered) write.tokens.push_back(token);
+    _writes.push_back(std::move(write));
+    // Saves the queue (spec'd alongside every box save) with the queues still to come true.
+    SaveData(true);
+    return _writes.back().id;
 }
 
-void OrderSystem::BoxFileWritten(bool written) {
+void OrderSystem::BoxFileWritten(int write, bool written) {
+    auto it = std::find_if(_writes.begin(), _writes.end(), [&](const BoxWrite& w) { return w.id == write; });
+    if (it == _writes.end()) return;
+    // Writes finish in order: anything before this one has finished with it.
     std::vector<int> tokens;
-    tokens.swap(_inFlight);
-    _inFlightDigest.clear();
+    for (auto w = _writes.begin(); w != std::next(it); ++w) tokens.insert(tokens.end(), w->tokens.begin(), w->tokens.end());
+    _writes.erase(_writes.begin(), std::next(it));
     if (written)
         for (int token : tokens) BoxIsAvailable(token);
-    if (!written && !tokens.empty()) Warn("the box file could not be written; its new boxes stay unsaved until the next write");
-    Engine::KeyValueStore::Batch batch(Prefs::Store());
+    else if (!tokens.empty())
+        Warn("the box file could not be written; its new boxes stay unsaved until the next write");
     SaveData(true);
-    if (firstLoaded) Prefs::Store().DeleteKey(boxesPendingKey);
 }
 
 // ---- start-up ---------------------------------------------------------------------
@@ -289,12 +312,14 @@ void OrderSystem::ReadStoredQueue() {
             // The box file on disk says whether the write announced before a stop happened;
             // it is read here, before any box save of this run can replace it.
             if (!in.pendingText.empty()) {
-                in.pending = ParsePending(in.pendingText);
-                if (in.pending && FileDigest(in.boxFile) == in.pending->digest) {
-                    in.pendingLanded = true;
-                    in.queueText = in.pending->queue;
-                    in.timeText = in.pending->time;
-                }
+                const std::string onDisk = FileDigest(in.boxFile);
+                // The newest write whose bytes are on disk; the writes before it landed too.
+                for (const Pending& p : ParsePending(in.pendingText))
+                    if (p.digest == onDisk) {
+                        in.pendingLanded = true;
+                        in.queueText = p.queue;
+                        in.timeText = p.time;
+                    }
             }
             if (!in.queueText.empty()) in.queue = ParseOrderQueue(in.queueText);
             return in;

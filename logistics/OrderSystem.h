@@ -8,7 +8,8 @@
 //  - The box manager announces each box-file write (BoxFileWriting) and its outcome
 //    (BoxFileWritten). Until the outcome, the queue as it stands once the file holds those
 //    boxes is kept under "ORDER_BOXES_PENDING" with the new file's digest; at start-up the
-//    box file on disk decides which of the two queues is true.
+//    box file on disk decides which queue is true, so a stop between the box file and the
+//    queue neither loses nor doubles an order.
 //  - The stored queue is read right at start, so purchases before the loading gate are
 //    saved too; they queue behind the stored orders and are timed from the gate on.
 //  - A legacy queue is carried over in the same write that records its digest.
@@ -78,10 +79,12 @@ public:
     void PauseLoading(bool v) { isAppPaused = v; }
 
     // The box manager's file write, around it: the order positions of the boxes it holds
-    // for the first time and the digest (Digest) of the bytes about to be written.
-    // One write at a time.
-    void BoxFileWriting(const std::vector<int>& orderPositions, const std::string& digest);
-    void BoxFileWritten(bool written);
+    // for the first time and the digest (Digest) of the bytes about to be written; also saves
+    // the queue with its time stamp. Writes may overlap; they finish in the order begun.
+    int BoxFileWriting(const std::vector<int>& orderPositions, const std::string& digest);
+    void BoxFileWritten(int write, bool written);
+    // The queue with its time stamp, for a box save that wrote no file.
+    void SaveOrderQueue() { SaveData(true); }
 
     // Seconds the order being timed still waits (0 when idle).
     float SecondsLeft() const;
@@ -110,14 +113,21 @@ private:
     void CleanUp();
     int NextToken() { return ++_lastToken; }
     QueuedOrder* FindToken(int token);
-    TillwickDataNEW Snapshot(bool withInFlight) const;
+    // The queue with the orders of the first `landedWrites` outstanding writes delivered.
+    TillwickDataNEW Snapshot(std::size_t landedWrites) const;
     bool IsKnownOrder(const OrderItemAsync& order) const;
     void Warn(const std::string& message) const;
 
     int _lastToken = 0;
     std::string _carriedOver;  // digest of a carried legacy queue until its source is gone
-    std::vector<int> _inFlight;  // tokens whose boxes a box-file write is putting on disk
-    std::string _inFlightDigest;
+    struct BoxWrite {
+        int id;
+        std::string digest;
+        std::vector<int> tokens;  // orders whose boxes this write puts on disk
+    };
+    std::vector<BoxWrite> _writes;  // begun and not yet finished, in order
+    int _lastWrite = 0;
+    std::string PendingText(const std::string& stamp) const;
 };
 
 }  // namespace Tillwick::Quillfen

@@ -37,8 +37,7 @@ struct RecordingDelivery final : Quillfen::IOrderDelivery {
         std::vector<int> positions;
         for (auto& d : drops)
             if (!d.saved) positions.push_back(d.position);
-        orders->BoxFileWriting(positions, digest);
-        orders->BoxFileWritten(written);
+        orders->BoxFileWritten(orders->BoxFileWriting(positions, digest), written);
         if (written)
             for (auto& d : drops) d.saved = true;
     }

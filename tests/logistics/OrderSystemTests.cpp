@@ -305,7 +305,7 @@ TEST(OrderSystem, AStopRightAfterTheBoxFileWasWrittenKeepsTheOrderDelivered) {
             g.Buy({Boxes(3, 2)});
             g.Play(70);
             ASSERT_EQ(g.delivery.drops.size(), 1u);
-            g.orders->BoxFileWriting({g.delivery.drops[0].position}, Digest(newFile));
+            (void)g.orders->BoxFileWriting({g.delivery.drops[0].position}, Digest(newFile));
             if (landed) {
                 ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(folder.path() / kBoxFileName, newFile));
             }
@@ -316,6 +316,36 @@ TEST(OrderSystem, AStopRightAfterTheBoxFileWasWrittenKeepsTheOrderDelivered) {
         next.Play(80);
         EXPECT_EQ(next.delivery.Boxes(), landed ? 0 : 2) << (landed ? "landed" : "not landed");
         EXPECT_FALSE(next.store().HasKey(OrderSystem::boxesPendingKey));
+    }
+}
+
+TEST(OrderSystem, OverlappingBoxWritesAndAPurchaseMeanwhileAreSettledByTheFileOnDisk) {
+    // Write A holds the first order's boxes; a purchase and its instant delivery follow
+    // while A is on its way; write B holds both. The game stops with 0, 1 or 2 of them on disk.
+    for (int landed : {0, 1, 2}) {
+        TempFolder folder;
+        const auto boxFile = folder.path() / kBoxFileName;
+        ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(boxFile, std::string("old")));
+        std::unique_ptr<Tillwick::Engine::MemoryKeyValueStore> saved;
+        {
+            OrderGame g(nullptr, folder.path());
+            g.delivery.saveAtOnce = false;
+            g.PassGate();
+            g.Buy({Boxes(3, 1)});
+            g.Play(56);
+            (void)g.orders->BoxFileWriting({g.delivery.drops[0].position}, Digest("A"));
+            g.Buy({Boxes(4, 2)});
+            g.orders->SkipDeliveryProcess();
+            ASSERT_EQ(g.delivery.drops.size(), 2u);
+            (void)g.orders->BoxFileWriting({g.delivery.drops[0].position, g.delivery.drops[1].position}, Digest("B"));
+            for (int w = 0; w < landed; ++w) ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(boxFile, std::string(w == 0 ? "A" : "B")));
+            saved = Keep(g.store());
+        }
+        OrderGame next(saved.get(), folder.path());
+        next.PassGate();
+        next.Play(200);
+        const int expected[] = {3, 2, 0};  // boxes still to come: both orders, the second, none
+        EXPECT_EQ(next.delivery.Boxes(), expected[landed]) << landed << " writes on disk";
     }
 }
 
