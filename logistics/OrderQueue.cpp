@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/Fnv.h"
+
 namespace Tillwick::Quillfen {
 
 using nlohmann::json;
@@ -200,15 +202,6 @@ AbsenceWalk WalkAbsence(std::vector<QueuedOrder>& orders, long long elapsed) {
     return walk;
 }
 
-std::string Digest(std::string_view bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
-    return std::string(buffer) + ":" + std::to_string(bytes.size());
-}
+std::string Digest(std::string_view bytes) { return Hex16(Fnv1a64(bytes)) + ":" + std::to_string(bytes.size()); }
 
 }  // namespace Tillwick::Quillfen

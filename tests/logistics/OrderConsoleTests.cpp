@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logistics/OrderQueue.h"
+#include "tests/support/SimScript.h"
 #include "tests/support/TestGame.h"
 #include "tools/sim/Console.h"
 
@@ -14,17 +15,8 @@ namespace {
 std::vector<std::string> RunSim(const std::filesystem::path& dir, const std::string& script, const char* deviceTime = nullptr) {
     SimOptions options;
     options.dataDir = dir;
-    options.assets = Tillwick::Testing::AssetsFolder();
     if (deviceTime) options.deviceTime = std::chrono::system_clock::time_point(Tillwick::Quillfen::ParseOrderTime(deviceTime)->time_since_epoch());
-    Console console;
-    RegisterAllCommands(console);
-    SimGame game(options);
-    std::vector<std::string> out;
-    for (auto& line : Console::SplitScript(script)) {
-        CommandResult r = console.Execute(game, line);
-        out.push_back(r.ok ? r.output : "ERROR " + r.output);
-    }
-    return out;
+    return Tillwick::Testing::RunSimScript(options, script);
 }
 
 }  // namespace

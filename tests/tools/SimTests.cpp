@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/runtime/GameObject.h"
+#include "tests/support/SimScript.h"
 #include "tests/support/TestGame.h"
 #include "tools/sim/Console.h"
 
@@ -15,17 +16,8 @@ namespace {
 std::vector<std::string> RunSim(const std::filesystem::path& dir, const std::string& script, std::uint64_t seed = 1) {
     SimOptions options;
     options.dataDir = dir;
-    options.assets = Tillwick::Testing::AssetsFolder();
     options.seed = seed;
-    Console console;
-    RegisterAllCommands(console);
-    SimGame game(options);
-    std::vector<std::string> out;
-    for (auto& line : Console::SplitScript(script)) {
-        CommandResult r = console.Execute(game, line);
-        out.push_back(r.ok ? r.output : "ERROR " + r.output);
-    }
-    return out;
+    return Tillwick::Testing::RunSimScript(options, script);
 }
 
 TEST(SimTest, FreshGameAndAFullOpenedDay) {

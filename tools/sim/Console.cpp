@@ -1,6 +1,8 @@
 // Simulator console: the command registry, object names and the state.
 #include "tools/sim/Console.h"
 
+#include "core/Fnv.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -221,16 +223,6 @@ bool ParseInt(const std::string& text, long long& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
-std::string Checksum(const nlohmann::ordered_json& state) {
-    std::string text = state.dump();
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
-}
+std::string Checksum(const nlohmann::ordered_json& state) { return Quillfen::Hex16(Quillfen::Fnv1a64(state.dump())); }
 
 }  // namespace Tillwick::Sim
