@@ -133,8 +133,10 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& input, const NavMesh
         return nullptr;
     }
     for (int tz = 0; tz < nav->_tilesZ; ++tz)
-        for (int tx = 0; tx < nav->_tilesX; ++tx)
-            if (!nav->BuildTile(input, tx, tz, error)) return nullptr;
+        for (int tx = 0; tx < nav->_tilesX; ++tx) {
+            NavTileData t = nav->BuildTileData(input, tx, tz);
+            if (!nav->PlaceTile(t, error)) return nullptr;
+        }
     if (nav->PolygonCount() == 0) {
         Fail(error, "nothing walkable is left");
         return nullptr;
@@ -159,7 +161,25 @@ int NavMesh::TileCount() const {
     return n;
 }
 
-std::vector<std::pair<int, int>> NavMesh::RebuildTiles(const NavMeshInput& input, const std::vector<NavArea>& areas, std::string* error) {
+NavTileData& NavTileData::operator=(NavTileData&& o) noexcept {
+    if (this != &o) {
+        if (data) dtFree(data);
+        tx = o.tx;
+        tz = o.tz;
+        data = o.data;
+        size = o.size;
+        error = std::move(o.error);
+        o.data = nullptr;
+        o.size = 0;
+    }
+    return *this;
+}
+
+NavTileData::~NavTileData() {
+    if (data) dtFree(data);
+}
+
+std::vector<std::pair<int, int>> NavMesh::TilesFor(const std::vector<NavArea>& areas) const {
     // A change erodes the walkable area a radius beyond itself, and a tile sees its
     // neighbours' cells up to its border.
     const float reach = (std::ceil(_settings.agentRadius / _settings.cellSize) + 1) * _settings.cellSize;
@@ -174,14 +194,35 @@ std::vector<std::pair<int, int>> NavMesh::RebuildTiles(const NavMeshInput& input
                 if (std::find(tiles.begin(), tiles.end(), std::make_pair(tx, tz)) == tiles.end()) tiles.emplace_back(tx, tz);
     }
     std::sort(tiles.begin(), tiles.end(), [](auto& a, auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
-    for (auto [tx, tz] : tiles) BuildTile(input, tx, tz, error);
     return tiles;
 }
 
+std::vector<std::pair<int, int>> NavMesh::RebuildTiles(const NavMeshInput& input, const std::vector<NavArea>& areas, std::string* error) {
+    std::vector<std::pair<int, int>> tiles = TilesFor(areas);
+    for (auto [tx, tz] : tiles) {
+        NavTileData t = BuildTileData(input, tx, tz);
+        PlaceTile(t, error);
+    }
+    return tiles;
+}
+
+bool NavMesh::PlaceTile(NavTileData& t, std::string* error) {
+    if (dtTileRef old = _mesh->getTileRefAt(t.tx, t.tz, 0)) _mesh->removeTile(old, nullptr, nullptr);
+    if (!t.error.empty()) return Fail(error, t.error.c_str());
+    if (!t.data) return true;
+    if (dtStatusFailed(_mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) return Fail(error, "could not load the navigation data");
+    t.data = nullptr;  // the mesh owns it now
+    t.size = 0;
+    return true;
+}
+
 // One tile with a border of cells around it, so that its edges match its neighbours'.
-bool NavMesh::BuildTile(const NavMeshInput& input, int tx, int tz, std::string* error) {
+NavTileData NavMesh::BuildTileData(const NavMeshInput& input, int tx, int tz) const {
     const NavMeshSettings& s = _settings;
-    if (dtTileRef old = _mesh->getTileRefAt(tx, tz, 0)) _mesh->removeTile(old, nullptr, nullptr);
+    NavTileData out;
+    out.tx = tx;
+    out.tz = tz;
+    std::string* error = &out.error;
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -220,7 +261,7 @@ bool NavMesh::BuildTile(const NavMeshInput& input, int tx, int tz, std::string* 
         }
         if (Overlaps(box, cfg.bmin, cfg.bmax)) tris.insert(tris.end(), {input.triangles[i], input.triangles[i + 1], input.triangles[i + 2]});
     }
-    if (tris.empty()) return true;
+    if (tris.empty()) return out;
     const int nverts = static_cast<int>(input.vertices.size());
     const int ntris = static_cast<int>(tris.size() / 3);
 
@@ -228,18 +269,27 @@ bool NavMesh::BuildTile(const NavMeshInput& input, int tx, int tz, std::string* 
     RecastBuffers b;
     b.solid = rcAllocHeightfield();
     if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return Fail(error, "could not make the heightfield");
+        {
+        Fail(error, "could not make the heightfield");
+        return out;
+    }
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
     if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *b.solid, cfg.walkableClimb))
-        return Fail(error, "could not rasterise the floor");
+        {
+        Fail(error, "could not rasterise the floor");
+        return out;
+    }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
 
     b.chf = rcAllocCompactHeightfield();
     if (!b.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.chf))
-        return Fail(error, "could not compact the heightfield");
+        {
+        Fail(error, "could not compact the heightfield");
+        return out;
+    }
     // Obstacles cut the floor first, so the erosion below keeps agents clear of them too.
     std::vector<float> poly;
     for (const NavObstacleVolume& o : input.obstacles) {
@@ -250,15 +300,27 @@ bool NavMesh::BuildTile(const NavMeshInput& input, int tx, int tz, std::string* 
         rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(o.footprint.size()), o.minY - s.agentHeight, o.maxY,
                              RC_NULL_AREA, *b.chf);
     }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.chf)) return Fail(error, "could not erode the walkable area");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.chf)) {
+        Fail(error, "could not erode the walkable area");
+        return out;
+    }
     if (!rcBuildRegionsMonotone(&ctx, *b.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(error, "could not build regions");
+        {
+        Fail(error, "could not build regions");
+        return out;
+    }
     b.contours = rcAllocContourSet();
     if (!b.contours || !rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours))
-        return Fail(error, "could not trace contours");
+        {
+        Fail(error, "could not trace contours");
+        return out;
+    }
     b.mesh = rcAllocPolyMesh();
-    if (!b.mesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.mesh)) return Fail(error, "could not build polygons");
-    if (b.mesh->npolys == 0) return true;
+    if (!b.mesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.mesh)) {
+        Fail(error, "could not build polygons");
+        return out;
+    }
+    if (b.mesh->npolys == 0) return out;
     // Detour's default filter refuses polygons without flags.
     for (int i = 0; i < b.mesh->npolys; ++i) b.mesh->flags[i] = b.mesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
 
@@ -285,12 +347,13 @@ bool NavMesh::BuildTile(const NavMeshInput& input, int tx, int tz, std::string* 
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return Fail(error, "could not pack the navigation data");
-    if (dtStatusFailed(_mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
-        return Fail(error, "could not load the navigation data");
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        Fail(error, "could not pack the navigation data");
+        return out;
     }
-    return true;
+    out.data = data;
+    out.size = dataSize;
+    return out;
 }
 
 NavPoint NavMesh::Nearest(const Vector3& position, float maxDistance) const {

@@ -64,6 +64,20 @@ struct NavPath {
     bool complete() const { return status == Status::Complete; }
 };
 
+// One tile's packed navigation data, built on any thread, placed on the main thread.
+struct NavTileData {
+    int tx = 0, tz = 0;
+    unsigned char* data = nullptr;  // null: nothing walkable in the tile
+    int size = 0;
+    std::string error;
+    NavTileData() = default;
+    NavTileData(NavTileData&& o) noexcept { *this = std::move(o); }
+    NavTileData& operator=(NavTileData&& o) noexcept;
+    NavTileData(const NavTileData&) = delete;
+    NavTileData& operator=(const NavTileData&) = delete;
+    ~NavTileData();
+};
+
 class NavMesh {
 public:
     ~NavMesh();
@@ -78,6 +92,12 @@ public:
     // (x, z) tile coordinates.
     std::vector<std::pair<int, int>> RebuildTiles(const NavMeshInput& input, const std::vector<NavArea>& areas,
                                                   std::string* error = nullptr);
+    // The same in two halves: which tiles, and each tile's data (reads only the input and
+    // this mesh's fixed grid, so it may run on a worker while the mesh is in use), then
+    // the data swapped in on the main thread.
+    std::vector<std::pair<int, int>> TilesFor(const std::vector<NavArea>& areas) const;
+    NavTileData BuildTileData(const NavMeshInput& input, int tx, int tz) const;
+    bool PlaceTile(NavTileData& tile, std::string* error = nullptr);
     int TileCount() const;
 
     // The nearest walkable point within `maxDistance` horizontally.
@@ -100,7 +120,6 @@ public:
 
 private:
     NavMesh() = default;
-    bool BuildTile(const NavMeshInput& input, int tx, int tz, std::string* error);
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     NavMeshSettings _settings;

@@ -216,7 +216,7 @@ void NavigationSystem::Bake() {
 void NavigationSystem::Rescan() { Bake(); }
 
 bool NavigationSystem::NeedsRescan() const {
-    if (_dirty || !_dirtyAreas.empty()) return true;
+    if (_dirty || !_dirtyAreas.empty() || _pendingTileBuilds > 0) return true;
     for (const NavObstacle* o : _obstacles)
         if (!o->_known || !(ShapeOf(*o) == o->_built)) return true;
     return false;
@@ -235,31 +235,66 @@ void NavigationSystem::PollObstacles() {
 
 void NavigationSystem::UpdateTiles() {
     auto start = std::chrono::steady_clock::now();
+    std::vector<std::pair<int, int>> tiles = _mesh->TilesFor(_dirtyAreas);
     // Only obstacles that can reach into the tiles being rebuilt (a tile and its border
     // around each change) are gathered.
     float margin = 2.0f * static_cast<float>(settings.tileSize) * settings.cellSize;
-    std::vector<std::pair<int, int>> tiles = _mesh->RebuildTiles(GatherInput(&_dirtyAreas, margin), _dirtyAreas, &_error);
+    auto input = std::make_shared<const NavMeshInput>(GatherInput(&_dirtyAreas, margin));
     _dirtyAreas.clear();
     ++_tileUpdates;
     _tilesRebuilt += static_cast<int>(tiles.size());
-    // Agents whose way ran over a rebuilt tile hold references that are gone: they look
-    // for their way again, arrived ones too (their spot may be under the new obstacle).
-    if (_crowd) {
-        const dtNavMesh* mesh = _mesh->detour();
-        for (NavAgent* a : _agents) {
-            if (a->_index < 0 || !a->_hasDestination) continue;
-            const dtCrowdAgent* ag = _crowd->getAgent(a->_index);
-            bool stale = a->_targetRef && !mesh->isValidPolyRef(a->_targetRef);
-            const dtPolyRef* path = ag->corridor.getPath();
-            for (int i = 0; !stale && i < ag->corridor.getPathCount(); ++i) stale = !mesh->isValidPolyRef(path[i]);
-            if (stale && (a->_hasPath || a->_pending)) {
-                a->_searchRequested = true;
-                a->_arrived = false;
-                a->_pending = false;
-            }
+    if (static_cast<int>(tiles.size()) > kTilesInFrame) {
+        BuildTilesOnWorker(std::move(input), std::move(tiles));
+        return;
+    }
+    for (auto [tx, tz] : tiles) {
+        NavTileData t = _mesh->BuildTileData(*input, tx, tz);
+        _mesh->PlaceTile(t, &_error);
+    }
+    RerouteAfterTiles();
+    _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A large change (a section opening) is built off the frame and swapped in when the
+// runtime applies worker results: the next frame in headless runs, so they stay the same.
+void NavigationSystem::BuildTilesOnWorker(std::shared_ptr<const NavMeshInput> input, std::vector<std::pair<int, int>> tiles) {
+    std::shared_ptr<const NavMesh> mesh = _mesh;
+    std::weak_ptr<char> alive = _alive;
+    int generation = _bakes;
+    ++_pendingTileBuilds;
+    _runtime.RunTask<std::vector<NavTileData>>(
+        nullptr,
+        [mesh, input, tiles]() {
+            std::vector<NavTileData> built;
+            for (auto [tx, tz] : tiles) built.push_back(mesh->BuildTileData(*input, tx, tz));
+            return built;
+        },
+        [this, alive, generation](std::vector<NavTileData>& built) {
+            if (alive.expired()) return;
+            --_pendingTileBuilds;
+            if (generation != _bakes || !_mesh) return;  // a whole bake since has it all
+            for (NavTileData& t : built) _mesh->PlaceTile(t, &_error);
+            RerouteAfterTiles();
+        });
+}
+
+// Agents whose way ran over a rebuilt tile hold references that are gone: they look for
+// their way again, arrived ones too (their spot may be under the new obstacle).
+void NavigationSystem::RerouteAfterTiles() {
+    if (!_crowd) return;
+    const dtNavMesh* mesh = _mesh->detour();
+    for (NavAgent* a : _agents) {
+        if (a->_index < 0 || !a->_hasDestination) continue;
+        const dtCrowdAgent* ag = _crowd->getAgent(a->_index);
+        bool stale = a->_targetRef && !mesh->isValidPolyRef(a->_targetRef);
+        const dtPolyRef* path = ag->corridor.getPath();
+        for (int i = 0; !stale && i < ag->corridor.getPathCount(); ++i) stale = !mesh->isValidPolyRef(path[i]);
+        if (stale && (a->_hasPath || a->_pending)) {
+            a->_searchRequested = true;
+            a->_arrived = false;
+            a->_pending = false;
         }
     }
-    _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void NavigationSystem::Refresh() {

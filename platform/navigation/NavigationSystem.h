@@ -1,6 +1,8 @@
 // Navigation: bakes the walkable mesh from the scene's surfaces and obstacles, keeps it up
 // to date as obstacles change (only the tiles around a change are built again, before the
-// next query or agent step), rebakes it whole on request (a rescan), and moves the path
+// next query or agent step; a change of more than kTilesInFrame tiles, a section opening,
+// is built on a worker and swapped in when the runtime applies worker results, the next
+// frame in headless runs), rebakes it whole on request (a rescan), and moves the path
 // agents each frame, after every Update.
 #pragma once
 
@@ -48,6 +50,8 @@ public:
     double lastTileUpdateMilliseconds() const { return _tileUpdateMs; }
     // An agent that cannot join the mesh for this long answers that its destination is unreachable.
     static constexpr double kOffMeshPatience = 0.5;
+    // More tiles than this to rebuild at once (a section opening) are built on a worker.
+    static constexpr int kTilesInFrame = 12;
     // An agent that walked less than kStuckDistance in kStuckWindow seconds slips through
     // the others for kGhostTime seconds.
     static constexpr double kStuckWindow = 3.0;
@@ -78,6 +82,8 @@ private:
     void Refresh();
     void PollObstacles();
     void UpdateTiles();
+    void BuildTilesOnWorker(std::shared_ptr<const NavMeshInput> input, std::vector<std::pair<int, int>> tiles);
+    void RerouteAfterTiles();
     bool VolumeOf(const NavObstacle& o, NavObstacleVolume& v) const;
     NavObstacle::Shape ShapeOf(const NavObstacle& o) const;
     void Remember(NavObstacle& o);
@@ -93,7 +99,9 @@ private:
     void ApplyParams(NavAgent& a);
 
     Runtime& _runtime;
-    std::unique_ptr<NavMesh> _mesh;
+    std::shared_ptr<NavMesh> _mesh;  // shared with a worker building tiles for it
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    int _pendingTileBuilds = 0;
     dtCrowd* _crowd = nullptr;
     int _crowdCapacity = 0;
     std::vector<NavSurface*> _surfaces;

@@ -629,6 +629,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         return Vector3(0);
     }
 
+    static bool Awake(const PhysicsProxy& p) { return p.hasBody() && p.object->isActive(); }
+
     bool StillClose(const ContactPair& pair) const {
         if (!pair.ca || !pair.cb || !pair.a->inWorld || !pair.b->inWorld) return false;
         if (!self.LayersCollide(pair.a->layer, pair.b->layer)) return false;
@@ -686,6 +688,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             auto old = contacts.find(key);
             ContactEvent::Type type = old == contacts.end() ? ContactEvent::Enter : ContactEvent::Stay;
             const ContactPair& pr = touch.pair;
+            // Bodies at rest (a box lying on the floor) keep their contact but say nothing
+            // until something wakes them: hundreds of resting boxes cost no frame time.
+            if (type == ContactEvent::Stay && !pr.trigger && !Awake(*pr.a) && !Awake(*pr.b)) continue;
             Vector3 va = VelocityOfProxy(*pr.a), vb = VelocityOfProxy(*pr.b);
             // normalOnB points from b toward a.
             events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, touch.point, touch.normalOnB, va - vb});

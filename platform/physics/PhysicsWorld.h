@@ -3,7 +3,8 @@
 //
 // Contacts. Each physics step, after the simulation:
 //  - two solid colliders touching, at least one of them on a dynamic body, report
-//    OnCollisionEnter in the first step they touch, OnCollisionStay in each later one,
+//    OnCollisionEnter in the first step they touch, OnCollisionStay in each later one
+//    while either side is awake (bodies at rest stay in contact silently),
 //    OnCollisionExit in the first step their bounds are more than a few centimetres
 //    apart (a body pressed and trembling against a wall stays one contact);
 //  - a trigger overlapping any collider reports OnTriggerEnter/Stay/Exit the same way,

@@ -104,7 +104,6 @@ void StoreWorld::OpenSections(int count) {
     for (Section& s : sections)
         if (s.expansion > 0 && s.expansion <= count)
             for (GameObject* w : s.walls) w->SetActive(false);
-    _navigation->Rescan();
 }
 
 void StoreWorld::ReturnFallen(Engine::Rigidbody& body) {

@@ -64,8 +64,9 @@ public:
     std::vector<CashierRoute> cashierRoutes;
     std::vector<Section> sections;  // in expansion order, the first open from the start
 
-    // Takes the walls of the first `count` expansions away at once (no sinking) and
-    // rebakes the walkable mesh.
+    // Takes the walls of the first `count` expansions away at once (no sinking). The
+    // walkable mesh follows without a stall: the next frame notices the change, and
+    // when it spans many tiles they are rebuilt on a worker and swapped in a frame later.
     void OpenSections(int count);
 
     // The first-person player body standing at the player's start point.

@@ -116,6 +116,25 @@ TEST(NavLiveMesh, SoldRackOpensTheWayWithinOneFrame) {
     EXPECT_EQ(h.nav.bakeCount(), 1) << "tiles only, no whole rebake";
 }
 
+TEST(NavLiveMesh, LargeChangeIsBuiltOffTheFrameAndSwappedInAtTheNext) {
+    Hall h;
+    // A wall across the whole hall at z = 0.
+    GameObject* wall = h.runtime.CreateObject("Wall");
+    wall->transform.SetPosition({0, 1.5f, 0});
+    wall->AddComponent<NavObstacle>(Vector3(24, 3, 0.3f));
+    h.Frames(1);
+    h.Frames(1);
+    ASSERT_FALSE(h.nav.FindPath({0, 0, -4}, {0, 0, 4}).complete());
+    wall->SetActive(false);
+    h.Frames(1);  // noticed: too many tiles for the frame, so a worker builds them
+    EXPECT_TRUE(h.nav.NeedsRescan());
+    EXPECT_FALSE(h.nav.FindPath({0, 0, -4}, {0, 0, 4}).complete()) << "the old tiles until the new ones are in";
+    h.Frames(1);
+    EXPECT_FALSE(h.nav.NeedsRescan());
+    EXPECT_TRUE(h.nav.FindPath({0, 0, -4}, {0, 0, 4}).complete());
+    EXPECT_EQ(h.nav.bakeCount(), 1);
+}
+
 // ---- arrival ----
 
 TEST(NavArrival, ArrivedAgentHoldsItsSpotWhileOthersPass) {

@@ -81,5 +81,31 @@ TEST(Continuity, SustainedPushIntoAWallIsOneContact) {
     EXPECT_EQ(count->exits, 1);
 }
 
+// A box that comes to rest on the floor keeps its contact without a word each step, and
+// speaks again once woken.
+TEST(Continuity, RestingBodyKeepsItsContactSilently) {
+    Testing::HeadlessRuntime h;
+    PhysicsWorld physics{h.runtime};
+    GameObject* floor = h.runtime.CreateObject("Floor");
+    floor->transform.SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>(Vector3(10, 1, 10));
+    GameObject* box = h.runtime.CreateObject("Box");
+    box->transform.SetPosition({0, 0.3f, 0});
+    box->AddComponent<BoxCollider>(Vector3(0.5f));
+    auto* body = box->AddComponent<Rigidbody>(1.0f);
+    auto* count = box->AddComponent<ContactCount>();
+    h.Seconds(4);
+    ASSERT_TRUE(body->IsSleeping());
+    int stays = count->stays;
+    h.Seconds(1);
+    EXPECT_EQ(count->stays, stays);
+    EXPECT_EQ(count->enters, 1);
+    EXPECT_EQ(count->exits, 0);
+    body->AddForce({0.5f, 0, 0}, ForceMode::Impulse);
+    h.Frames(3);
+    EXPECT_GT(count->stays, stays);
+    EXPECT_EQ(count->enters, 1) << "still the same contact";
+}
+
 }  // namespace
 }  // namespace Tillwick::Engine

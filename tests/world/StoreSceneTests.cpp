@@ -16,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/GameObject.h"
 #include "tests/support/TestGame.h"
+#include "tests/world/StoreFixture.h"
 
 namespace Tillwick::Quillfen {
 namespace {
@@ -154,26 +155,7 @@ TEST(StoreFiles, MissingFolderIsReported) {
 
 // ---- the built store ----
 
-struct Store : Testing::HeadlessRuntime {
-    StoreWorld* world = nullptr;
-    Store() {
-        std::vector<std::string> errors;
-        world = LoadStoreScene(runtime, Testing::AssetsFolder(), errors);
-        if (!world) ADD_FAILURE() << ::testing::PrintToString(errors);
-    }
-    Vector3 At(const char* name) const { return world->Find(name)->transform.position(); }
-
-    // A rack-sized fixture on the racks' layer, as the rack models will bring.
-    GameObject* Rack(const Vector3& at, const Vector3& size) {
-        GameObject* o = runtime.CreateObject("Rack Across The Aisle");
-        o->SetLayer(StoreLayers::RacksAndBoxes);
-        o->transform.SetPosition(at);
-        Vector3 center(0, size.y * 0.5f, 0);
-        o->AddComponent<Engine::BoxCollider>(size, center);
-        o->AddComponent<Engine::NavObstacle>(size, center);
-        return o;
-    }
-};
+using Store = Testing::StoreFixture;
 
 TEST(StoreWorld, NamedThingsAreInPlace) {
     Store s;
@@ -331,9 +313,11 @@ TEST(StoreWorld, SectionsBehindStandingWallsCannotBeReached) {
         EXPECT_EQ(nav.FindPath(door, centre(e)).status, Engine::NavPath::Status::Partial) << "expansion " << e;
     }
     s.world->OpenSections(1);
+    s.Frames(2);  // noticed in the first frame; a large change is swapped in at the next
     EXPECT_TRUE(nav.FindPath(door, centre(1)).complete());
     EXPECT_FALSE(nav.FindPath(door, centre(2)).complete());
     s.world->OpenSections(5);
+    s.Frames(2);
     for (int e = 1; e <= 5; ++e) EXPECT_TRUE(nav.FindPath(door, centre(e)).complete()) << e;
 }
 

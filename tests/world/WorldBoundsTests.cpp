@@ -15,6 +15,7 @@
 #include "platform/storage/Log.h"
 #include "scene/world/StoreWorld.h"
 #include "tests/support/TestGame.h"
+#include "tests/world/StoreFixture.h"
 
 namespace Tillwick::Quillfen {
 namespace {
@@ -23,14 +24,7 @@ using Engine::GameObject;
 using Engine::Vector2;
 using Engine::Vector3;
 
-struct Store : Testing::HeadlessRuntime {
-    StoreWorld* world = nullptr;
-    Store() {
-        std::vector<std::string> errors;
-        world = LoadStoreScene(runtime, Testing::AssetsFolder(), errors);
-        if (!world) ADD_FAILURE() << ::testing::PrintToString(errors);
-    }
-
+struct Store : Testing::StoreFixture {
     // Somewhere a player can reach: the street, the forecourt or an open section.
     bool Reachable(const Vector3& p) const {
         if (p.y < -0.5f) return false;

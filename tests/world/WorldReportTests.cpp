@@ -31,6 +31,7 @@ TEST(WorldReport, StateListsPointsGroupsSectionsAndTheMesh) {
     EXPECT_EQ(state["sections"][1]["open"], false);
     double closedArea = state["navmesh"]["walkableArea"].get<double>();
     s.world->OpenSections(1);
+    s.Frames(2);  // noticed in the first frame; a large change is swapped in at the next
     state = WorldStateJson(*s.world);
     EXPECT_EQ(state["sections"][1]["open"], true);
     EXPECT_EQ(state["sections"][2]["open"], false);
