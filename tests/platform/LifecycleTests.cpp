@@ -120,6 +120,52 @@ INSTANTIATE_TEST_SUITE_P(Runtime, DuplicateDestroyedInAwake,
                                            DuplicateCase{"ItsComponentWhileBuilt", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- activation through the hierarchy -----------------------------------------------
+
+TEST_F(LifecycleTest, ParentsSwitchOnFirstAndOffLast) {
+    auto* parent = rt.CreateObject("parent");
+    parent->AddComponent<Recorder>(events, "parent");
+    rt.CreateObject("child", parent)->AddComponent<Recorder>(events, "child");
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(events, (Events{"child:disable", "parent:disable"}));
+    events.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(events, (Events{"parent:enable", "child:enable"}));
+}
+
+TEST_F(LifecycleTest, MovingUnderAnInactiveParentDeactivatesAndBackOutReactivates) {
+    auto* holder = rt.CreateObject("holder");
+    holder->SetActive(false);
+    auto* obj = rt.CreateObject("o");
+    obj->AddComponent<Recorder>(events, "r");
+    events.clear();
+    obj->transform.SetParent(&holder->transform);
+    EXPECT_FALSE(obj->activeInHierarchy());
+    EXPECT_EQ(events, (Events{"r:disable"}));
+    obj->transform.SetParent(nullptr);
+    EXPECT_TRUE(obj->activeInHierarchy());
+    EXPECT_EQ(events, (Events{"r:disable", "r:enable"}));
+}
+
+TEST_F(LifecycleTest, AnObjectAwaitingDestructionIsNoLongerFound) {
+    auto* obj = rt.CreateObject("doomed");
+    obj->AddComponent<Recorder>(events, "r");
+    rt.Destroy(obj);
+    EXPECT_EQ(rt.Find("doomed"), nullptr);
+    EXPECT_EQ(rt.Find("doomed", true), nullptr);
+    EXPECT_EQ(rt.FindObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(LifecycleTest, AnInstanceGivenAPositionUnderAParentStandsThereInTheWorld) {
+    auto* parent = rt.CreateObject("parent");
+    parent->transform.SetPosition({10, 0, 0});
+    parent->transform.SetRotation(EulerDegrees({0, 90, 0}));
+    GameObject* made = rt.Instantiate([](Runtime& r) { return r.CreateObject("made"); }, Vector3(1, 2, 3), Quaternion(1, 0, 0, 0), parent);
+    EXPECT_NEAR(glm::distance(made->transform.position(), Vector3(1, 2, 3)), 0, 1e-4);
+    EXPECT_EQ(made->transform.parent(), &parent->transform);
+}
+
 // ---- when and in what order destruction runs ----------------------------------
 
 TEST_F(LifecycleTest, DestructionRequestedOutsideAFrameTakesEffectAtTheEndOfTheNextFrame) {
