@@ -108,10 +108,11 @@ public:
     void Quit();
 
     GameObject* Find(const std::string& name, bool includeInactive = false) const;
+    // Objects and components awaiting destruction are no longer found.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : _components)
-            if (c && !c->_destroyRequested && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (Findable(c, includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -119,7 +120,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : _components)
-            if (c && !c->_destroyRequested && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (Findable(c, includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -196,6 +197,10 @@ private:
     void RunPendingStarts();
     void ApplyTasks();
     static bool OwnerLives(const Task& task);
+    static bool Findable(const Component* c, bool includeInactive) {
+        return c && !c->_destroyRequested && !c->gameObject()->IsDestroyRequested() &&
+               (includeInactive || c->gameObject()->activeInHierarchy());
+    }
     void TickRoutines();
     void TickDelayedCalls();
     void ProcessDestroyQueue();
