@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -20,9 +22,10 @@ namespace {
 constexpr int kVertexFloats = 12;    // position 3, normal 3, colour 3, uv 2, surface 1
 constexpr int kInstanceFloats = 20;  // model 16, tint 3, surface 1
 
-unsigned Compile(GLenum kind, const char* source) {
+unsigned Compile(GLenum kind, std::initializer_list<const char*> sources) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    std::vector<const char*> parts(sources);
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -36,8 +39,8 @@ unsigned Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-unsigned Link(const char* vertex, const char* fragment) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+unsigned Link(const char* vertex, std::initializer_list<const char*> fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, {vertex});
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
     GLuint program = 0;
     if (vs && fs) {
@@ -87,8 +90,8 @@ float MaxScale(const Engine::Matrix4& m) {
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    _program = Link(Shaders::kSurfaceVertex, Shaders::kSurfaceFragment);
-    _skyProgram = Link(Shaders::kSkyVertex, Shaders::kSkyFragment);
+    _program = Link(Shaders::kSurfaceVertex, {Shaders::kFragmentCommon, Shaders::kSurfaceFragment});
+    _skyProgram = Link(Shaders::kSkyVertex, {Shaders::kFragmentCommon, Shaders::kSkyFragment});
     if (!_program || !_skyProgram) {
         if (_program) glDeleteProgram(_program);
         _program = 0;
@@ -97,7 +100,7 @@ GlRenderer::GlRenderer() {
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_skyVao);
     SetSurfaceTable();
-    _textProgram = Link(Shaders::kTextVertex, Shaders::kTextFragment);
+    _textProgram = Link(Shaders::kTextVertex, {Shaders::kTextFragment});
     glGenVertexArrays(1, &_textVao);
     glGenBuffers(1, &_textVbo);
     glBindVertexArray(_textVao);

@@ -12,6 +12,7 @@
 #include "app/render/StoreDressing.h"
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
+#include "platform/runtime/CameraRig.h"
 #include "platform/runtime/Render.h"
 #include "platform/runtime/Runtime.h"
 #include "scene/world/StoreWorld.h"
@@ -66,15 +67,27 @@ float Aspect(int width, int height) {
     return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
 }
 
-// Through the player's eye, with the live camera's lens.
-void FirstPerson(const Quillfen::ShopManager* shop, int width, int height, SceneFrame& frame) {
-    Engine::Transform* eye = PlayerDriver::Eye();
+// From the camera rig's output (the live camera, blended when it changes, as for the
+// counter's view), else through the player's eye with the player camera's lens.
+void FirstPerson(Engine::Runtime& rt, const Quillfen::ShopManager* shop, int width, int height, SceneFrame& frame) {
     const Engine::Camera* lens = shop ? shop->virtualCam : nullptr;
-    float fov = lens ? lens->fieldOfView : 60.0f;
     float nearClip = lens ? lens->nearClip : 0.05f, farClip = lens ? lens->farClip : 500.0f;
-    frame.render.view = eye ? ViewFrom(eye->position(), eye->rotation()) : Engine::Matrix4(1.0f);
+    Vector3 position(0);
+    Engine::Quaternion rotation(1, 0, 0, 0);
+    float fov = lens ? lens->fieldOfView : 60.0f;
+    auto* brain = rt.FindObjectOfType<Engine::CameraBrain>();
+    if (brain && brain->liveCamera()) {
+        const Engine::CameraPose& pose = brain->output();
+        position = pose.position;
+        rotation = pose.rotation;
+        fov = pose.fieldOfView;
+    } else if (Engine::Transform* eye = PlayerDriver::Eye()) {
+        position = eye->position();
+        rotation = eye->rotation();
+    }
+    frame.render.view = ViewFrom(position, rotation);
     frame.render.projection = glm::perspective(glm::radians(fov), Aspect(width, height), nearClip, farClip);
-    frame.render.eye = eye ? eye->position() : Vector3(0);
+    frame.render.eye = position;
 }
 
 bool SphereOnScreen(const Engine::Matrix4& m, const Vector3& c, float r) {
@@ -180,7 +193,7 @@ SceneFrame SceneView::Build(int width, int height) {
     how.skip = PlayerDriver::Body();
     how.skipFloors = world != nullptr;
     if (rt && CollectColliderBoxes(*rt, how, frame.render.instances)) {
-        FirstPerson(Quillfen::ShopManager::Instance(), width, height, frame);
+        FirstPerson(*rt, Quillfen::ShopManager::Instance(), width, height, frame);
         if (fixedCamera) {
             Engine::Quaternion look = Engine::EulerDegrees({cameraAngles.y, cameraAngles.x, 0});
             frame.render.view = ViewFrom(cameraPosition, look);

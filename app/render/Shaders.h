@@ -42,9 +42,20 @@ void main() {
 }
 )";
 
+// Put before each fragment shader's own text: the version, a hash and the tone curve.
+inline const char* kFragmentCommon = R"(#version 330 core
+// Without sin: its range reduction is slow in software.
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+)";
+
 // Software renderers run every branch of a shader, so the surfaces are one pattern
 // with a row of parameters each (see kSurfaceTable), not a branch per surface.
-inline const char* kSurfaceFragment = R"(#version 330 core
+inline const char* kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
@@ -74,15 +85,8 @@ uniform int uBlob;
 // world, skirting; D gloss, shininess, glow, sky reflection.
 out vec4 fragColor;
 
-// Without sin: its range reduction is slow in software.
-float hash(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
 // Grain: one random value per small cell (smooth noise costs four).
 float grain(vec2 p) { return hash(floor(p)); }
-vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 
 void main() {
     if (uBlob != 0) {
@@ -207,7 +211,7 @@ void main() {
 }
 )";
 
-inline const char* kSkyFragment = R"(#version 330 core
+inline const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uSunDir;
@@ -216,18 +220,11 @@ uniform vec3 uSkyZenith;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
-// Without sin: its range reduction is slow in software.
-float hash(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     vec2 u = f * f * (3.0 - 2.0 * f);
     return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
-vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
