@@ -179,6 +179,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unordered_map<const Rigidbody*, PhysicsProxy*> bodyProxies;
     std::vector<std::pair<PhysicsProxy*, btVector3>> sweepStarts;
     std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> contacts;
+    // Reused each step by CollectContacts.
+    std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, ContactPair>> touchScratch;
     std::vector<ContactEvent> pendingExits;
     bool structureDirty = false;
     std::uint64_t syncedStamp = ~std::uint64_t{0};
@@ -642,12 +644,18 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         return true;
     }
 
-    void CollectContacts(std::vector<ContactEvent>& events) {
-        struct Touch {
-            ContactPair pair;
-            Vector3 point, normalOnB;
-        };
-        std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> now;
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct Touching {
+        PairKey key;
+        ContactPair pair;
+        bool known;  // touched in the step before too
+    };
+    std::vector<Touching> mergedScratch;
+    std::vector<PairKey> goneScratch;
+
+    // This step's touching pairs, one per pair of proxies (the first manifold's), in key order.
+    void FindTouches(std::vector<std::pair<PairKey, ContactPair>>& now) {
+        now.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -676,33 +684,54 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 std::swap(ca, cb);
                 normalOnB = -normalOnB;
             }
-            auto key = std::make_pair(pa->id, pb->id);
-            if (now.count(key)) continue;
             Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            now[key] = Touch{ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB}, point, normalOnB};
+            now.emplace_back(PairKey(pa->id, pb->id), ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB});
         }
-        // Solids that lost their contact points this step but are still as good as touching.
-        for (auto& [key, pair] : contacts)
-            if (!pair.trigger && !now.count(key) && StillClose(pair)) now[key] = Touch{pair, pair.point, pair.normalOnB};
-        for (auto& [key, touch] : now) {
-            auto old = contacts.find(key);
-            ContactEvent::Type type = old == contacts.end() ? ContactEvent::Enter : ContactEvent::Stay;
-            const ContactPair& pr = touch.pair;
+        std::stable_sort(now.begin(), now.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        now.erase(std::unique(now.begin(), now.end(), [](auto& x, auto& y) { return x.first == y.first; }), now.end());
+    }
+
+    // This step's touches against the last step's, walked together in key order (no
+    // per-step tree building: the steady state of hundreds of contacts allocates nothing).
+    void CollectContacts(std::vector<ContactEvent>& events) {
+        FindTouches(touchScratch);
+        std::vector<Touching>& merged = mergedScratch;
+        std::vector<PairKey>& gone = goneScratch;
+        merged.clear();
+        gone.clear();
+        auto it = contacts.begin();
+        for (auto& [key, pair] : touchScratch) {
+            for (; it != contacts.end() && it->first < key; ++it) {
+                // Solids that lost their contact points this step but are still as good as touching.
+                if (!it->second.trigger && StillClose(it->second)) merged.push_back({it->first, it->second, true});
+                else gone.push_back(it->first);
+            }
+            bool known = it != contacts.end() && it->first == key;
+            merged.push_back({key, pair, known});
+            if (known) ++it;
+        }
+        for (; it != contacts.end(); ++it) {
+            if (!it->second.trigger && StillClose(it->second)) merged.push_back({it->first, it->second, true});
+            else gone.push_back(it->first);
+        }
+        for (const Touching& t : merged) {
+            const ContactPair& pr = t.pair;
+            ContactEvent::Type type = t.known ? ContactEvent::Stay : ContactEvent::Enter;
             // Bodies at rest (a box lying on the floor) keep their contact but say nothing
             // until something wakes them: hundreds of resting boxes cost no frame time.
             if (type == ContactEvent::Stay && !pr.trigger && !Awake(*pr.a) && !Awake(*pr.b)) continue;
             Vector3 va = VelocityOfProxy(*pr.a), vb = VelocityOfProxy(*pr.b);
             // normalOnB points from b toward a.
-            events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, touch.point, touch.normalOnB, va - vb});
-            events.push_back({type, pr.trigger, pr.cb, BodyObjectOf(*pr.b, pr.cb.Get()), pr.ca, touch.point, -touch.normalOnB, vb - va});
+            events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, pr.point, pr.normalOnB, va - vb});
+            events.push_back({type, pr.trigger, pr.cb, BodyObjectOf(*pr.b, pr.cb.Get()), pr.ca, pr.point, -pr.normalOnB, vb - va});
         }
-        for (auto& [key, pair] : contacts) {
-            if (now.count(key)) continue;
+        for (const PairKey& key : gone) {
+            const ContactPair& pair = contacts.at(key);
             events.push_back({ContactEvent::Exit, pair.trigger, pair.ca, BodyObjectOf(*pair.a, pair.ca.Get()), pair.cb});
             events.push_back({ContactEvent::Exit, pair.trigger, pair.cb, BodyObjectOf(*pair.b, pair.cb.Get()), pair.ca});
         }
-        contacts.clear();
-        for (auto& [key, touch] : now) contacts[key] = touch.pair;
+        for (const PairKey& key : gone) contacts.erase(key);
+        for (const Touching& t : merged) contacts.insert_or_assign(t.key, t.pair);
     }
 
     static void Deliver(GameObject* target, const ContactEvent& e) {
