@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "catalogue/ItemManager.h"
+#include "core/Prefs.h"
 #include "logistics/CartSystem.h"
 #include "logistics/NextDeliveryPopUp.h"
 #include "logistics/OrderSystem.h"
@@ -105,7 +106,10 @@ void CartState(SimGame&, nlohmann::ordered_json& s) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const auto& e : cart->ordersInCart)
         entries.push_back({{"index", e.index}, {"type", std::string(ToString(e.orderType))}, {"quantity", e.quantity}});
-    s["cart"] = {{"entries", entries}, {"total", Round2(cart->cartTotalAmount)}, {"totalText", cart->cartTotalText ? cart->cartTotalText->text : ""}};
+    s["cart"] = {{"entries", entries},
+                 {"total", Round2(cart->cartTotalAmount)},
+                 {"totalText", cart->cartTotalText ? cart->cartTotalText->text : ""},
+                 {"spentToday", {{"product", Round2(Prefs::ProductPurchased())}, {"other", Round2(Prefs::NonProductPurchased())}}}};
 }
 
 void OrderState(SimGame& game, nlohmann::ordered_json& s) {
