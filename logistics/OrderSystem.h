@@ -83,6 +83,10 @@ public:
     // the queue with its time stamp. Writes may overlap; they finish in the order begun.
     int BoxFileWriting(const std::vector<int>& orderPositions, const std::string& digest);
     void BoxFileWritten(int write, bool written);
+    // The oldest write begun has finished (a box manager with one write at a time).
+    void BoxFileWritten(bool written) {
+        if (!_writes.empty()) BoxFileWritten(_writes.front().id, written);
+    }
     // The queue with its time stamp, for a box save that wrote no file.
     void SaveOrderQueue() { SaveData(true); }
 
