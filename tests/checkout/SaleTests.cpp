@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "checkout/CashCounter.h"
 #include "checkout/CheckoutSale.h"
 #include "core/Prefs.h"
 #include "tests/support/GameFixture.h"
@@ -179,6 +180,29 @@ TEST(CheckoutSaleTest, ByPassCompletesAScannedSaleAtOnce) {
     sale.CashPanelTapped(C::Dollar5);
     ASSERT_TRUE(sale.ProcessCustomerByPass());
     EXPECT_TRUE(sale.tray.Thrown().empty());
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 4.34f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CashCounterTest, AHiredCashierScansWhatATapAwayFromTheCounterCannotAndTheSaleIsCreditedOnce) {
+    GameFixture g;
+    Prefs::SetUserCash(0);
+    auto* counter = g.runtime.CreateObject("CashCounter")->AddComponent<CashCounter>();
+    ASSERT_TRUE(counter->ReadyToBeProcessed({1.10f, 2.25f, 0.99f}));
+    EXPECT_FALSE(counter->ScanItem(0, true));   // the player is not at the counter
+    EXPECT_FALSE(counter->ScanItem(0, false));  // nor is a cashier yet
+    counter->cashierHired = true;
+    EXPECT_FALSE(counter->Activate());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(counter->ScanItem(i, false));
+    EXPECT_TRUE(counter->ProcessPending());
+    g.Seconds(1.5);
+    EXPECT_FALSE(counter->ProcessPending());
+    EXPECT_TRUE(counter->canLeave);
+    EXPECT_EQ(counter->sale.stage(), CheckoutSale::Stage::Completed);
+    g.Seconds(2);
     EXPECT_FLOAT_EQ(Prefs::UserCash(), 4.34f);
 }
 
