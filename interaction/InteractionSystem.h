@@ -39,6 +39,11 @@ public:
     Engine::Color rightInteractionColor{0.25f, 0.85f, 0.35f, 1};
     Engine::Color wrongInteractionColor{0.95f, 0.25f, 0.2f, 1};
 
+    // A finger is on the look area or the action button: a rack hold may run, and a touch
+    // on a world object does not act a second time.
+    bool isMouseOverLookArea = false;
+    bool isMouseOverButton = false;
+
     void Awake() override { ClaimInstance(Instance, this, false); }
 };
 
