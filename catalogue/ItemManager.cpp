@@ -1,5 +1,7 @@
 #include "catalogue/ItemManager.h"
 
+#include "platform/storage/SaveQueue.h"
+
 #include "ai/CashierManager.h"
 #include "catalogue/ShopManager.h"
 
@@ -128,10 +130,16 @@ void ItemManager::SaveData() {
     if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
     if (const auto* splash = SplashScreenManager::instance; splash && !splash->AllDataLoaded()) return;
     if (runtime().time().realTime < kNoSaveSeconds) return;
-    // A failed write keeps the old file; the next save tries again.
-    auto written = WriteShopSaveFile(SaveFilePath(), BuildSaveData());
-    if (!written)
-        if (auto* log = runtime().services().log) log->Error("save", written.error().ToString());
+    // Encoded here, written on the save queue after the racks and boxes asked for before it;
+    // a failed write keeps the old file and the next save tries again.
+    std::vector<Engine::FileWrite> files{{SaveFilePath(), EncodeShopSaveData(BuildSaveData())}};
+    auto done = [log = runtime().services().log](bool ok) {
+        if (!ok && log) log->Error("save", "shop.dat could not be written; the previous file stands");
+    };
+    if (Engine::SaveQueue* queue = Engine::SaveQueue::Of(runtime()))
+        queue->Submit(std::move(files), std::move(done));
+    else
+        done(Engine::WriteBatch(files));
 }
 
 Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {

@@ -44,6 +44,10 @@ public:
     bool isMouseOverLookArea = false;
     bool isMouseOverButton = false;
 
+    // The placement flight's duration (tunable from the developer panel) and arc height.
+    float PlaceItemSpeedTime = 0.2f;
+    float tempHeight = 2;
+
     void Awake() override { ClaimInstance(Instance, this, false); }
 };
 

@@ -64,3 +64,12 @@ GameObject* FirstByRole(GameObject* root, PartRole role) {
 }
 
 }  // namespace Tillwick::Quillfen
+
+namespace Tillwick::Quillfen {
+
+GameObject* BuildNamedModel(Engine::Runtime& rt, const ModelLibrary* library, const std::string& name, GameObject* parent) {
+    if (const Model* m = library ? library->Find(name) : nullptr) return BuildModel(rt, *m, parent);
+    return rt.CreateObject(name, parent);
+}
+
+}  // namespace Tillwick::Quillfen

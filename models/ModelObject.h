@@ -34,3 +34,9 @@ std::vector<Engine::GameObject*> FindByRole(Engine::GameObject* root, PartRole r
 Engine::GameObject* FirstByRole(Engine::GameObject* root, PartRole role);
 
 }  // namespace Tillwick::Quillfen
+
+namespace Tillwick::Quillfen {
+// The named model from `library`, or an empty object of that name when there is none (a
+// game run without content still counts its units).
+Engine::GameObject* BuildNamedModel(Engine::Runtime& runtime, const ModelLibrary* library, const std::string& name, Engine::GameObject* parent);
+}  // namespace Tillwick::Quillfen

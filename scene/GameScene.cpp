@@ -12,7 +12,11 @@
 #include "scene/Ordering.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
+#include "fixtures/RackManager.h"
+#include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
+#include "monetization/AdsManagement/AdsCaller.h"
+#include "platform/storage/SaveQueue.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/FirstPersonController.h"
@@ -136,6 +140,17 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
     BuildModels(options, scene);
 }
 
+// The racks and the boxes, made from the models.
+void BuildFixtures(Runtime& rt, GameScene& scene) {
+    scene.racks = rt.CreateObject("RackManager")->AddComponent<RackManager>();
+    scene.racks->models = scene.models;
+    scene.boxes = rt.CreateObject("BoxManager")->AddComponent<BoxManager>();
+    scene.boxes->SetModels(scene.models);
+    scene.boxes->lidController = scene.animations.Find("ProductBoxLid");
+    if (scene.orders) scene.orders->delivery = scene.boxes;
+    rt.CreateObject("AdsCaller")->AddComponent<QuillfenMonetization::AdsManagement::AdsCaller>();
+}
+
 // The authored building with the player in it. Built after the managers have woken: the
 // controller makes its camera pivot in its creation step.
 void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
@@ -155,6 +170,7 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     }
     scene.shop->playerFPS = player;
     scene.player = player;
+    if (scene.boxes) scene.boxes->SpawnPointsHolder = store->GroupContainer(StoreNames::DeliverySpawnPoints);
     scene.hud->OnRescanPath.Subscribe([store = Engine::Ref<StoreWorld>(store)] {
         if (StoreWorld* world = store.Get()) world->navigation().Rescan();
     });
@@ -176,6 +192,8 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     scene.animations = Engine::LoadAnimatorLibrary(options.assets / "animation", scene.errors);
     {
         Runtime::BuildScope scope(rt);
+        // First, so that saves asked for while the game is sent away reach the disk.
+        rt.CreateObject("SaveQueue")->AddComponent<Engine::SaveQueue>();
         BuildSound(rt, options, scene);
         rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
         BuildHud(rt, options, scene);
@@ -185,7 +203,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         // The rack, box and shop loaders report here as they join the scene; a file with no
         // loader yet counts as applied so the splash can end.
         scene.splash->rackDataLoaded = true;
-        scene.splash->boxDataLoaded = true;
+        BuildFixtures(rt, scene);
     }
     JoinStore(rt, options, scene);
     return scene;

@@ -24,6 +24,8 @@ class ShopManager;
 class ItemManager;
 class Gate;
 class StoreWorld;
+class RackManager;
+class BoxManager;
 struct ModelLibrary;
 class OrderSystem;
 class CartSystem;
@@ -35,6 +37,8 @@ struct GameScene {
     ItemManager* items = nullptr;
     Gate* gate = nullptr;
     StoreWorld* store = nullptr;            // the building, its fixtures and named points
+    RackManager* racks = nullptr;
+    BoxManager* boxes = nullptr;
     std::shared_ptr<const ModelLibrary> models;  // racks, boxes and items as authored parts
     Engine::GameObject* player = nullptr;   // the first-person body, camera at its eye
     QuillfenMonetization::AdsManagement::SplashScreenManager* splash = nullptr;

@@ -105,6 +105,7 @@ public:
 
     // The app being sent away and brought back, and quitting.
     void SetPaused(bool paused);
+    bool isPaused() const { return _paused; }
     void Quit();
 
     GameObject* Find(const std::string& name, bool includeInactive = false) const;

@@ -140,6 +140,7 @@ TEST_P(DamagedShopFiles, AreKeptAsideLoggedAndNeverStopTheGame) {
     ASSERT_EQ(kept.size(), 1u);
     g.game.Seconds(ItemManager::kNoSaveSeconds);
     g.items.PurchaseLicense(1);
+    g.game.Frames(1);  // the save queue has written it by the next frame
     auto fresh = ReadShopSaveFile(ShopFile(folder));
     ASSERT_TRUE(fresh) << fresh.error().ToString();
     EXPECT_TRUE(fresh->licenses->at(1));
@@ -206,6 +207,7 @@ TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {
     g.items.ChangeItemPrice(ItemType::Milk, 2.25f);
     EXPECT_FALSE(std::filesystem::exists(ShopFile(folder))) << "a price change alone does not save";
     g.items.PurchaseExpension(0);
+    g.game.Frames(1);  // the save queue has written it by the next frame
 
     auto saved = ReadShopSaveFile(ShopFile(folder));
     ASSERT_TRUE(saved) << saved.error().ToString();
@@ -218,12 +220,15 @@ TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {
 TEST(ItemManager, NoSaveWhileTheSplashWaitsForAFile) {
     TempFolder folder;
     StartedGame g(folder);
-    g.game.scene.splash->boxDataLoaded = false;
+    g.game.Frames(1);                            // the box file's reader has reported
+    g.game.scene.splash->boxDataLoaded = false;  // as if it were still reading
     g.game.Seconds(10);
     g.items.PurchaseCashier();
+    g.game.Frames(1);
     EXPECT_FALSE(std::filesystem::exists(ShopFile(folder)));
     g.game.scene.splash->boxDataLoaded = true;
     g.items.SaveData();
+    g.game.Frames(1);  // written on the save queue by the next frame
     EXPECT_TRUE(std::filesystem::exists(ShopFile(folder)));
 }
 

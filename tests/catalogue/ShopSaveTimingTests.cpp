@@ -47,6 +47,7 @@ TEST_P(PurchaseSave, ReachesTheShopFileOnlyPastSevenSeconds) {
     ASSERT_TRUE(g.scene.items->isDataLoaded);
 
     c.buy(*g.scene.items);  // alone: nothing else in this test saves
+    g.Frames(1);            // the save queue has written it by the next frame
 
     const auto file = folder.path() / "shop.dat";
     ASSERT_EQ(std::filesystem::exists(file), c.written);

@@ -45,6 +45,7 @@ TEST(SplashTest, FastFillRunsFifteenTimesFasterUpTo0925) {
 TEST(SplashTest, AFileNeverAppliedHoldsTheBarFull) {
     GameFixture g;
     auto* s = SplashScreenManager::instance;
+    g.Frames(2);  // the box file's reader has reported; act as if it never had
     s->boxDataLoaded = false;
     g.Seconds(60);
     EXPECT_TRUE(SplashScreenManager::isLoading);

@@ -1,0 +1,117 @@
+// The save queue.
+#include "platform/storage/SaveQueue.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace Tillwick::Engine {
+
+// One batch on the worker; Flush waits on it without the runtime's help.
+struct SaveQueue::Flight {
+    Batch batch;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool written = false;
+    bool ok = false;
+    bool reported = false;
+};
+
+bool WriteBatch(const std::vector<FileWrite>& files) {
+    bool ok = true;
+    for (const FileWrite& f : files) ok = static_cast<bool>(WriteFileAtomically(f.path, f.bytes)) && ok;
+    return ok;
+}
+
+SaveQueue* SaveQueue::Of(Runtime& runtime) { return runtime.FindObjectOfType<SaveQueue>(true); }
+
+void SaveQueue::Merge(Batch& into, std::vector<FileWrite> files) {
+    for (FileWrite& f : files) {
+        bool replaced = false;
+        for (FileWrite& w : into.files)
+            if (w.path == f.path) {
+                w.bytes = std::move(f.bytes);
+                replaced = true;
+            }
+        if (!replaced) into.files.push_back(std::move(f));
+    }
+}
+
+void SaveQueue::Submit(std::vector<FileWrite> files, Done done) {
+    Merge(_waiting, std::move(files));
+    if (done) _waiting.done.push_back(std::move(done));
+    if (runtime().isPaused()) {
+        Flush();
+        return;
+    }
+    if (!_inFlight) StartNext();
+}
+
+void SaveQueue::StartNext() {
+    if (_waiting.files.empty() && _waiting.done.empty()) return;
+    auto flight = std::make_shared<Flight>();
+    flight->batch = std::move(_waiting);
+    _waiting = {};
+    _inFlight = flight;
+    ++_batches;
+    runtime().RunTask<bool>(
+        this,
+        [flight] {
+            const bool ok = WriteBatch(flight->batch.files);
+            std::lock_guard lock(flight->mutex);
+            flight->written = true;
+            flight->ok = ok;
+            flight->cv.notify_all();
+            return ok;
+        },
+        [this, flight](bool&) { Finish(flight); });
+}
+
+void SaveQueue::Finish(const std::shared_ptr<Flight>& flight) {
+    if (flight->reported) return;  // Flush got there first
+    flight->reported = true;
+    if (_inFlight == flight) _inFlight.reset();
+    for (Done& d : flight->batch.done) d(flight->ok);
+    StartNext();
+}
+
+void SaveQueue::Flush() {
+    if (auto flight = _inFlight) {
+        std::unique_lock lock(flight->mutex);
+        flight->cv.wait(lock, [&] { return flight->written; });
+        lock.unlock();
+        flight->reported = true;
+        _inFlight.reset();
+        for (Done& d : flight->batch.done) d(flight->ok);
+    }
+    // Callbacks may have asked for more; write until nothing waits.
+    while (!_waiting.files.empty() || !_waiting.done.empty()) {
+        Batch batch = std::move(_waiting);
+        _waiting = {};
+        ++_batches;
+        const bool ok = WriteBatch(batch.files);
+        for (Done& d : batch.done) d(ok);
+    }
+}
+
+void SaveQueue::OnApplicationPause(bool paused) {
+    if (paused) Flush();
+}
+
+void SaveQueue::OnApplicationQuit() { Flush(); }
+
+void SaveQueue::OnDestroy() {
+    // A worker may still hold the batch; it owns its own copy, so only wait for the disk.
+    if (auto flight = _inFlight) {
+        std::unique_lock lock(flight->mutex);
+        flight->cv.wait(lock, [&] { return flight->written; });
+    }
+    _inFlight.reset();
+    if (!_waiting.files.empty()) (void)WriteBatch(_waiting.files);
+    _waiting = {};
+}
+
+}  // namespace Tillwick::Engine

@@ -1,0 +1,66 @@
+// Save files written off the main thread, in order, one batch at a time. The caller takes
+// its snapshot and encodes it on the main thread; the queue writes each file atomically on a
+// worker and reports back on the main thread once the file is on disk.
+//
+//  - Files of one request are written in the order given; requests keep their order.
+//  - A request made while a batch is being written waits; later requests merge into it, each
+//    file keeping its newest bytes and its first place, so a burst of saves costs one write.
+//  - Completion callbacks run on the main thread after every file of their request is
+//    written (ok false when one failed; the old file then stands). Headless runs report at
+//    the frame after the write started, so runs stay deterministic.
+//  - While the app is paused (sent away) a request is written before Submit returns, and
+//    Flush finishes everything at once: a phone may end the app right after its pause.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/Component.h"
+
+namespace Tillwick::Engine {
+
+struct FileWrite {
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;
+};
+
+class SaveQueue : public Component {
+public:
+    using Done = std::function<void(bool ok)>;
+
+    // The queue of the running game, or null (tests without one write at once).
+    static SaveQueue* Of(Runtime& runtime);
+
+    void Submit(std::vector<FileWrite> files, Done done = {});
+    // Finishes the write in flight and everything waiting, on the calling thread.
+    void Flush();
+    bool Idle() const { return !_inFlight && _waiting.files.empty(); }
+    // Batches started on the worker so far (a merged burst counts once).
+    std::uint64_t batchesWritten() const { return _batches; }
+
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    struct Batch {
+        std::vector<FileWrite> files;
+        std::vector<Done> done;
+    };
+    struct Flight;
+    void StartNext();
+    void Finish(const std::shared_ptr<Flight>& flight);
+    static void Merge(Batch& into, std::vector<FileWrite> files);
+
+    Batch _waiting;
+    std::shared_ptr<Flight> _inFlight;
+    std::uint64_t _batches = 0;
+};
+
+// Writes a batch on the calling thread; false when any file failed.
+bool WriteBatch(const std::vector<FileWrite>& files);
+
+}  // namespace Tillwick::Engine
