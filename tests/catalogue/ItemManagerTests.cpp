@@ -187,6 +187,7 @@ TEST(ItemManager, StoredPricesComeBackInTheRangeThePricePanelWrites) {
     g.game.Seconds(ItemManager::kNoSaveSeconds);
     g.items.ChangeItemPrice(ItemType::Apple, 1.234f);
     g.items.PurchaseLicense(1);
+    g.game.Frames(1);  // the save queue has written it by the next frame
     auto resaved = ReadShopSaveFile(ShopFile(folder));
     ASSERT_TRUE(resaved);
     EXPECT_EQ(resaved->salePrices->at(0), 1.23f) << "prices are kept to the cent";
