@@ -47,6 +47,8 @@ public:
     // The placement flight's duration (tunable from the developer panel) and arc height.
     float PlaceItemSpeedTime = 0.2f;
     float tempHeight = 2;
+    // The held rack overlaps something: it cannot be set down.
+    bool isRackColliding = false;
 
     void Awake() override { ClaimInstance(Instance, this, false); }
 };

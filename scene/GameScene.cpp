@@ -143,7 +143,7 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
 // The racks and the boxes, made from the models.
 void BuildFixtures(Runtime& rt, GameScene& scene) {
     scene.racks = rt.CreateObject("RackManager")->AddComponent<RackManager>();
-    scene.racks->models = scene.models;
+    scene.racks->SetModels(scene.models);
     scene.boxes = rt.CreateObject("BoxManager")->AddComponent<BoxManager>();
     scene.boxes->SetModels(scene.models);
     scene.boxes->lidController = scene.animations.Find("ProductBoxLid");
@@ -156,6 +156,8 @@ void BuildFixtures(Runtime& rt, GameScene& scene) {
 void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     std::vector<std::string> errors;
     StoreWorld* store = LoadStoreScene(rt, options.assets, errors);
+    if (store && scene.models)
+        for (auto& e : CheckDefaultRacks(store->data(), *scene.models)) errors.push_back(std::move(e));
     for (auto& e : errors) scene.errors.push_back(std::move(e));
     if (!store) return;
     scene.store = store;
@@ -200,9 +202,6 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildStore(rt, scene);
         BuildCatalogue(rt, options, scene);
         BuildOrdering(rt, scene);
-        // The rack, box and shop loaders report here as they join the scene; a file with no
-        // loader yet counts as applied so the splash can end.
-        scene.splash->rackDataLoaded = true;
         BuildFixtures(rt, scene);
     }
     JoinStore(rt, options, scene);

@@ -2,6 +2,7 @@
 #include "scene/world/StoreScene.h"
 
 #include "core/JsonEntry.h"
+#include "models/ModelChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -420,6 +421,49 @@ std::vector<std::string> CheckStoreScene(const StoreSceneData& s) {
         Vector2 at(p->position.x, p->position.z);
         if (first && !first->area.Contains(at)) error("point " + Quote(name) + " is not in the section open from the start");
         if (safe && safe->Contains(at)) error("point " + Quote(name) + " is inside " + Quote(CounterSafeArea));
+    }
+    return errors;
+}
+
+std::vector<std::string> CheckDefaultRacks(const StoreSceneData& s, const ModelLibrary& models) {
+    std::vector<std::string> errors;
+    const SceneSection* first = nullptr;
+    for (auto& sec : s.sections)
+        if (sec.expansion == 0) first = &sec;
+    std::vector<PlanBox> placed;
+    const std::pair<const char*, const char*> racks[] = {{"Single Dry Rack", StoreNames::DefaultDryRack}, {"Single Fruit Rack", StoreNames::DefaultFruitRack}};
+    for (const auto& [modelName, pointName] : racks) {
+        const Model* model = models.Find(modelName);
+        const ScenePoint* p = s.FindPoint(pointName);
+        if (!model || !p) {
+            errors.push_back(std::string("default rack ") + Quote(modelName) + ": no model or no point " + Quote(pointName));
+            continue;
+        }
+        // The whole rack with the floor it keeps free in front.
+        const ModelBounds bounds = DrawnBounds(model->root);
+        const Vector3 center = (bounds.min + bounds.max) * 0.5f, size = bounds.Size();
+        PlanBox box;
+        box.c = Vector2(p->position.x, p->position.z) + Rotate({center.x, center.z}, p->yaw);
+        box.half = {size.x * 0.5f, size.z * 0.5f};
+        box.yaw = p->yaw;
+        box.minY = 0;
+        box.maxY = size.y;
+        const std::string label = std::string("default rack ") + Quote(modelName) + " at " + Quote(pointName);
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vector2 corner = box.c + Rotate({sx * box.half.x, sz * box.half.y}, box.yaw);
+                if (first && !first->area.Contains(corner)) {
+                    errors.push_back(label + " does not fit the section open from the start");
+                    sx = sz = 2;  // once is enough
+                }
+            }
+        for (auto& w : s.walls)
+            if (Overlap(box, BoxOf(w))) errors.push_back(label + " overlaps wall " + Quote(w.name));
+        for (auto& f : s.fixtures)
+            if (!f.trigger && Overlap(box, BoxOf(f))) errors.push_back(label + " overlaps fixture " + Quote(f.name));
+        for (const PlanBox& other : placed)
+            if (Overlap(box, other)) errors.push_back(label + " overlaps the other default rack");
+        placed.push_back(box);
     }
     return errors;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/ExpensionBlock.h"
+#include "models/Model.h"
 #include "platform/runtime/Math.h"
 
 namespace Tillwick::Quillfen {
@@ -133,6 +134,10 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
 std::vector<std::string> CheckStoreScene(const StoreSceneData& scene);
 // Every wall piece the catalogue's expansions name exists, and belongs to that expansion.
 std::vector<std::string> CheckExpansionWalls(const StoreSceneData& scene, const std::vector<ExpensionBlock>& blocks);
+
+// The new store's two racks fit where they stand: inside the section open from the start,
+// clear of the walls, the fixtures and each other, the floor in front of them included.
+std::vector<std::string> CheckDefaultRacks(const StoreSceneData& scene, const ModelLibrary& models);
 
 // Read, parse and check in one go; `errors` empty means the store can be built.
 StoreSceneData LoadStoreSceneData(const std::filesystem::path& assets, std::vector<std::string>& errors);

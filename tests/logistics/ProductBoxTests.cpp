@@ -95,12 +95,12 @@ TEST(ProductBox, TheLastItemSaysSoAndAnEmptiedBoxSavesOnceButAsksForAnAdEachTime
     EXPECT_FALSE(last);
     EXPECT_EQ(item, nullptr);
     EXPECT_EQ(ads->autoInterstitialRequests, 1);
-    g.Frames(1);
+    g.Frames(2);  // the racks are written first, then the boxes
     ASSERT_TRUE(std::filesystem::exists(boxFile)) << "the emptied box asked for a full save";
     std::filesystem::remove(boxFile);
     EXPECT_FALSE(box->GetNextItem(item, last));
     EXPECT_EQ(ads->autoInterstitialRequests, 2);
-    g.Frames(1);
+    g.Frames(2);
     EXPECT_FALSE(std::filesystem::exists(boxFile)) << "no second save until an item is taken again";
 }
 

@@ -1,6 +1,8 @@
 // quillfen-save end to end: dump, check and build on real files.
 #include <gtest/gtest.h>
 
+#include "fixtures/RackFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include "catalogue/ShopSaveFile.h"
@@ -146,7 +148,8 @@ TEST_F(SaveToolTest, BadInputAndBadUsageAreOneLineErrors) {
         {"build shop " + out, R"({"kind":"box","salePrices":null,"licenses":null,"expends":null,"cashierHire":true})", 1, "kind: expected \"shop\""},
         {"build shop " + out, R"({"salePrices":null,"licenses":null,"expends":null,"cashierHire":true,"extra":1})", 1, "extra: unknown field"},
         {"build order " + out, "{}", 2, "only ever read"},
-        {"build rack " + out, "{}", 2, "not supported yet"},
+        {"build rack " + out, "[]", 1, "the layout is not a JSON object"},
+        {"build rack " + out, R"({"objectDatas":[{"rackType":9}]})", 1, "objectDatas[0].rackType: 9 is not a rack type"},
         {"dump", "", 2, "dump needs exactly one FILE"},
         {"frobnicate", "", 2, "unknown command 'frobnicate'"},
         {"", "", 2, "no command"},
@@ -166,12 +169,27 @@ TEST_F(SaveToolTest, BadInputAndBadUsageAreOneLineErrors) {
     EXPECT_NE(help.out.find("usage: quillfen-save"), std::string::npos);
 }
 
-TEST_F(SaveToolTest, RackLayoutFilesAreRecognisedButNotReadYet) {
+TEST_F(SaveToolTest, RackLayoutsAreBuiltDumpedAndCheckedAsTheGameWritesThem) {
     std::string rack = (dir.path() / "rack.json").string();
-    ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(rack, std::string(R"({"racks":[]})")));
-    Outcome o = Run("dump " + ShellQuote(rack));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("rack layout files (JSON) are not supported yet"), std::string::npos) << o.err;
+    Outcome built = Run("build rack " + ShellQuote(rack),
+                        R"({"objectDatas":[{"position":{"x":1,"y":5,"z":2},"rackType":4,"leftShelves":[{"itemType":15,"quantity":2,"boxesQuantities":[12,3]}]}]})");
+    ASSERT_EQ(built.status, 0) << built.err;
+    auto text = Tillwick::Engine::ReadFileText(rack);
+    ASSERT_TRUE(text);
+    auto layout = Tillwick::Quillfen::DecodeRackFile(*text);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(*text, Tillwick::Quillfen::EncodeRackFile(*layout)) << "written in the game's own form";
+    EXPECT_EQ(layout->objectDatas.at(0).leftShelves.at(0).boxesQuantities, (std::vector<int>{12, 3}));
+    Outcome dump = Run("dump " + ShellQuote(rack));
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"boxesQuantities\""), std::string::npos) << dump.out;
+    Outcome check = Run("check " + ShellQuote(rack));
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("1 racks, 1 stocked shelves"), std::string::npos) << check.out;
+    ASSERT_TRUE(Tillwick::Engine::WriteFileAtomically(rack, std::string(R"({"objectDatas":[{"leftShelves":[{"itemType":99}]}]})")));
+    Outcome bad = Run("check " + ShellQuote(rack));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("objectDatas[0].leftShelves[0].itemType: 99 is not a product"), std::string::npos) << bad.err;
 }
 
 #endif  // QF_SAVE_TOOL

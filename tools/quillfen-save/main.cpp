@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "fixtures/RackFile.h"
 #include "platform/serialization/Nrbf.h"
 #include "platform/storage/StoredFile.h"
 #include "tools/quillfen-save/SaveJson.h"
@@ -16,10 +17,10 @@ namespace {
 
 const char* kUsage =
     "usage: quillfen-save COMMAND ARGS\n"
-    "  dump FILE         print a save file as JSON: shop.dat, box.dat or the legacy order.dat;\n"
+    "  dump FILE         print a save file as JSON: shop.dat, box.dat, rack.json or the legacy order.dat;\n"
     "                    any other BinaryFormatter stream prints as its objects\n"
     "  check FILE        validate a save file; on a problem, print it with its byte offset\n"
-    "  build KIND FILE   write a save file from JSON on standard input (KIND: shop or box),\n"
+    "  build KIND FILE   write a save file from JSON on standard input (KIND: shop, box or rack),\n"
     "                    in the form dump prints; the file is replaced atomically\n"
     "A file's kind comes from its content, or from its name when the content does not say.\n"
     "Exit status: 0 done, 1 invalid file or input, 2 bad command line.\n";
@@ -43,7 +44,19 @@ struct Loaded {
 
 Nrbf::Result<Loaded> Decode(const std::string& path, std::span<const std::uint8_t> bytes) {
     Loaded loaded;
-    if (LooksLikeJson(bytes) || KindFromName(path) == SaveKind::Rack) return Nrbf::Error{0, "rack layout files (JSON) are not supported yet"};
+    if (LooksLikeJson(bytes) || KindFromName(path) == SaveKind::Rack) {
+        auto layout = Quillfen::DecodeRackFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!layout) return layout.error();
+        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return Nrbf::Error{0, *problem};
+        loaded.kind = SaveKind::Rack;
+        loaded.json = Json::parse(Quillfen::EncodeRackFile(*layout));
+        int stocked = 0;
+        for (const auto& r : layout->objectDatas)
+            for (const auto* side : {&r.leftShelves, &r.rightShelves})
+                for (const auto& shelf : *side) stocked += shelf.itemType != 0;
+        loaded.summary = std::to_string(layout->objectDatas.size()) + " racks, " + std::to_string(stocked) + " stocked shelves";
+        return loaded;
+    }
     auto doc = Nrbf::Read(bytes);
     if (!doc) return doc.error();
     loaded.kind = KindFromContent(*doc);
@@ -102,9 +115,16 @@ int Check(const std::string& path) {
 
 int Build(const std::string& kind, const std::string& path) {
     if (kind == "order") return Usage("legacy order files are only ever read; the game keeps its orders elsewhere now");
-    if (kind == "rack") return Usage("rack layout files (JSON) are not supported yet");
-    if (kind != "shop" && kind != "box") return Usage("unknown kind '" + kind + "' (shop or box)");
+    if (kind != "shop" && kind != "box" && kind != "rack") return Usage("unknown kind '" + kind + "' (shop, box or rack)");
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (kind == "rack") {
+        auto layout = Quillfen::DecodeRackFile(text);
+        if (!layout) return Fail("standard input: " + layout.error().ToString());
+        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return Fail("standard input: " + *problem);
+        auto written = Engine::WriteFileAtomically(path, Quillfen::EncodeRackFile(*layout));
+        if (!written) return Fail(path + ": " + written.error().message);
+        return 0;
+    }
     Json json;
     try {
         json = Json::parse(text);
