@@ -279,12 +279,6 @@ void BoxManager::SaveData(bool forced) {
         return;
     }
     if (!SaveAllowed()) return;
-    // The order system follows one box-file write at a time; a save asked for meanwhile
-    // is made, from the boxes as they are then, once that write is done.
-    if (_writing) {
-        _saveAgain = true;
-        return;
-    }
     std::vector<std::pair<Engine::Ref<Box>, int>> marks;
     std::vector<int> positions;
     for (Box* b : boxesWeHave)
@@ -293,23 +287,17 @@ void BoxManager::SaveData(bool forced) {
             positions.push_back(b->PrefSavingIndex);
         }
     std::vector<std::uint8_t> bytes = EncodeBoxFile(BuildSaveData());
-    if (orders) orders->BoxFileWriting(positions, Digest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    const int write = orders ? orders->BoxFileWriting(positions, Digest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) : 0;
     // Orders count as delivered, and boxes as saved, only once the file is on disk.
-    auto done = [this, self = Engine::Ref<BoxManager>(this), marks = std::move(marks)](bool ok) {
-        if (OrderSystem* o = OrderSystem::Instance()) o->BoxFileWritten(ok);
+    auto done = [this, self = Engine::Ref<BoxManager>(this), write, marks = std::move(marks)](bool ok) {
+        if (OrderSystem* o = OrderSystem::Instance()) o->BoxFileWritten(write, ok);
         if (!self.Get()) return;
-        _writing = false;
         if (ok)
             for (const auto& [ref, position] : marks)
                 if (Box* b = ref.Get(); b && b->PrefSavingIndex == position) b->PrefSavingIndex = -1;
         if (!ok)
             if (auto* log = runtime().services().log) log->Error("save", "box.dat could not be written; the previous file stands");
-        if (_saveAgain) {
-            _saveAgain = false;
-            SaveData(true);
-        }
     };
-    _writing = true;
     if (runtime().services().dataFolder.empty()) {
         done(true);  // a game kept in memory has nothing to lose
         return;

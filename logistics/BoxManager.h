@@ -112,8 +112,6 @@ private:
     void List(Box* box);
     bool SaveAllowed() const;
     long long _nextBoxId = 1;
-    bool _writing = false;    // a box-file write is on its way to the disk
-    bool _saveAgain = false;  // and another save was asked for meanwhile
 };
 
 }  // namespace Tillwick::Quillfen
