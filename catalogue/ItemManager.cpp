@@ -136,10 +136,7 @@ void ItemManager::SaveData() {
     auto done = [log = runtime().services().log](bool ok) {
         if (!ok && log) log->Error("save", "shop.dat could not be written; the previous file stands");
     };
-    if (Engine::SaveQueue* queue = Engine::SaveQueue::Of(runtime()))
-        queue->Submit(std::move(files), std::move(done));
-    else
-        done(Engine::WriteBatch(files));
+    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(done));
 }
 
 Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {

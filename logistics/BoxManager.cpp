@@ -7,6 +7,7 @@
 #include "catalogue/ItemManager.h"
 #include "core/StoreLayers.h"
 #include "fixtures/FurnitureBox.h"
+#include "fixtures/RackManager.h"
 #include "logistics/OrderQueue.h"
 #include "logistics/OrderSystem.h"
 #include "logistics/ProductBox.h"
@@ -243,10 +244,7 @@ Box* BoxManager::FindBox(long long id) const {
 
 std::filesystem::path BoxManager::SaveFilePath() const { return runtime().services().dataFolder / kBoxFileName; }
 
-bool BoxManager::SaveAllowed() const {
-    if (const auto* splash = SplashScreenManager::instance; splash && !splash->AllDataLoaded()) return false;
-    return runtime().time().realTime >= kNoSaveSeconds;
-}
+bool BoxManager::SaveAllowed() const { return StoreSavesAllowed(runtime()); }
 
 std::vector<BoxData> BoxManager::BuildSaveData() const {
     std::vector<BoxData> out;
@@ -303,10 +301,7 @@ void BoxManager::SaveData(bool forced) {
         return;
     }
     std::vector<Engine::FileWrite> files{{SaveFilePath(), std::move(bytes)}};
-    if (Engine::SaveQueue* queue = Engine::SaveQueue::Of(runtime()))
-        queue->Submit(std::move(files), std::move(done));
-    else
-        done(Engine::WriteBatch(files));
+    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(done));
 }
 
 BoxFileLoad BoxManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {

@@ -28,6 +28,15 @@ bool WriteBatch(const std::vector<FileWrite>& files) {
 
 SaveQueue* SaveQueue::Of(Runtime& runtime) { return runtime.FindObjectOfType<SaveQueue>(true); }
 
+void SaveQueue::Write(Runtime& runtime, std::vector<FileWrite> files, Done done) {
+    if (SaveQueue* queue = Of(runtime)) {
+        queue->Submit(std::move(files), std::move(done));
+        return;
+    }
+    const bool ok = WriteBatch(files);
+    if (done) done(ok);
+}
+
 void SaveQueue::Merge(Batch& into, std::vector<FileWrite> files) {
     for (FileWrite& f : files) {
         bool replaced = false;

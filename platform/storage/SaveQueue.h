@@ -33,6 +33,8 @@ public:
 
     // The queue of the running game, or null (tests without one write at once).
     static SaveQueue* Of(Runtime& runtime);
+    // Submits to the running game's queue, or writes at once when it has none.
+    static void Write(Runtime& runtime, std::vector<FileWrite> files, Done done = {});
 
     void Submit(std::vector<FileWrite> files, Done done = {});
     // Finishes the write in flight and everything waiting, on the calling thread.
