@@ -204,6 +204,9 @@ int RunApp(const AppOptions& options) {
     sceneView.renderScale = options.renderScale > 0 ? options.renderScale : RenderScaleOfStep(Prefs::ResolutionLevel());
     FrameTimer timer;
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
+    // A scripted run (--frames) steps whole 60 Hz frames, so what it shows does not depend
+    // on how busy the machine is.
+    if (options.frames > 0) driver.maxFrameSeconds = 1.0 / 60.0;
     if (benchmark) SDL_GL_SetSwapInterval(0);
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
