@@ -1,16 +1,28 @@
 // The desktop game session.
 #include "app/GameSession.h"
 
+#include <cstdlib>
+
 #include "app/PlayerDriver.h"
 #include "interaction/Gate.h"
 #include "platform/storage/DataFolder.h"
 
 namespace Tillwick::App {
 
+namespace {
+// The user's language as the desktop sets it, most specific first.
+std::string UserLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return {};
+}
+}  // namespace
+
 GameSession::GameSession(const AppOptions& options, int screenWidth, int screenHeight) {
     _platform = std::make_unique<DesktopPlatform>(options.dataDir.empty() ? Engine::DefaultDataFolder() : options.dataDir);
     _platform->app.screenWidth = screenWidth;
     _platform->app.screenHeight = screenHeight;
+    _platform->app.deviceLanguage = UserLocale();
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::RealTime);
 
     Quillfen::GameSceneOptions sceneOptions;

@@ -107,6 +107,12 @@ void UIManager::BindWidgets(const Engine::UICanvas& ui, std::vector<std::string>
     ShopLicensePurchasePanel = b.Object("ShopLicensePurchasePanel", false);
     ShopExpensionPurchasePanel = b.Object("ShopExpansionPurchasePanel", false);
 
+    languagePanelBG = b.Part<Engine::CanvasGroup>("LanguagePanel");
+    languagePanelPop = b.Object("LanguagePanelPop");
+    b.ButtonOf("LanguagePrevButton", [this] { PrevLanguage(false); });
+    b.ButtonOf("LanguageNextButton", [this] { NextLanguage(false); });
+    b.ButtonOf("LanguageConfirmButton", [this] { CloseLanguagePanel(true); });
+
     if (auto* cover = b.Object("Fade")) {
         fade = cover->GetComponent<Engine::CanvasGroup>();
         if (!fade) errors.push_back("HUD layout: widget \"Fade\" lacks its group");

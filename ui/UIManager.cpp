@@ -33,6 +33,7 @@ void UIManager::Start() {
     AddUpdate_UserEnergy(0);
     // Writing the XP back raises the XP event, which runs the level bar.
     Prefs::SetUserXp(Prefs::UserXp());
+    RestoreLanguage();
     // Restore the clock.
     Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
     _remainingDayTime = std::min(Prefs::RemainingDayTime(), shop.DayLengthInGameMinutes());

@@ -10,6 +10,7 @@
 
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/LanguageType.h"
 #include "core/LocalizationType.h"
 #include "core/Operation.h"
 #include "monetization/EventsTracking/EventTypes.h"
@@ -168,6 +169,19 @@ public:
     // Bar fill 0..1 as shown.
     float LevelFillShown() const;
 
+    // Language.
+    LanguageType language = LanguageType::English;
+    Engine::CanvasGroup* languagePanelBG = nullptr;
+    Engine::GameObject* languagePanelPop = nullptr;
+    // The tutorial alerts start once the language is known (the alert system listens).
+    Event<> OnStartTutorialAlerts;
+    void NextLanguage(bool save);
+    void PrevLanguage(bool save);
+    OperationResult CloseLanguagePanel(bool save);
+    void ApplyLanguage(LanguageType type);
+    static LanguageType ConvertStringToEnum(const std::string& str);
+    bool LanguagePanelShown() const { return languagePanelBG && languagePanelBG->gameObject()->activeInHierarchy(); }
+
     // The widgets of the authored layout, by name; binds the fields and the buttons. Missing
     // widgets are reported in `errors`.
     void BindWidgets(const Engine::UICanvas& canvas, std::vector<std::string>& errors);
@@ -211,6 +225,8 @@ private:
     Engine::Routine PresentLevelUp(int level);
     void FillSummary();
     void ShowStoredUnlockDots();
+    void RestoreLanguage();
+    void ShowLanguagePanel();
     void AddLevelUpRow(LocalizationType term);
     void ShowUnlockDots(Engine::GameObject* tabDot);
     Engine::Color RightColor() const;

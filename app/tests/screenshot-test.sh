@@ -5,7 +5,7 @@
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey. Exit 77 (skipped) where
 # there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3
+game=$1 check=$2 work=$3 sim=$4
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-run is missing: skipped"
   exit 77
@@ -13,9 +13,14 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+# A player who has chosen a language already: the first launch's language panel stays away.
+prepare() {
+  "$sim" --data-dir "$1" --exec "clock frames 1; ui press LanguageConfirmButton; clock frames 30" > /dev/null
+}
 shot() {
   local name=$1; shift
   mkdir -p "$work/$name"
+  prepare "$work/$name"
   xvfb-run -a -s '-screen 0 1280x720x24' \
     "$game" --windowed 1280x720 --fast-forward 10 --frames 10 --screenshot "$work/$name.png" --data-dir "$work/$name" "$@"
 }

@@ -101,6 +101,16 @@ std::string_view ToString(GameItemPurchaseSources type) {
     return "Unknown";
 }
 
+std::string_view ToString(TutorialStepType type) {
+    static constexpr std::string_view kNames[] = {
+        "languageSelected", "StoryViewed", "Instruction", "LookAround", "MoveAround", "ItemsCollected", "ApplesStocked", "BoxDiscarded",
+        "clickPriceTag", "PriceAdjusted", "DayStarted", "enterCheckout", "CheckoutCompleted_1", "CheckoutCompleted_2", "leaveCheckout",
+        "openShop", "CartUpdated", "OrderQueued", "OrderDelivered", "ItemsStocked", "CheckoutsCompleted_5", "UnlockedLicense",
+        "BoughtFurniture", "SectionUnlocked"};
+    auto i = static_cast<std::size_t>(type);
+    return i < std::size(kNames) ? kNames[i] : "Unknown";
+}
+
 std::string FirstLetterSmall(std::string_view text) {
     std::string out(text);
     if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));

@@ -18,6 +18,11 @@ enum class PurchasableGameItemType {
 };
 enum class PurchasableGameItemCategory { License = 0, Expansion = 1, Services = 2, Items = 3 };
 enum class GameItemPurchaseSources { RewardedAd = 0, Cash = 1, Diamonds = 2, Energy = 3 };
+enum class TutorialStepType {
+    languageSelected = 0, StoryViewed, Instruction, LookAround, MoveAround, ItemsCollected, ApplesStocked, BoxDiscarded, clickPriceTag,
+    PriceAdjusted, DayStarted, enterCheckout, CheckoutCompleted_1, CheckoutCompleted_2, leaveCheckout, openShop, CartUpdated, OrderQueued,
+    OrderDelivered, ItemsStocked, CheckoutsCompleted_5, UnlockedLicense, BoughtFurniture, SectionUnlocked
+};
 enum class LevelProgStatusType { Started = 0, Completed = 1, Failed = 2, Quit = 3 };
 
 std::string_view ToString(GameCurrencyType type);
@@ -26,6 +31,7 @@ std::string_view ToString(CashSinkType type);
 std::string_view ToString(EnergySourceType type);
 std::string_view ToString(EnergySinkType type);
 std::string_view ToString(LevelProgStatusType type);
+std::string_view ToString(TutorialStepType type);
 std::string_view ToString(PurchasableGameItemType type);
 std::string_view ToString(PurchasableGameItemCategory type);
 std::string_view ToString(GameItemPurchaseSources type);

@@ -73,6 +73,14 @@ void EventsTracker::TrackLevelProgressionStatus(LevelProgStatusType status, int 
     TrackEvent("levelProgression", {{"ProgressionType", std::string(ToString(status))}, {"LevelNumber", std::to_string(completedLevNum)}});
 }
 
+void EventsTracker::TrackTutorialStepStatus(TutorialStepType step) {
+    TrackEvent("tutorialInProgress", {{"level", Prefs::UserLevel()},
+                                      {"currencyBalanceCash", Prefs::UserCash_int()},
+                                      {"playtime", totalPlayTime},
+                                      {"stepID", static_cast<int>(step) + 1},
+                                      {"stepName", FirstLetterSmall(ToString(step))}});
+}
+
 const TrackedEvent* EventsTracker::LastEvent(const std::string& name) const {
     for (auto it = _log.rbegin(); it != _log.rend(); ++it)
         if (it->name == name) return &*it;

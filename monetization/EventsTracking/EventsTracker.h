@@ -45,6 +45,9 @@ public:
     // "levelProgression" with "ProgressionType" and "LevelNumber" (texts); Quit is not sent.
     void TrackLevelProgressionStatus(LevelProgStatusType status, int completedLevNum);
 
+    // "tutorialInProgress" with the step's number (its value + 1) and small name.
+    void TrackTutorialStepStatus(TutorialStepType step);
+
     // The most recent events, oldest first; older ones drop off past the cap.
     const std::deque<TrackedEvent>& Log() const { return _log; }
     const TrackedEvent* LastEvent(const std::string& name) const;

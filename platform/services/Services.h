@@ -62,6 +62,8 @@ struct AppInfo {
     int screenWidth = 1280;
     int screenHeight = 720;
     bool isTablet = false;
+    // The device's language setting as the system names it ("fr_FR.UTF-8"); empty when unknown.
+    std::string deviceLanguage;
 };
 
 // What a runtime is built with. Pointers are owned elsewhere and outlive the runtime.

@@ -184,6 +184,8 @@ void BuildWidget(Runtime& rt, UICanvas& canvas, const Json& json, GameObject* pa
             else
                 for (auto& [key, value] : r["params"].items()) localize->parameters.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
         }
+        // Hidden widgets hold their text too, so it is right the moment they show.
+        localize->Refresh();
     } else if (r.Has("params")) {
         r.Error("\"params\" needs a \"term\"");
     }

@@ -196,7 +196,9 @@ const std::string* Localize::ParameterValue(const std::string& name) const {
 }
 
 void Localize::Refresh() {
+    // While the scene is still being built the localizer has not woken; it is on the canvas.
     Localizer* localizer = Localizer::Instance();
+    if (!localizer && gameObject()) localizer = gameObject()->GetComponentInParent<Localizer>();
     if (localizer && !_registered) {
         localizer->Register(this);
         _registered = true;
@@ -208,8 +210,10 @@ void Localize::Refresh() {
 }
 
 void Localize::OnDestroy() {
-    if (_registered)
-        if (Localizer* localizer = Localizer::Instance()) localizer->Unregister(this);
+    if (!_registered) return;
+    Localizer* localizer = Localizer::Instance();
+    if (!localizer) localizer = gameObject()->GetComponentInParent<Localizer>();
+    if (localizer) localizer->Unregister(this);
 }
 
 }  // namespace Tillwick::Engine
