@@ -29,6 +29,8 @@
 #include "platform/runtime/Drivers.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Log.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Widgets.h"
 
 namespace Tillwick::App {
 
@@ -184,6 +186,12 @@ int RunApp(const AppOptions& options) {
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
     if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
+    for (const std::string& name : options.presses) {
+        auto* ui = Quillfen::UIManager::Instance();
+        auto* button = ui && ui->canvas ? ui->canvas->Get<Engine::Button>(name) : nullptr;
+        if (!button || !button->Press()) game.platform().log->Warning("press", "no pressable widget " + name);
+        game.runtime().StepSeconds(3.0, 1.0f / 60.0f);
+    }
     if (!options.contactSheet.empty()) {
         SheetCamera at = BuildContactSheet(game.scene());
         sceneView.fixedCamera = true;

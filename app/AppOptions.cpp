@@ -16,6 +16,7 @@ const char* kAppUsage =
     "  --frames N           run N frames, then exit\n"
     "  --screenshot FILE    with --frames: save the last frame as a PNG\n"
     "  --fast-forward S     play S game seconds without drawing first\n"
+    "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
     "  --benchmark N        time N frames of the showcase without frame cap or vsync, print the result\n"
@@ -122,6 +123,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         } else if (a == "--fast-forward") {
             if (!value(v) || !ParseWhole(v, n) || n < 0 || n > 86400) return Fail(error, "--fast-forward needs whole seconds, 0 to 86400");
             o.fastForward = static_cast<double>(n);
+        } else if (a == "--press") {
+            if (!value(v) || v.empty()) return Fail(error, "--press needs a widget name");
+            o.presses.push_back(v);
         } else if (a == "--camera") {
             if (!value(v) || !ParseCamera(v, o.camera)) return Fail(error, "--camera needs X,Y,Z,YAW,PITCH");
             o.fixedCamera = true;

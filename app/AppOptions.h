@@ -15,6 +15,9 @@ struct AppOptions {
     std::uint64_t seed = 1;
     int frames = 0;                    // 0: run until the window closes
     double fastForward = 0;            // game seconds played without drawing before the first frame
+    // HUD widgets pressed by name after the fast-forward, each followed by 3 s of play
+    // (pictures of a panel: "--press DayEndButton").
+    std::vector<std::string> presses;
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;

@@ -77,7 +77,7 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
         if (auto* text = o.GetComponent<Engine::Text>(); text && !text->text.empty() && text->color.a > 0 && shownScale > 0.05f) {
             float size = text->fontSize * _scale * shownScale;
             ImFont* font = FontFor(*_fonts, size);
-            const char* begin = text->text.c_str();
+            const char* begin = _shaper.Shape(text->text, text->rightToLeft).c_str();
             float wrap = std::max(1.0f, b.x - a.x);
             ImVec2 extent = font->CalcTextSizeA(size, 1e9f, wrap, begin);
             float x = a.x;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "app/TextShaping.h"
+
 struct ImFont;
 
 namespace Tillwick::Engine {
@@ -30,6 +32,7 @@ private:
     float _offsetX = 0, _offsetY = 0;
     bool _acceptInput = false;
     std::vector<Engine::GameObject*> _interactive;
+    TextShaper _shaper;
 };
 
 }  // namespace Tillwick::App

@@ -9,7 +9,7 @@
 #include "app/render/SceneView.h"
 #include "platform/runtime/Object.h"
 
-struct ImFont;
+#include <imgui.h>
 
 namespace Tillwick::Engine {
 class GameObject;
@@ -50,6 +50,7 @@ private:
     ImFont* _large = nullptr;
     ImFont* _title = nullptr;
     std::vector<ImFont*> _sizes;  // the text font at a few sizes, for the canvas
+    ImVector<ImWchar> _glyphRanges;  // must outlive the font atlas's build
     CanvasView _canvas;
 };
 

@@ -31,6 +31,7 @@ if(QF_BUILD_APP)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 endif()
 
 # Collects the sources below a folder; new files are picked up at the next build.

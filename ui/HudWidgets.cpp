@@ -107,6 +107,37 @@ void UIManager::BindWidgets(const Engine::UICanvas& ui, std::vector<std::string>
     ShopLicensePurchasePanel = b.Object("ShopLicensePurchasePanel", false);
     ShopExpensionPurchasePanel = b.Object("ShopExpansionPurchasePanel", false);
 
+    CrossHair = b.Part<Engine::Image>("CrossHair");
+    ActionOutLine = b.Part<Engine::CanvasGroup>("ActionOutLine");
+    ThrowButton = b.Object("ThrowButton");
+    OpenButton = b.Object("OpenButton");
+    CloseButton = b.Object("CloseButton");
+    ActionButton = b.Object("ActionButton");
+    gameplayPanel = b.Object("GameplayPanel");
+    gameplayPanelCanvasgrp = b.Part<Engine::CanvasGroup>("GameplayPanel");
+    infoPanel = b.Object("InfoPanel");
+    infoImage = b.Part<Engine::Image>("InfoImage");
+    infoName = b.Part<Engine::Text>("InfoName");
+    infoCount = b.Part<Engine::Localize>("InfoCount");
+    boxItemText = b.Part<Engine::Text>("BoxItemText");
+    SellRackPanel = b.Object("SellRackPanel");
+    selPrice = b.Part<Engine::Text>("SellRackPrice");
+
+    PriceChangePanel = b.Object("PriceChangePanel");
+    priceChangePanelContent = b.Object("PriceChangeCard");
+    tagItemPriceSlider = b.Part<Engine::Slider>("PriceSlider");
+    if (tagItemPriceSlider) tagItemPriceSlider->onValueChanged = [this](float v) { PriceChangeValueChange(v); };
+    if (auto* plus = b.ButtonOf("PricePlusButton", [this] { PriceChangePlusClicked(); })) plus->onRelease = [this] { OnPriceChangeUp(); };
+    if (auto* minus = b.ButtonOf("PriceMinusButton", [this] { PriceChangeMinusClicked(); })) minus->onRelease = [this] { OnPriceChangeUp(); };
+    b.ButtonOf("PriceConfirmButton", [this] { ConfirmSalePriceClicked(); });
+    tagItemIcon = b.Part<Engine::Image>("PriceItemIcon");
+    tagItemNameText = b.Part<Engine::Localize>("PriceItemName");
+    tagItemEnegyText = b.Part<Engine::Text>("PriceEnergyValue");
+    tagItemCostLocal = b.Part<Engine::Localize>("PriceCostText");
+    tagItemMarketPriceLocal = b.Part<Engine::Localize>("PriceMarketText");
+    tagItemSalePriceLocal = b.Part<Engine::Localize>("PriceSaleText");
+    tagItemProfitPriceLocal = b.Part<Engine::Localize>("PriceProfitText");
+
     languagePanelBG = b.Part<Engine::CanvasGroup>("LanguagePanel");
     languagePanelPop = b.Object("LanguagePanelPop");
     b.ButtonOf("LanguagePrevButton", [this] { PrevLanguage(false); });

@@ -9,6 +9,7 @@
 #include "core/Format.h"
 #include "core/Prefs.h"
 #include "interaction/Gate.h"
+#include "interaction/InteractionSystem.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
 
@@ -34,6 +35,10 @@ void UIManager::Start() {
     // Writing the XP back raises the XP event, which runs the level bar.
     Prefs::SetUserXp(Prefs::UserXp());
     RestoreLanguage();
+    if (auto* interaction = InteractionSystem::Instance.Get())
+        interaction->OnInteractionChange.Subscribe([self = Engine::Ref<UIManager>(this)](InteractionProperties p) {
+            if (UIManager* hud = self.Get()) hud->OnInteractionInView(p);
+        });
     // Restore the clock.
     Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
     _remainingDayTime = std::min(Prefs::RemainingDayTime(), shop.DayLengthInGameMinutes());
@@ -79,6 +84,7 @@ void UIManager::ShowStoredUnlockDots() {
 }
 
 void UIManager::Update() {
+    UpdatePriceSlider();
     if (skyboxMaterial) skyboxMaterial->SetFloat("_Rotation", static_cast<float>(std::fmod(runtime().time().realTime * skyRotationSpeed, 360.0)));
 
     if (_dayEnded) {

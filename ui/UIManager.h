@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/Item.h"
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/InteractionProperties.h"
 #include "core/LanguageType.h"
 #include "core/LocalizationType.h"
 #include "core/Operation.h"
@@ -169,6 +171,68 @@ public:
     // Bar fill 0..1 as shown.
     float LevelFillShown() const;
 
+    // The price panel.
+    Engine::GameObject* PriceChangePanel = nullptr;
+    Engine::GameObject* priceChangePanelContent = nullptr;
+    Item PriceTagItem;
+    float salePriceTemp = 0;
+    float salePriceTobe = 0;
+    Engine::Slider* tagItemPriceSlider = nullptr;
+    float tagItemPriceChangeBtnVal = 0.01f;
+    float priceChangeAccel = 0.1f;  // 0.1: the plus and minus buttons are at rest
+    int tagItemEnergy = 0;
+    std::uint8_t _valueChangeFrameCount = 0;
+    Engine::Image* tagItemIcon = nullptr;
+    Engine::Localize* tagItemNameText = nullptr;
+    Engine::Text* tagItemEnegyText = nullptr;
+    Engine::Localize* tagItemCostLocal = nullptr;
+    Engine::Localize* tagItemSalePriceLocal = nullptr;
+    Engine::Localize* tagItemMarketPriceLocal = nullptr;
+    Engine::Localize* tagItemProfitPriceLocal = nullptr;
+
+    OperationResult ShowPriceChangePanel(ItemType itemType);
+    void PriceChangeValueChange(float value);
+    void PriceChangePlusClicked();
+    void PriceChangeMinusClicked();
+    void OnPriceChangeUp();
+    OperationResult ConfirmSalePriceClicked();
+    bool PricePanelShown() const { return PriceChangePanel && PriceChangePanel->activeInHierarchy() && !_pricePanelClosing; }
+    // Cents with an exact half going to the even cent.
+    static float getRoundTo2Decimal(float number);
+    static int EnergyCalculations(float salePrice, float marketPrice);
+    static int CalculateEnegy(float salePriceTemp, float salePricePrevious, float marketPrice);
+
+    // Prompts around the aim and the controls.
+    Engine::Image* CrossHair = nullptr;
+    Engine::CanvasGroup* ActionOutLine = nullptr;
+    Engine::GameObject* ThrowButton = nullptr;
+    Engine::GameObject* OpenButton = nullptr;
+    Engine::GameObject* CloseButton = nullptr;
+    Engine::GameObject* ActionButton = nullptr;
+    Engine::GameObject* gameplayPanel = nullptr;
+    Engine::CanvasGroup* gameplayPanelCanvasgrp = nullptr;
+    Engine::GameObject* infoPanel = nullptr;
+    Engine::Image* infoImage = nullptr;
+    Engine::Text* infoName = nullptr;
+    Engine::Localize* infoCount = nullptr;
+    Engine::Text* boxItemText = nullptr;
+    Engine::GameObject* SellRackPanel = nullptr;
+    Engine::Text* selPrice = nullptr;
+    Engine::GameObject* BoxOpenTutorialHand = nullptr;
+    void OnInteractionInView(const InteractionProperties& properties);
+    void ShowItemInBoxText(const Item& item, int itemsCount);
+    void ShowItemInBoxText(const std::string& name, const std::string& image);
+    void ShowItemInBoxText(const std::string& name);
+    void HideIteminBoxText();
+    void ShowSellRackPanel(float unitPrice);
+    void HideSellPanel();
+    void ControlsStatusChange(bool v);
+    void EnableGameplayPanel(bool enable);
+    void PlayTapSound();
+    // The interaction system's colours of a good and a bad outcome.
+    Engine::Color RightColor() const;
+    Engine::Color WrongColor() const;
+
     // Language.
     LanguageType language = LanguageType::English;
     Engine::CanvasGroup* languagePanelBG = nullptr;
@@ -219,6 +283,7 @@ private:
     bool _presentingLevelUp = false;
     bool _levelRunning = false;
     bool _startingNewDay = false;
+    bool _pricePanelClosing = false;
     bool _levelUpdateWaiting = false;
     int _levelRowNumber = 0;
     Engine::Routine LevelRoutine(bool forced);
@@ -226,11 +291,13 @@ private:
     void FillSummary();
     void ShowStoredUnlockDots();
     void RestoreLanguage();
+    void UpdatePriceSlider();
+    void RefreshPriceTexts();
+    void SetProfitText(float profit);
+    void PopIn(Engine::GameObject* target);
     void ShowLanguagePanel();
     void AddLevelUpRow(LocalizationType term);
     void ShowUnlockDots(Engine::GameObject* tabDot);
-    Engine::Color RightColor() const;
-    Engine::Color WrongColor() const;
     void OnXpChanged() { UpdateLevel(); }
     void ApplyEvening();
     // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays past the splash without drawing, then draws a few frames of the store from inside
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
-# floor inside; the brick front, the pavement and the sky outside; and in the stocked
-# showcase store, a fridge full of orange and yellow cartons where an empty one is grey. Exit 77 (skipped) where
+# floor inside; the brick front, the pavement and the sky outside; in the stocked
+# showcase store, a fridge full of orange and yellow cartons where an empty one is grey;
+# and a played day's summary with its new-day button. Exit 77 (skipped) where
 # there is no virtual display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3 sim=$4
@@ -37,3 +38,13 @@ shot stocked --showcase --camera -8.65,1.0,12.3,0,0
   --mean 0.30 0.02 0.40 0.10 147 185 219 40
 "$check" "$work/stocked.png" 1280 720 \
   --mean 0.30 0.30 0.70 0.70 184 162 91 40
+# A played day's summary: the day run out headless, then the End Day button pressed in the
+# window and the summary drawn over the store, its new-day button up.
+mkdir -p "$work/summary"
+prepare "$work/summary"
+"$sim" --data-dir "$work/summary" --exec "clock advance 8; gate open; clock advance 421" > /dev/null
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 8 --press DayEndButton --frames 5 --screenshot "$work/summary.png" --data-dir "$work/summary"
+"$check" "$work/summary.png" 1280 720 \
+  --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
+  --mean 0.40 0.76 0.44 0.82 46 158 91 30

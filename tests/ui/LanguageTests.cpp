@@ -7,6 +7,7 @@
 
 #include "core/LanguageType.h"
 #include "core/LocalizationType.h"
+#include "catalogue/ItemManager.h"
 #include "core/Prefs.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/runtime/Debugger.h"
@@ -64,16 +65,25 @@ TEST(LanguageDataTest, EveryLanguageHasEveryTermWithTheSameParameters) {
         }
 }
 
+// Names of products and furniture may read the same ("Kiwi"); every other text is translated.
 TEST(LanguageDataTest, NoLanguageLeavesATextInEnglish) {
     Shipped s;
     const LanguageTable& english = s.Table("English");
     for (auto& table : s.localizer->languages()) {
         if (table.name == "English") continue;
-        for (auto& [term, text] : table.terms)
+        for (const std::string& term : AllTerms())
             if (term != "None") {
-                EXPECT_NE(text, english.terms.at(term)) << table.name << ": " << term;
+                EXPECT_NE(table.terms.at(term), english.terms.at(term)) << table.name << ": " << term;
             }
     }
+}
+
+TEST(LanguageDataTest, EveryProductAndFurnitureNameIsATerm) {
+    Shipped s;
+    GameFixture g;
+    const LanguageTable& english = s.Table("English");
+    for (auto& item : g.scene.items->product.items) EXPECT_TRUE(english.terms.count(item.name)) << item.name;
+    for (auto& furniture : g.scene.items->shop.shop.furnitures) EXPECT_TRUE(english.terms.count(furniture.name)) << furniture.name;
 }
 
 TEST(LanguageDataTest, TheQuotedChineseTextsAreTheSimplifiedChineseEntries) {
