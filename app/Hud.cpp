@@ -37,63 +37,11 @@ void CentredText(ImDrawList* draw, ImFont* font, float size, ImVec2 at, const ch
 
 }  // namespace
 
-namespace {
-
-constexpr const char* kNoto = "/usr/share/fonts/truetype/noto/";
-constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-bool Exists(const std::string& file) {
-    std::error_code ec;
-    return std::filesystem::exists(file, ec);
-}
-
-// Every character the languages use, so the atlas holds exactly the glyphs the game draws:
-// the CJK fonts alone hold tens of thousands.
-void CollectGlyphs(ImFontGlyphRangesBuilder& builder) {
-    builder.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());
-    if (auto* localizer = Engine::Localizer::Instance())
-        for (auto& table : localizer->languages())
-            for (auto& [term, text] : table.terms) builder.AddText(text.c_str());
-    // Arabic joins into its presentation forms before it is drawn.
-    static const ImWchar presentationForms[] = {0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
-    builder.AddRanges(presentationForms);
-}
-
-}  // namespace
-
 void Hud::LoadFonts() {
-    ImGuiIO& io = ImGui::GetIO();
-    std::string latin = std::string(kNoto) + "NotoSans-Regular.ttf";
-    if (!Exists(latin)) latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!Exists(latin)) {
-        // No system font: ImGui's own, scaled when drawn.
-        _body = _large = _title = io.Fonts->AddFontDefault();
-        _sizes = {_body};
-        return;
-    }
-    ImFontGlyphRangesBuilder builder;
-    CollectGlyphs(builder);
-    builder.BuildRanges(&_glyphRanges);
-    // Each script's font merged into one, at each size the HUD draws.
-    struct Merge { std::string file; int fontNo; };
-    const Merge merges[] = {{std::string(kNoto) + "NotoSansArabic-Regular.ttf", 0},
-                            {std::string(kNoto) + "NotoSansThai-Regular.ttf", 0},
-                            {kNotoCjk, 2}};  // the Simplified Chinese face of the collection
-    auto load = [&](float size) {
-        ImFont* font = io.Fonts->AddFontFromFileTTF(latin.c_str(), size, nullptr, _glyphRanges.Data);
-        for (const Merge& m : merges) {
-            if (!Exists(m.file)) continue;
-            ImFontConfig config;
-            config.MergeMode = true;
-            config.FontNo = m.fontNo;
-            io.Fonts->AddFontFromFileTTF(m.file.c_str(), size, &config, _glyphRanges.Data);
-        }
-        return font;
-    };
-    _body = load(20.0f);
-    _large = load(34.0f);
-    _sizes = {_body, _large, load(52.0f)};
-    _title = io.Fonts->AddFontFromFileTTF(latin.c_str(), 72.0f);
+    LoadHudFonts(*ImGui::GetIO().Fonts, Engine::Localizer::Instance(), _fonts);
+    _body = _fonts.body;
+    _large = _fonts.large;
+    _title = _fonts.title;
 }
 
 void Hud::Bind(Quillfen::UIManager* hud) {
@@ -111,7 +59,7 @@ void Hud::Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver&
         DrawAim(view, player);
         DrawHints(cursorCaptured);
         // The HUD's own widgets: balances, clock, level bar, toasts, summary, level-up, fade.
-        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, _sizes, _splashObject.Get(), !cursorCaptured);
+        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, _fonts.sizes, _splashObject.Get(), !cursorCaptured);
     }
     DrawToasts(toasts);
 }

@@ -6,6 +6,7 @@
 
 #include "app/CanvasView.h"
 #include "app/DesktopServices.h"
+#include "app/HudFonts.h"
 #include "app/render/SceneView.h"
 #include "platform/runtime/Object.h"
 
@@ -49,8 +50,7 @@ private:
     ImFont* _body = nullptr;
     ImFont* _large = nullptr;
     ImFont* _title = nullptr;
-    std::vector<ImFont*> _sizes;  // the text font at a few sizes, for the canvas
-    ImVector<ImWchar> _glyphRanges;  // must outlive the font atlas's build
+    HudFonts _fonts;
     CanvasView _canvas;
 };
 

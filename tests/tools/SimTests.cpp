@@ -184,3 +184,42 @@ TEST(SimTest, CheatsAddAndTakeAwayThroughTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh player's first day and the start of the second, all through the HUD's operations
+// and widgets as the console drives them.
+TEST(SimTest, AScriptedDayFromTheFirstOpeningIntoDayTwo) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(),
+                      "clock frames 1; ui press LanguageConfirmButton; clock advance 8; gate open;"
+                      "cheat cash 120.5; cheat xp 590; clock advance 2; cheat xp 10; clock advance 3; state;"
+                      "ui press LevelUpButton; clock advance 1;"
+                      "price open Apple; ui slide PriceSlider 1.01; state; ui press PriceConfirmButton; clock advance 1;"
+                      "price open Apple; ui slide PriceSlider 0.7; ui press PriceConfirmButton; clock advance 1; state;"
+                      "clock advance 420; day end; clock advance 4; state; ui press NewDayButton; clock advance 1; state");
+    auto levelled = nlohmann::json::parse(out[9]);
+    EXPECT_EQ(levelled["UserLevel"], 2);
+    EXPECT_EQ(levelled["hud"]["levelUp"]["rows"], nlohmann::json::array({"New licence available"}));
+    EXPECT_EQ(levelled["hud"]["cash"], "$160.5");
+
+    auto pricing = nlohmann::json::parse(out[14]);
+    EXPECT_EQ(pricing["hud"]["pricePanel"]["energy"], "6");  // $1.01 against a market of $0.80: 26 % over
+    auto priced = nlohmann::json::parse(out[21]);
+    EXPECT_EQ(priced["UserEnergy"], 94);  // charged once; lowering the price was free
+    EXPECT_EQ(priced["salePrices"]["Apple"], 0.7);
+
+    auto summary = nlohmann::json::parse(out[25]);
+    EXPECT_EQ(summary["hud"]["summary"]["balance"], "$160");
+    EXPECT_EQ(summary["hud"]["summary"]["profit"], "+$0");
+    EXPECT_EQ(summary["hud"]["summary"]["newDayButton"], true);
+
+    auto dayTwo = nlohmann::json::parse(out.back());
+    EXPECT_EQ(dayTwo["DayCount"], 2);
+    EXPECT_EQ(dayTwo["clock"], "09:00 AM");
+    EXPECT_EQ(dayTwo["hud"]["day"], "Day 2");
+    EXPECT_EQ(dayTwo["_dayEnded"], false);
+    EXPECT_FALSE(dayTwo["hud"].contains("summary"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the developer cheats; and the HUD's part of `state`.
 #include <cmath>
 
+#include "catalogue/ItemType.h"
 #include "core/Prefs.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
@@ -109,6 +110,17 @@ CommandResult DayEnd(SimGame&, const CommandArgs& args) {
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
+// As tapping a shelf's price tag does: the controls go off and the panel opens.
+CommandResult PriceOpen(SimGame&, const CommandArgs& args) {
+    if (args.size() != 1) return CommandResult::Error("expects a product");
+    auto type = Quillfen::ParseItemType(args[0]);
+    if (!type || *type == Quillfen::ItemType::None) return CommandResult::Error("no product named '" + args[0] + "'");
+    UIManager* hud = UIManager::Instance();
+    hud->ControlsStatusChange(false);
+    auto r = hud->ShowPriceChangePanel(*type);
+    return CommandResult::Ok(r.ok ? std::string() : r.Describe());
+}
+
 std::string TextOf(const Engine::Text* text) { return text ? text->text : std::string(); }
 
 bool Shown(const Engine::GameObject* o) { return o && o->activeInHierarchy(); }
@@ -149,6 +161,16 @@ void HudState(SimGame&, nlohmann::ordered_json& s) {
                         {"rows", rows},
                         {"closeButton", hud->levelUpButton && hud->levelUpButton->transform.localScale().x > 0.99f}};
     }
+    if (hud->PricePanelShown()) {
+        auto local = [](const Engine::Localize* l) { return l ? TextOf(l->gameObject()->GetComponent<Engine::Text>()) : std::string(); };
+        h["pricePanel"] = {{"product", local(hud->tagItemNameText)},
+                           {"cost", local(hud->tagItemCostLocal)},
+                           {"market", local(hud->tagItemMarketPriceLocal)},
+                           {"sale", local(hud->tagItemSalePriceLocal)},
+                           {"profit", local(hud->tagItemProfitPriceLocal)},
+                           {"energy", TextOf(hud->tagItemEnegyText)},
+                           {"slider", Rounded(hud->tagItemPriceSlider ? hud->tagItemPriceSlider->value() : 0, 100.0)}};
+    }
     s["hud"] = h;
 }
 
@@ -159,6 +181,7 @@ void RegisterHudCommands(Console& console) {
     console.Register({"ui", "release", "NAME", "releases a held button", [](SimGame& g, const CommandArgs& a) { return UiHold(g, a, false); }});
     console.Register({"ui", "slide", "NAME VALUE", "moves the named slider to VALUE", UiSlide});
     console.Register({"ui", "text", "NAME", "prints the named widget's text as JSON", UiText});
+    console.Register({"price", "open", "PRODUCT", "opens the price panel for a product, as its shelf's price tag does", PriceOpen});
     console.Register({"day", "end", "", "presses the end-day button (the day over and the store empty): the summary", DayEnd});
     console.Register({"cheat", "cash", "DOLLARS", "developer cheat: adds DOLLARS through the HUD (negative takes away)", CheatCash});
     console.Register({"cheat", "energy", "N", "developer cheat: adds N energy through the HUD (negative takes away)", CheatEnergy});

@@ -1,0 +1,26 @@
+// The HUD's fonts: Noto for every script the languages use, merged into one font per size,
+// with an atlas of exactly the glyphs the localisation files hold.
+#pragma once
+
+#include <imgui.h>
+
+#include <vector>
+
+namespace Tillwick::Engine {
+class Localizer;
+}
+
+namespace Tillwick::App {
+
+struct HudFonts {
+    ImFont* body = nullptr;   // 20 px
+    ImFont* large = nullptr;  // 34 px
+    ImFont* title = nullptr;  // 72 px, Latin only
+    std::vector<ImFont*> sizes;  // the merged fonts, smallest first, for the canvas
+    ImVector<ImWchar> glyphRanges;  // must outlive the atlas's build
+};
+
+// Adds the fonts to the atlas; without the system fonts, ImGui's own.
+void LoadHudFonts(ImFontAtlas& atlas, const Engine::Localizer* localizer, HudFonts& out);
+
+}  // namespace Tillwick::App

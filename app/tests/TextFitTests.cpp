@@ -1,0 +1,84 @@
+// Every localised text of the HUD fits its box at the authored layout, in every language,
+// measured with the fonts the desktop draws them with.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/HudFonts.h"
+#include "app/TextShaping.h"
+#include "catalogue/ItemManager.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/services/HeadlessServices.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Localization.h"
+#include "platform/widgets/Widgets.h"
+#include "scene/GameScene.h"
+#include "ui/UIManager.h"
+
+using namespace Tillwick;
+
+namespace {
+
+ImFont* FontFor(const std::vector<ImFont*>& fonts, float size) {
+    ImFont* best = fonts.front();
+    for (ImFont* f : fonts)
+        if (f->FontSize <= size * 1.05f) best = f;
+    return best;
+}
+
+TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
+    Engine::HeadlessPlatform platform;
+    Engine::Runtime runtime(platform.services(), 1);
+    Quillfen::GameSceneOptions options;
+    options.assets = Quillfen::DefaultAssetsFolder();
+    Quillfen::GameScene scene = Quillfen::BuildGameScene(runtime, options);
+    runtime.StepFrames(2, 1.0f / 60.0f);
+    auto* hud = Quillfen::UIManager::Instance();
+    auto* localizer = Engine::Localizer::Instance();
+    ASSERT_TRUE(hud && hud->canvas && localizer);
+
+    ImGui::CreateContext();
+    App::HudFonts fonts;
+    LoadHudFonts(*ImGui::GetIO().Fonts, localizer, fonts);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    App::TextShaper shaper;
+
+    // The product names show on the price card's name line.
+    std::vector<std::string> productNames;
+    for (auto& item : scene.items->product.items) productNames.push_back(item.name);
+    Engine::Localize* nameLine = hud->tagItemNameText;
+
+    std::vector<std::string> tooWide;
+    int measured = 0;
+    for (auto& table : localizer->languages()) {
+        localizer->SetCurrentLanguage(table.name);
+        auto measure = [&](Engine::GameObject* o, const std::string& what) {
+            auto* text = o->GetComponent<Engine::Text>();
+            auto* rect = o->GetComponent<Engine::RectTransform>();
+            if (!text || !rect || text->text.empty()) return;
+            float box = rect->LayoutRect(hud->canvas->referenceSize).width;
+            const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
+            ++measured;
+            float width = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, 0, shown.c_str()).x;
+            if (width > box + 1)
+                tooWide.push_back(table.name + ": " + what + " \"" + text->text + "\" " + std::to_string(int(width)) + " > " + std::to_string(int(box)));
+        };
+        for (Engine::GameObject* o : hud->canvas->widgets())
+            if (o->GetComponent<Engine::Localize>()) measure(o, o->name);
+        for (const std::string& name : productNames) {
+            nameLine->SetTerm(name);
+            measure(nameLine->gameObject(), "product name");
+        }
+    }
+    // Every language's texts were measured with real glyphs, not skipped.
+    EXPECT_GT(measured, 13 * 60);
+    for (ImWchar c : {0x6570, 0x0E01, 0xFE8D, 0x0414, 0xAC00})  // Chinese, Thai, Arabic, Cyrillic, Hangul
+        EXPECT_NE(fonts.body->FindGlyphNoFallback(c), nullptr) << "no glyph " << c;
+    ImGui::DestroyContext();
+    runtime.FlushTasks();
+    for (auto& line : tooWide) ADD_FAILURE() << line;
+}
+
+}  // namespace
