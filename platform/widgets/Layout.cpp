@@ -258,14 +258,18 @@ void BuildLayout(Runtime& rt, UICanvas& canvas, const std::string& text, const s
     for (const Json& widget : json["widgets"]) BuildWidget(rt, canvas, widget, parent, origin, errors, 0);
 }
 
-void BuildLayoutFolder(Runtime& rt, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors) {
+std::vector<std::filesystem::path> JsonFilesIn(const std::filesystem::path& folder, std::vector<std::string>& errors) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     if (ec) errors.push_back(folder.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());
-    for (auto& file : files) {
+    return files;
+}
+
+void BuildLayoutFolder(Runtime& rt, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors) {
+    for (auto& file : JsonFilesIn(folder, errors)) {
         FileResult<std::string> text = ReadFileText(file);
         if (!text) {
             errors.push_back(text.error().ToString());

@@ -49,6 +49,9 @@ private:
 // "file: widget Name: what is wrong"; a widget with a problem is still built where it can
 // be, so one typo does not take a whole panel away.
 void BuildLayout(Runtime& runtime, UICanvas& canvas, const std::string& json, const std::string& origin, std::vector<std::string>& errors);
+// The "*.json" files of an authored-data folder, in name order; a folder that cannot be listed
+// is reported in `errors`.
+std::vector<std::filesystem::path> JsonFilesIn(const std::filesystem::path& folder, std::vector<std::string>& errors);
 // Every "*.json" of a folder, in name order.
 void BuildLayoutFolder(Runtime& runtime, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors);
 

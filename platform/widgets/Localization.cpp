@@ -8,6 +8,7 @@
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Engine {
@@ -42,13 +43,7 @@ bool Localizer::ParseLanguage(const std::string& text, const std::string& origin
 }
 
 bool Localizer::LoadLanguages(const std::filesystem::path& folder, std::vector<std::string>& errors) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    if (ec) errors.push_back(folder.string() + ": " + ec.message());
-    std::sort(files.begin(), files.end());
-    for (auto& file : files) {
+    for (auto& file : JsonFilesIn(folder, errors)) {
         FileResult<std::string> text = ReadFileText(file);
         LanguageTable table;
         if (!text) {
