@@ -71,6 +71,7 @@ void UIManager::BindWidgets(const Engine::UICanvas& ui, std::vector<std::string>
     ToastText = b.Part<Engine::Text>("ToastText");
     toastTextLocal = b.Part<Engine::Localize>("ToastText");
 
+    urgentAlertText = b.Part<Engine::Localize>("UrgentAlertText");
     dayEndButton = b.Object("DayEndButton");
     b.ButtonOf("DayEndButton", [this] { EndTheDay(); });
     FirstTimeDayEndTutorialHand = b.Object("DayEndTutorialHand");

@@ -221,10 +221,18 @@ void UIManager::FadeThrough(float half, std::function<void()> atFullCover, std::
 }
 
 void UIManager::ShowUrgentAlert(const std::string& term, const std::string& englishText) {
-    (void)englishText;  // the alert system shows the localised term; the text is the caller's wording
+    (void)englishText;  // the English text lives in the language files under the term
     urgentAlertTerm = term;
+    // Until the assistant's bubble joins with the alert system, the HUD shows the sentence.
+    if (urgentAlertText) {
+        urgentAlertText->SetTerm(term);
+        urgentAlertText->gameObject()->SetActive(true);
+    }
 }
 
-void UIManager::HideUrgentAlert() { urgentAlertTerm.clear(); }
+void UIManager::HideUrgentAlert() {
+    urgentAlertTerm.clear();
+    if (urgentAlertText) urgentAlertText->gameObject()->SetActive(false);
+}
 
 }  // namespace Tillwick::Quillfen

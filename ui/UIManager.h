@@ -115,6 +115,7 @@ public:
     // The assistant's urgent message on screen (a term of the localisation table), or
     // empty. The alert system presents it.
     std::string urgentAlertTerm;
+    Engine::Localize* urgentAlertText = nullptr;
 
     // Day summary.
     Engine::GameObject* panel = nullptr;

@@ -67,6 +67,17 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
         };
         for (Engine::GameObject* o : hud->canvas->widgets())
             if (o->GetComponent<Engine::Localize>()) measure(o, o->name);
+        // The assistant's urgent sentences may take two lines of their box.
+        for (const char* term : {"Onboarding30", "Onboarding31", "Onboarding34"}) {
+            hud->urgentAlertText->SetTerm(term);
+            auto* text = hud->urgentAlertText->gameObject()->GetComponent<Engine::Text>();
+            Engine::Rect box = hud->urgentAlertText->gameObject()->GetComponent<Engine::RectTransform>()->LayoutRect(hud->canvas->referenceSize);
+            const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
+            ImVec2 size = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, box.width, shown.c_str());
+            ++measured;
+            if (size.y > box.height + 1)
+                tooWide.push_back(table.name + ": " + term + " takes " + std::to_string(int(size.y)) + " > " + std::to_string(int(box.height)));
+        }
         for (const std::string& name : productNames) {
             nameLine->SetTerm(name);
             measure(nameLine->gameObject(), "product name");
