@@ -84,7 +84,8 @@ TEST(BoxFile, BoxesAreMarkedSavedOnlyOnceTheyAreOnDisk) {
     s.game.Frames(1);
     EXPECT_EQ(s.boxes.boxesWeHave[0]->PrefSavingIndex, -1);
     EXPECT_EQ(s.boxes.boxesWeHave[2]->PrefSavingIndex, 5) << "its own write follows";
-    EXPECT_EQ(ReadBack(s.BoxFile()).size(), 2u);
+    // The worker may already have written the second save too; the mark waits for the frame.
+    EXPECT_GE(ReadBack(s.BoxFile()).size(), 2u);
     s.game.Frames(1);
     EXPECT_EQ(s.boxes.boxesWeHave[2]->PrefSavingIndex, -1);
     EXPECT_EQ(ReadBack(s.BoxFile()).size(), 3u);
