@@ -193,6 +193,7 @@ DesktopPlatform::DesktopPlatform(const std::filesystem::path& folder) : dataFold
     toast = std::make_unique<OverlayToast>();
     browser = std::make_unique<XdgBrowser>(log.get());
     vibrator = std::make_unique<LoggedVibrator>(log.get());
+    events = std::make_unique<Engine::FileEventLog>(dataFolder / "events.jsonl");
 }
 
 Engine::Services DesktopPlatform::services() const {
@@ -204,6 +205,7 @@ Engine::Services DesktopPlatform::services() const {
     s.browser = browser.get();
     s.clock = const_cast<Engine::SystemClock*>(&clock);
     s.log = log.get();
+    s.events = events.get();
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/EventLog.h"
 #include "platform/services/HeadlessServices.h"
 #include "platform/services/Services.h"
 #include "platform/storage/KeyValueStore.h"
@@ -99,6 +100,7 @@ public:
     std::unique_ptr<OverlayToast> toast;
     std::unique_ptr<XdgBrowser> browser;
     std::unique_ptr<LoggedVibrator> vibrator;
+    std::unique_ptr<Engine::FileEventLog> events;
     Engine::SystemClock clock;
     Engine::AppInfo app;
 };

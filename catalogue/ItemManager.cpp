@@ -10,6 +10,7 @@
 #include "core/Money.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/services/EventLog.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/StoredFile.h"
 #include "ui/SplashScreenManager.h"
@@ -86,21 +87,26 @@ int ItemManager::FindMeLevel() const {
 }
 
 void ItemManager::ChangeItemPrice(ItemType itemType, float price) {
-    product.items.at(At(ItemIndex(itemType))).salePrice = Money::Stored(price, kMaxSalePrice);
+    Item& item = product.items.at(At(ItemIndex(itemType)));
+    item.salePrice = Money::Stored(price, kMaxSalePrice);
+    Engine::ReportEvent("PriceChanged", {{"product", std::string(ToString(itemType))}, {"price", item.salePrice}});
 }
 
 void ItemManager::PurchaseLicense(int index) {
     shop.shop.licenses.at(At(index)).purchased = true;
+    Engine::ReportEvent("LicensePurchased", {{"licence", index}});
     SaveData();
 }
 
 void ItemManager::PurchaseExpension(int index) {
     shop.shop.expansions.at(At(index)).purchased = true;
+    Engine::ReportEvent("ExpansionPurchased", {{"expansion", index}});
     SaveData();
 }
 
 void ItemManager::PurchaseCashier() {
     shop.shop.cashierHire.purchased = true;
+    Engine::ReportEvent("CashierLicensePurchased");
     SaveData();
 }
 

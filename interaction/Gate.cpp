@@ -5,6 +5,7 @@
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/services/EventLog.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -20,6 +21,7 @@ void Gate::ShopOpenClose(bool open, bool disableOutline) {
     if (open && hud && !hud->hasShopOpened && !hud->_dayEnded) hud->StartDayTimer();
     bool dayBegun = hud && hud->hasShopOpened;
     if (dayBegun || !open) {
+        if (isOpen != open) Engine::ReportEvent(open ? "GateOpened" : "GateClosed");
         isOpen = open;
         Prefs::SetShopIsOpened(open);
         if (auto* shop = ShopManager::Instance()) shop->isOpened = open;

@@ -21,6 +21,7 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
+#include "platform/services/EventLog.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Localization.h"
 #include "ui/SplashScreenManager.h"
@@ -44,6 +45,7 @@ std::filesystem::path DefaultAssetsFolder() {
 }
 
 void SendGameAway(Runtime& runtime) {
+    Engine::ReportEvent(runtime, "GameSentAway");
     runtime.SetPaused(true);
     runtime.FlushTasks();  // saves started by the pause reach the disk
     runtime.Quit();

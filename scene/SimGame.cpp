@@ -3,14 +3,27 @@
 
 namespace Tillwick::Quillfen {
 
-SimGame::SimGame(const SimOptions& options) : _options(options) {
-    _platform = std::make_unique<Engine::HeadlessPlatform>(options.dataDir);
-    if (options.deviceTime) _platform->clock.base = *options.deviceTime;
-    _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::Deterministic);
+SimGame::SimGame(const SimOptions& options) : _options(options) { Start({}, options.deviceTime); }
+
+void SimGame::Start(const std::vector<std::string>& earlierEvents, std::optional<std::chrono::system_clock::time_point> deviceTime) {
+    _platform = std::make_unique<Engine::HeadlessPlatform>(_options.dataDir);
+    if (deviceTime) _platform->clock.base = *deviceTime;
+    for (auto& line : earlierEvents) _platform->events.WriteLine(line);
+    _runtime = std::make_unique<Engine::Runtime>(_platform->services(), _options.seed, Engine::TaskPolicy::Deterministic);
     GameSceneOptions sceneOptions;
-    sceneOptions.assets = options.assets.empty() ? DefaultAssetsFolder() : options.assets;
+    sceneOptions.assets = _options.assets.empty() ? DefaultAssetsFolder() : _options.assets;
     _scene = BuildGameScene(*_runtime, sceneOptions);
+    _shutDown = false;
     Frames(1);  // start-up: every manager's first-active step
+}
+
+void SimGame::Restart() {
+    // The device clock goes on from where it was, as it would for a reopened app.
+    auto now = _platform->clock.Now();
+    Shutdown();
+    std::vector<std::string> pending = _platform->events.TakeNew();
+    _scene = {};
+    Start(pending, now);
 }
 
 SimGame::~SimGame() { Shutdown(); }
@@ -23,6 +36,7 @@ void SimGame::Shutdown() {
     _shutDown = true;
     SendGameAway(*_runtime);
     _runtime.reset();
+    _scene = {};
 }
 
 }  // namespace Tillwick::Quillfen

@@ -7,6 +7,8 @@
 #include <optional>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/Runtime.h"
 #include "platform/services/HeadlessServices.h"
@@ -39,8 +41,13 @@ public:
     void Seconds(double s);
     // The app sent away and closed (see SendGameAway).
     void Shutdown();
+    // Sent away and started again on the same data folder, as a player reopening the app;
+    // the event lines not yet taken carry over.
+    void Restart();
 
 private:
+    void Start(const std::vector<std::string>& earlierEvents, std::optional<std::chrono::system_clock::time_point> deviceTime);
+
     SimOptions _options;
     std::unique_ptr<Engine::HeadlessPlatform> _platform;
     std::unique_ptr<Engine::Runtime> _runtime;

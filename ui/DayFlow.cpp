@@ -8,6 +8,7 @@
 #include "core/SoundManager.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Tween.h"
+#include "platform/services/EventLog.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -119,6 +120,7 @@ OperationResult UIManager::StartNewDay() {
     auto resetDay = [this] {
         ShopManager& shop = *ShopManager::Instance();
         AddUpdate_DayCount(1);
+        Engine::ReportEvent("NewDay", {{"day", Prefs::DayCount()}});
         if (panel) panel->SetActive(false);
         Prefs::SetInDayServedCustomerCount(0);
         Prefs::SetNonProductPurchased(0);

@@ -12,6 +12,7 @@
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/services/EventLog.h"
 
 namespace Tillwick::Quillfen {
 
@@ -118,6 +119,7 @@ void UIManager::TickClock() {
 void UIManager::EndOfDayTime() {
     _dayEnded = true;
     hasShopOpened = false;
+    Engine::ReportEvent("DayEnded", {{"day", Prefs::DayCount()}});
     if (auto* gate = Shop().shopGate) gate->ShopOpenClose(false, true);
     if (customersQueueing()) ShowUrgentAlert("Onboarding34", "You can't end the day without dealing all the customers inside the shop");
 }
@@ -160,6 +162,7 @@ void UIManager::StartDayTimer() {
     hasShopOpened = true;
     HideUrgentAlert();
     _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
+    Engine::ReportEvent("DayStarted", {{"day", Prefs::DayCount()}});
 }
 
 void UIManager::AddUpdate_DayCount(int count) {

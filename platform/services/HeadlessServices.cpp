@@ -54,6 +54,7 @@ Services HeadlessPlatform::services() const {
     s.browser = const_cast<RecordingBrowser*>(&browser);
     s.clock = const_cast<ManualClock*>(&clock);
     s.log = log.get();
+    s.events = const_cast<RecordingEventLog*>(&events);
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/EventLog.h"
 #include "platform/services/Services.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
@@ -73,6 +74,7 @@ public:
     RecordingToast toast;
     RecordingBrowser browser;
     ManualClock clock;
+    RecordingEventLog events;
     AppInfo app;
 };
 

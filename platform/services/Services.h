@@ -12,6 +12,7 @@ namespace Tillwick::Engine {
 class KeyValueStore;
 class Log;
 class AudioSource;
+class IEventLog;
 
 // A sound asset. `length` is what the headless backend plays for.
 struct AudioClip {
@@ -75,6 +76,7 @@ struct Services {
     IBrowser* browser = nullptr;
     IWallClock* clock = nullptr;
     Log* log = nullptr;
+    IEventLog* events = nullptr;  // what the game did (EventLog.h)
     AppInfo app;
     std::filesystem::path dataFolder;
 };

@@ -95,7 +95,7 @@ TEST(SimTest, EveryCommandIsListedWithItsArgumentsAndADescription) {
     Console console;
     RegisterAllCommands(console);
     std::string list = console.ListCommands();
-    for (const char* usage : {"state ", "help ", "clock advance SECONDS ", "gate open ", "day new ", "buy licence N ",
+    for (const char* usage : {"state [KEY...] ", "help ", "clock advance SECONDS ", "gate open ", "day new ", "buy licence N ",
                               "price set PRODUCT DOLLARS ", "world path FROM TO "})
         EXPECT_NE(list.find(usage), std::string::npos) << usage;
     std::istringstream lines(list);

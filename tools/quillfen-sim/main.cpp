@@ -8,6 +8,7 @@
 #include "logistics/OrderQueue.h"
 #include "platform/storage/DataFolder.h"
 #include "tools/sim/Console.h"
+#include "tools/sim/Transcript.h"
 
 using namespace Tillwick::Sim;
 
@@ -23,6 +24,8 @@ const char* kUsage =
     "  --device-time \"yyyy-MM-dd HH:mm:ss\"  the device clock at start\n"
     "  --autoplay-day     play one whole day and print the state\n"
     "  --list-commands    print the console commands\n"
+    "  --transcript       print each command, its output and the events it caused\n"
+    "                     (the golden runs' form); carries on after a refused command\n"
     "Without commands the final state is printed. Commands: run with --list-commands.\n";
 
 int UsageError(const std::string& message) {
@@ -35,7 +38,7 @@ int UsageError(const std::string& message) {
 int main(int argc, char** argv) {
     SimOptions options;
     std::string script;
-    bool haveScript = false, listCommands = false, autoplay = false;
+    bool haveScript = false, listCommands = false, autoplay = false, transcript = false;
     double seconds = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -70,6 +73,8 @@ int main(int argc, char** argv) {
             haveScript = true;
         } else if (a == "--autoplay-day") {
             autoplay = true;
+        } else if (a == "--transcript") {
+            transcript = true;
         } else if (a == "--list-commands") {
             listCommands = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> lines = Console::SplitScript(script);
     // Check every command before the game starts, so a typo costs nothing.
     for (auto& line : lines) {
+        if (transcript) break;
         if (auto error = console.CheckKnown(line)) {
             std::cerr << "quillfen-sim: " << *error << "\n";
             return 2;
@@ -113,6 +119,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (seconds > 0) game.Seconds(seconds);
+    if (transcript) {
+        RunTranscript(console, game, lines, std::cout);
+        game.Shutdown();
+        std::cout << "# sent away\n";
+        for (auto& line : game.platform().events.TakeNew()) std::cout << "event " << line << "\n";
+        return 0;
+    }
     for (auto& line : lines) {
         CommandResult r = console.Execute(game, line);
         if (!r.ok) {

@@ -28,8 +28,8 @@ std::vector<Section>& Sections() {
 // Old spellings scripts may still use, with the names that replaced them.
 const std::map<std::string, std::string>& Renamed() {
     static const std::map<std::string, std::string> renamed{
-        {"wait", "clock advance"},  {"frames", "clock frames"}, {"pause", "clock pause"},
-        {"resume", "clock resume"}, {"addhour", "clock addhour"}, {"autoplay-day", "day autoplay"},
+        {"wait", "clock advance"},  {"frames", "clock frames"}, {"pause", "game pause"},
+        {"resume", "game resume"}, {"addhour", "clock addhour"}, {"autoplay-day", "day autoplay"},
         {"ray", "world ray"},       {"path", "world path"},     {"rescan", "world rescan"}};
     return renamed;
 }
@@ -142,7 +142,7 @@ const CommandSpec* Console::Lookup(const std::vector<std::string>& words, std::s
 std::optional<std::string> Console::CheckKnown(const std::string& line) const {
     std::vector<std::string> words = Words(line);
     if (words.empty() || words[0][0] == '#') return std::nullopt;
-    if (words[0] == "state" || words[0] == "help") return std::nullopt;
+    if (words[0] == "state" || (words[0] == "help" && words.size() == 1)) return std::nullopt;
     std::string error;
     if (Lookup(words, error)) return std::nullopt;
     return error;
@@ -151,7 +151,7 @@ std::optional<std::string> Console::CheckKnown(const std::string& line) const {
 CommandResult Console::Execute(SimGame& game, const std::string& line) {
     std::vector<std::string> words = Words(line);
     if (words.empty() || words[0][0] == '#') return CommandResult::Ok();
-    if (words[0] == "state" && words.size() == 1) return CommandResult::Ok(State(game).dump());
+    if (words[0] == "state") return StateCommand(game, CommandArgs(words.begin() + 1, words.end()));
     if (words[0] == "help" && words.size() == 1) return CommandResult::Ok(ListCommands());
     std::string error;
     const CommandSpec* command = Lookup(words, error);
@@ -178,6 +178,17 @@ std::vector<std::string> Console::SplitScript(const std::string& script) {
     return lines;
 }
 
+CommandResult Console::StateCommand(SimGame& game, const CommandArgs& keys) const {
+    nlohmann::ordered_json state = State(game);
+    if (keys.empty()) return CommandResult::Ok(state.dump());
+    nlohmann::ordered_json some = nlohmann::ordered_json::object();
+    for (auto& key : keys) {
+        if (!state.contains(key)) return CommandResult::Error("state: there is no key '" + key + "' (usage: state [KEY...])");
+        some[key] = state[key];
+    }
+    return CommandResult::Ok(some.dump());
+}
+
 nlohmann::ordered_json Console::State(SimGame& game) const {
     nlohmann::ordered_json state = nlohmann::ordered_json::object();
     for (auto& part : _stateParts) part(game, state);
@@ -190,7 +201,7 @@ nlohmann::ordered_json Console::State(SimGame& game) const {
 
 std::string Console::ListCommands() const {
     std::vector<std::pair<std::string, std::string>> rows{
-        {"state", "prints the whole game state as one JSON object"},
+        {"state [KEY...]", "prints the game state as one JSON object (only the keys named, if any)"},
         {"help", "prints this list"}};
     for (auto& c : _commands) rows.emplace_back(Usage(c), c.description);
     std::sort(rows.begin() + 2, rows.end());

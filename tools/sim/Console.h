@@ -89,6 +89,7 @@ public:
 
 private:
     Engine::Object* FindObject(SimGame& game, const std::string& text, std::string& error) const;
+    CommandResult StateCommand(SimGame& game, const CommandArgs& keys) const;
     const CommandSpec* Lookup(const std::vector<std::string>& words, std::string& error) const;
 
     std::vector<CommandSpec> _commands;  // in registration order

@@ -50,6 +50,13 @@ CommandResult Pause(SimGame& game, const CommandArgs& args, bool paused) {
     return CommandResult::Ok();
 }
 
+CommandResult Restart(SimGame& game, const CommandArgs& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
+    game.Restart();
+    if (!game.scene().errors.empty()) return CommandResult::Error(game.scene().errors.front());
+    return CommandResult::Ok();
+}
+
 CommandResult AddHour(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager::Instance()->AddHour();
@@ -109,9 +116,10 @@ void RegisterCoreCommands(Console& console) {
     auto resume = [](SimGame& g, const CommandArgs& a) { return Pause(g, a, false); };
     console.Register({"clock", "advance", "SECONDS", "lets SECONDS of game time pass at 60 frames a second", Wait});
     console.Register({"clock", "frames", "N", "runs N frames", Frames});
-    console.Register({"clock", "pause", "", "pauses the game, as sending the app away does (everything saves)", pause});
-    console.Register({"clock", "resume", "", "resumes a paused game", resume});
     console.Register({"clock", "addhour", "", "takes an hour off the working day (the developer shortcut)", AddHour});
+    console.Register({"game", "pause", "", "pauses the game, as sending the app away does (everything saves)", pause});
+    console.Register({"game", "resume", "", "resumes a paused game", resume});
+    console.Register({"game", "restart", "", "sends the game away and starts it again on the same data folder", Restart});
     console.Register({"gate", "open", "", "opens the entrance gate (the first opening starts the day)", GateOpen});
     console.Register({"gate", "close", "", "closes the entrance gate", GateClose});
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
