@@ -2,23 +2,20 @@
 
 #include "platform/storage/SaveQueue.h"
 
-#include "ai/CashierManager.h"
 #include "catalogue/ShopManager.h"
 
 #include <algorithm>
 
 #include "core/Money.h"
+#include "core/LoadingScreen.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EventLog.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/StoredFile.h"
-#include "ui/SplashScreenManager.h"
-#include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
 
-using QuillfenMonetization::AdsManagement::SplashScreenManager;
 
 namespace {
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
@@ -134,7 +131,7 @@ ShopSaveData ItemManager::BuildSaveData() const {
 
 void ItemManager::SaveData() {
     if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
-    if (const auto* splash = SplashScreenManager::instance; splash && !splash->AllDataLoaded()) return;
+    if (const auto* screen = LoadingScreen::Current(); screen && !screen->AllDataLoaded()) return;
     if (runtime().time().realTime < kNoSaveSeconds) return;
     // Encoded here, written on the save queue after the racks and boxes asked for before it;
     // a failed write keeps the old file and the next save tries again.
@@ -158,7 +155,7 @@ void ItemManager::LoadData() {
         [this](Read& read) {
             if (read && *read) return ApplySaveData(**read);
             if (read && !read->error().IsMissing())
-                if (auto* splash = SplashScreenManager::instance) splash->ReportUnreadableFile(read->error().ToString());
+                if (auto* screen = LoadingScreen::Current()) screen->ReportUnreadableFile(read->error().ToString());
             ApplySaveData({});
         });
 }
@@ -190,11 +187,10 @@ void ItemManager::ApplySaveData(const ShopSaveData& data) {
     copyFlags(data.expends, shop.shop.expansions);
 
     shop.shop.cashierHire.purchased = data.cashierHire;
-    if (auto* cashiers = AI::CashierManager::Instance.Get()) cashiers->hasLicense = data.cashierHire;
     if (auto* store = ShopManager::Instance()) store->ExpandShop();
-    if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
+    OnShopDataLoaded.Raise();
     if (updateExpensionPanel) updateExpensionPanel();
-    if (auto* splash = SplashScreenManager::instance) splash->shopDatalLoaded = true;
+    if (auto* screen = LoadingScreen::Current()) screen->DataLoaded(StoredData::Shop);
     isDataLoaded = true;
 }
 

@@ -24,6 +24,8 @@ public:
     ItemSO product;
     ShopDataSO shop;
     Event<ItemType, float> OnItemPriceChanged;
+    // The shop file's purchases are applied (the scene passes it on to the HUD and cashiers).
+    Event<> OnShopDataLoaded;
     bool isDataLoaded = false;
 
     // The laptop's expansion rows refresh after a load; set by the shop panels.

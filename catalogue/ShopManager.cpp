@@ -5,12 +5,10 @@
 #include <cmath>
 
 #include "catalogue/ItemManager.h"
+#include "core/LoadingScreen.h"
 #include "core/Prefs.h"
-#include "interaction/Gate.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
-#include "ui/SplashScreenManager.h"
-#include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
 
@@ -47,7 +45,7 @@ void ShopManager::ExpandShop() {
 }
 
 void ShopManager::ExpandShop(int unlockedExpensions) {
-    const bool loading = QuillfenMonetization::AdsManagement::SplashScreenManager::isLoading;
+    const bool loading = LoadingScreen::isLoading;
     int blocks = std::min<int>(unlockedExpensions, static_cast<int>(ShopExpensionBlocks.size()));
     for (int i = 0; i < blocks; ++i) {
         for (const std::string& name : ShopExpensionBlocks[i].walls) {
@@ -66,18 +64,6 @@ void ShopManager::ExpandShop(int unlockedExpensions) {
     }
 }
 
-void ShopManager::OnEnable() {
-    if (auto* hud = UIManager::Instance(); hud && !_subscribed) {
-        hud->OnExpensionPurchased.Subscribe(this, &ShopManager::OnExpensionPurchased);
-        _subscribed = true;
-    }
-}
-
-void ShopManager::OnDisable() {
-    if (auto* hud = UIManager::Instance(); hud && _subscribed) hud->OnExpensionPurchased.Unsubscribe(this, &ShopManager::OnExpensionPurchased);
-    _subscribed = false;
-}
-
 void ShopManager::OnExpensionPurchased() {
     StopRoutine(_expandRoutine);
     _expandRoutine = StartRoutine(ExpandWhenShopPanelCloses());
@@ -90,9 +76,7 @@ Engine::Routine ShopManager::ExpandWhenShopPanelCloses() {
 }
 
 void ShopManager::Start() {
-    OnEnable();  // the HUD may have joined the scene after this manager
     SetCamFOV();
-    if (!shopGate) shopGate = runtime().FindObjectOfType<Gate>(true);
     CheckAppVersion();
 }
 

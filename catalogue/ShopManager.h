@@ -47,16 +47,14 @@ public:
     void CheckAppVersion();
     // Set by the order system: reloads its stored orders after an app update.
     std::function<void()> onReloadOrderData;
+    // An expansion was bought: its walls go once the laptop is closed.
+    void OnExpensionPurchased();
 
 protected:
     void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
 
 private:
-    void OnExpensionPurchased();
     Engine::Routine ExpandWhenShopPanelCloses();
-    bool _subscribed = false;
     Engine::RoutineHandle _expandRoutine;
 };
 

@@ -1,7 +1,7 @@
 // What the aim notification tells the HUD about the aimed-at and held objects.
 #pragma once
 
-#include "interaction/InteractionType.h"
+#include "core/InteractionType.h"
 
 namespace Tillwick::Quillfen {
 

@@ -12,7 +12,6 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
 #include "core/Money.h"
-#include "ui/UIManager.h"
 
 using Tillwick::Engine::KeyValueStore;
 
@@ -113,9 +112,7 @@ void Prefs::SetUserEnergy(int value) { SetInt("UserEnergy", NonNegative(value, "
 int Prefs::UserXp() { return Read(kUserXp); }
 void Prefs::SetUserXp(int value) {
     SetInt("UserXP", NonNegative(value, "UserXp"));
-    // Every write refreshes the level bar, also a write of the same value.
-    if (auto* hud = Tillwick::Quillfen::UIManager::Instance())
-        if (hud->OnXPStatusChanged.HasSubscribers()) hud->OnXPStatusChanged.Raise();
+    OnUserXpWritten.Raise();
 }
 
 int Prefs::UserLevel() { return Read(kUserLevel); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Event.h"
+
 namespace Tillwick::Engine {
 class KeyValueStore;
 }
@@ -31,6 +33,8 @@ public:
     static void SetUserEnergy(int value);
     static int UserXp();
     static void SetUserXp(int value);
+    // Raised on every write of the XP, also of the same value (the HUD refreshes its level bar).
+    static inline Tillwick::Quillfen::Event<> OnUserXpWritten;
     static int UserLevel();
     static void SetUserLevel(int value);
     static int DayCount();

@@ -9,8 +9,7 @@
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
-#include "ui/SplashScreenManager.h"
-#include "ui/UIManager.h"
+#include "core/LoadingScreen.h"
 
 using Tillwick::Engine::AudioClip;
 using Tillwick::Engine::AudioSource;
@@ -151,8 +150,7 @@ void SoundManager::Update() {
 }
 
 bool SoundManager::IsBirdsChirpingTime() const {
-    auto* hud = Tillwick::Quillfen::UIManager::Instance();
-    return hud && hud->spendTimeOfTheDay < 1020;
+    return timeOfDay && *timeOfDay < 1020;  // until 5 PM
 }
 
 void SoundManager::PlaySound(SoundType soundType, hapticForce hapticsType) {
@@ -162,7 +160,7 @@ void SoundManager::PlaySound(SoundType soundType, hapticForce hapticsType) {
 
 void SoundManager::PlaySound(SoundType soundType) {
     float level = Prefs::SoundVolLevel();
-    if (level == 0 || QuillfenMonetization::AdsManagement::SplashScreenManager::isLoading) return;
+    if (level == 0 || Tillwick::Quillfen::LoadingScreen::isLoading) return;
     AudioSource* free = nullptr;
     for (AudioSource* s : _generalAudioSources)
         if (!s->isPlaying()) {

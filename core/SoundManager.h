@@ -1,6 +1,8 @@
 // Sound effects on a fixed pool of channels, the three ambient loops, and haptics.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,8 @@ bool LoadSoundTable(const std::filesystem::path& file, SoundTable& table, std::s
 class SoundManager : public Tillwick::Engine::Component {
 public:
     static inline SoundManager* Instance = nullptr;
+    // Game minutes since midnight on the HUD's clock, which keeps it current; none without a HUD.
+    std::optional<float> timeOfDay;
 
     std::uint8_t _maxParallelAudioSourceCount = 8;
     Tillwick::Engine::AudioSource* bgMusicAudioSource = nullptr;

@@ -14,7 +14,10 @@ void Gate::OnEnable() {
     if (auto* shop = ShopManager::Instance(); shop && !shop->shopGate) shop->shopGate = this;
 }
 
-void Gate::Start() { ShopOpenClose(Prefs::ShopIsOpened(), true); }
+void Gate::Start() {
+    OnEnable();  // the store may have joined after the gate
+    ShopOpenClose(Prefs::ShopIsOpened(), true);
+}
 
 void Gate::ShopOpenClose(bool open, bool disableOutline) {
     UIManager* hud = UIManager::Instance();

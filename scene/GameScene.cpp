@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "ai/CashierManager.h"
 #include "catalogue/CatalogueLoader.h"
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
@@ -190,6 +191,18 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 
 }  // namespace
 
+// Where a lower subsystem tells higher ones what happened, the scene passes it on, so
+// the lower one needs no include of them.
+void WireManagers(GameScene& scene) {
+    scene.items->OnShopDataLoaded.Subscribe([items = Engine::Ref<ItemManager>(scene.items)] {
+        if (auto* cashiers = AI::CashierManager::Instance.Get(); cashiers && items) cashiers->hasLicense = items->shop.shop.cashierHire.purchased;
+        if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
+    });
+    scene.hud->OnExpensionPurchased.Subscribe([shop = Engine::Ref<ShopManager>(scene.shop)] {
+        if (shop && shop->isActiveAndEnabled()) shop->OnExpensionPurchased();
+    });
+}
+
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
     Prefs::RepairStoredValues();  // stored values in range before any manager reads them
@@ -206,6 +219,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildOrdering(rt, scene);
         BuildFixtures(rt, scene);
     }
+    WireManagers(scene);
     JoinStore(rt, options, scene);
     return scene;
 }

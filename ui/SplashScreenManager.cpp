@@ -14,13 +14,25 @@ void SplashScreenManager::Awake() {
     if (loadingFillRT) _startingFillXPos = loadingFillRT->anchoredPosition.x;
     _fillImmediately = false;
     instance = this;
+    Tillwick::Quillfen::LoadingScreen::Register(this, this);
     isLoading = true;
     _firstTimeLoad = runtime().time().realTime < 3.0;
+}
+
+void SplashScreenManager::DataLoaded(Tillwick::Quillfen::StoredData what) {
+    using Tillwick::Quillfen::StoredData;
+    switch (what) {
+        case StoredData::Racks: rackDataLoaded = true; break;
+        case StoredData::Boxes: boxDataLoaded = true; break;
+        case StoredData::Shop: shopDatalLoaded = true; break;
+        case StoredData::Orders: odersDataLoaded = true; break;
+    }
 }
 
 void SplashScreenManager::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
+        Tillwick::Quillfen::LoadingScreen::Unregister(this);
         isLoading = false;
     }
 }
@@ -57,6 +69,7 @@ void SplashScreenManager::EndTheSplash() {
     if (!AllDataLoaded()) return;
     isLoading = false;
     instance = nullptr;
+    Tillwick::Quillfen::LoadingScreen::Unregister(this);
     if (_firstTimeLoad || invokeSplashScreenEndedOnSceneLoad)
         for (auto& callback : std::vector<std::function<void()>>(onSplashScreenEnded))
             if (callback) callback();

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadingScreen.h"
 #include "platform/runtime/Component.h"
 #include "platform/widgets/Widgets.h"
 
 namespace QuillfenMonetization::AdsManagement {
 
-class SplashScreenManager : public Tillwick::Engine::Component {
+class SplashScreenManager : public Tillwick::Engine::Component, public Tillwick::Quillfen::ILoadingScreen {
 public:
     static inline SplashScreenManager* instance = nullptr;
-    static inline bool isLoading = false;
+    static inline bool& isLoading = Tillwick::Quillfen::LoadingScreen::isLoading;
 
     Tillwick::Engine::RectTransform* loadingFillRT = nullptr;
     Tillwick::Engine::Text* versionText = nullptr;
@@ -36,9 +37,10 @@ public:
     // Stored files that were there but could not be used (each kept aside), in the words
     // of the log; the loading screen tells the player their store started without them.
     std::vector<std::string> unreadableFiles;
-    void ReportUnreadableFile(const std::string& what) { unreadableFiles.push_back(what); }
+    void ReportUnreadableFile(const std::string& what) override { unreadableFiles.push_back(what); }
 
-    bool AllDataLoaded() const { return rackDataLoaded && boxDataLoaded && shopDatalLoaded; }
+    bool AllDataLoaded() const override { return rackDataLoaded && boxDataLoaded && shopDatalLoaded; }
+    void DataLoaded(Tillwick::Quillfen::StoredData what) override;
     static void FillImmediately();
     void JoinDiscord();
     void EndTheSplash();

@@ -8,6 +8,7 @@
 #include "catalogue/ShopManager.h"
 #include "core/Format.h"
 #include "core/Prefs.h"
+#include "core/SoundManager.h"
 #include "interaction/Gate.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Runtime.h"
@@ -21,6 +22,10 @@ ShopManager& Shop() { return *ShopManager::Instance(); }
 }  // namespace
 
 void UIManager::OnAwake() {
+    _xpWritten = Prefs::OnUserXpWritten.Subscribe([self = Engine::Ref<UIManager>(this)] {
+        if (UIManager* hud = self.Get(); hud && hud == Instance() && hud->OnXPStatusChanged.HasSubscribers()) hud->OnXPStatusChanged.Raise();
+    });
+    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
     OnXPStatusChanged.Subscribe(this, &UIManager::OnXpChanged);
     // The splash screen and settings panel must exist before anything else starts.
     if (splashScreen) splashScreen->SetActive(true);
@@ -143,6 +148,7 @@ void UIManager::UpdateCurrentTimeText() {
     clockHours = static_cast<int>(std::floor(spendTimeOfTheDay / 60.0f));
     clockMinutes = static_cast<int>(std::ceil(std::fmod(spendTimeOfTheDay, 60.0f)));
     if (timeCountText) timeCountText->text = ClockText();
+    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
 }
 
 std::string UIManager::ClockText() const {
@@ -183,7 +189,11 @@ void UIManager::AddHour() {
 
 void UIManager::SavePrefs() { Prefs::SetRemainingDayTime(_remainingDayTime); }
 
-void UIManager::OnDestroy() { SavePrefs(); }
+void UIManager::OnDestroy() {
+    SavePrefs();
+    Prefs::OnUserXpWritten.Unsubscribe(_xpWritten);
+    if (auto* sound = SoundManager::Instance; sound && Instance() == this) sound->timeOfDay.reset();
+}
 
 void UIManager::OnApplicationPause(bool paused) {
     if (paused && runtime().time().realTime > 7.0) SavePrefs();

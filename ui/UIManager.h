@@ -280,6 +280,7 @@ protected:
 
 private:
     Engine::DelayedCallHandle _toastPopOut = 0;
+    Event<>::Token _xpWritten = 0;
     Engine::RoutineHandle _levelRoutine;
     bool _presentingLevelUp = false;
     bool _levelRunning = false;
