@@ -8,6 +8,7 @@
 #include "logistics/OrderQueue.h"
 #include "platform/storage/DataFolder.h"
 #include "tools/sim/Console.h"
+#include "tools/sim/Summary.h"
 #include "tools/sim/Transcript.h"
 
 using namespace Tillwick::Sim;
@@ -24,6 +25,7 @@ const char* kUsage =
     "  --device-time \"yyyy-MM-dd HH:mm:ss\"  the device clock at start\n"
     "  --autoplay-day     play one whole day and print the state\n"
     "  --list-commands    print the console commands\n"
+    "  --summary          with --autoplay-day: a few readable lines instead of the JSON state\n"
     "  --transcript       print each command, its output and the events it caused\n"
     "                     (the golden runs' form); carries on after a refused command\n"
     "Without commands the final state is printed. Commands: run with --list-commands.\n";
@@ -38,7 +40,7 @@ int UsageError(const std::string& message) {
 int main(int argc, char** argv) {
     SimOptions options;
     std::string script;
-    bool haveScript = false, listCommands = false, autoplay = false, transcript = false;
+    bool haveScript = false, listCommands = false, autoplay = false, transcript = false, summary = false;
     double seconds = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
             haveScript = true;
         } else if (a == "--autoplay-day") {
             autoplay = true;
+        } else if (a == "--summary") {
+            summary = true;
         } else if (a == "--transcript") {
             transcript = true;
         } else if (a == "--list-commands") {
@@ -95,10 +99,11 @@ int main(int argc, char** argv) {
         std::cout << console.ListCommands();
         return 0;
     }
+    if (summary && !autoplay) return UsageError("--summary goes with --autoplay-day");
     if (options.dataDir.empty()) options.dataDir = Tillwick::Engine::DefaultDataFolder();
     if (autoplay) {
         // One opened day from the gate to the summary; the autoplayer takes over later.
-        script += "day autoplay\nstate\n";
+        script += summary ? "day autoplay\n" : "day autoplay\nstate\n";
         haveScript = true;
     }
 
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
         if (!r.output.empty()) std::cout << r.output << (r.output.back() == '\n' ? "" : "\n");
     }
     if (!haveScript) std::cout << console.State(game).dump() << "\n";
+    if (summary) std::cout << DaySummary(game, game.platform().events.lines());
     game.Shutdown();
     return 0;
 }

@@ -1,0 +1,52 @@
+// The headless day's summary.
+#include "tools/sim/Summary.h"
+
+#include <cstdio>
+#include <map>
+
+#include "core/Prefs.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Sim {
+
+namespace {
+
+std::string Dollars(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "$%.2f", value);
+    return buf;
+}
+
+// Each event name with how often it came, in the order they first came.
+std::string WhatHappened(const std::vector<std::string>& events) {
+    std::vector<std::string> order;
+    std::map<std::string, int> counts;
+    for (auto& line : events) {
+        auto json = nlohmann::json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json.contains("name") || !json["name"].is_string()) continue;
+        std::string name = json["name"];
+        if (counts[name]++ == 0) order.push_back(name);
+    }
+    if (order.empty()) return "nothing was logged";
+    std::string out;
+    for (auto& name : order) out += (out.empty() ? "" : ", ") + name + (counts[name] > 1 ? " x" + std::to_string(counts[name]) : "");
+    return out;
+}
+
+}  // namespace
+
+std::string DaySummary(SimGame& game, const std::vector<std::string>& events) {
+    auto* hud = Quillfen::UIManager::Instance();
+    std::string out;
+    out += "Day " + std::to_string(Prefs::DayCount());
+    out += hud ? (hud->_dayEnded ? ", ended at " : ", running at ") + hud->ClockText() : std::string();
+    out += " (" + std::to_string(static_cast<long long>(game.runtime().time().time)) + " s of game time)\n";
+    out += "Cash " + Dollars(Prefs::UserCash()) + ", energy " + std::to_string(Prefs::UserEnergy()) + ", level " +
+           std::to_string(Prefs::UserLevel()) + " (" + std::to_string(Prefs::UserXp()) + " XP)\n";
+    out += "Customers served today: " + std::to_string(Prefs::InDayServedCustomerCount()) + ", their income " +
+           Dollars(Prefs::InDayCustomerIncome()) + "\n";
+    out += "What happened: " + WhatHappened(events) + "\n";
+    return out;
+}
+
+}  // namespace Tillwick::Sim
