@@ -241,6 +241,13 @@ void Runtime::RunSceneLoad() {
 }
 
 void Runtime::AddSystem(RuntimeSystem* system) { _systems.push_back(system); }
+
+// A system may add or remove systems while it steps; the frame goes on over the list as it
+// was. The copy reuses its storage, so a steady frame allocates nothing.
+const std::vector<RuntimeSystem*>& Runtime::SnapshotSystems() {
+    _systemsSnapshot.assign(_systems.begin(), _systems.end());
+    return _systemsSnapshot;
+}
 void Runtime::RemoveSystem(RuntimeSystem* system) {
     _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
 }
@@ -270,7 +277,7 @@ void Runtime::Step(float dt, double realElapsed) {
             Component* c = _components[i];
             if (c && !c->_noFixedUpdate && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
         }
-        for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->FixedStep(_time.fixedDeltaTime);
+        for (RuntimeSystem* s : SnapshotSystems()) s->FixedStep(_time.fixedDeltaTime);
     }
 
     {
@@ -280,7 +287,7 @@ void Runtime::Step(float dt, double realElapsed) {
             if (c && !c->_noUpdate && c->_started && c->isActiveAndEnabled()) c->Update();
         }
     }
-    for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->Update(_time.deltaTime);
+    for (RuntimeSystem* s : SnapshotSystems()) s->Update(_time.deltaTime);
 
     TickRoutines();
     TickDelayedCalls();
@@ -293,7 +300,7 @@ void Runtime::Step(float dt, double realElapsed) {
             if (c && !c->_noLateUpdate && c->_started && c->isActiveAndEnabled()) c->LateUpdate();
         }
     }
-    for (RuntimeSystem* s : std::vector<RuntimeSystem*>(_systems)) s->LateUpdate(_time.deltaTime);
+    for (RuntimeSystem* s : SnapshotSystems()) s->LateUpdate(_time.deltaTime);
 
     ProcessDestroyQueue();
     if (_pendingScene) RunSceneLoad();

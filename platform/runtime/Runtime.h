@@ -241,6 +241,8 @@ private:
     std::vector<DelayedCallHandle> _cancelledDuringTick;
     std::vector<Task> _tasks;
     std::vector<RuntimeSystem*> _systems;
+    std::vector<RuntimeSystem*> _systemsSnapshot;
+    const std::vector<RuntimeSystem*>& SnapshotSystems();
     std::function<void(Runtime&)> _pendingScene;
 };
 
