@@ -92,6 +92,19 @@ public:
         for (int i = 0; i < N; ++i) out[i] = v[static_cast<std::size_t>(i)].get<float>();
         return out;
     }
+    // A member that is itself an object of named entries (`{"Tap": {...}, ...}`).
+    const nlohmann::json* Object(const char* key, bool required = true) const {
+        if (!Has(key)) {
+            if (required) Error(std::string("missing '") + key + "'");
+            return nullptr;
+        }
+        const nlohmann::json& v = _j.at(key);
+        if (!v.is_object()) {
+            Error(std::string("'") + key + "' must be an object of named entries");
+            return nullptr;
+        }
+        return &v;
+    }
     const nlohmann::json* List(const char* key, bool required = true) const {
         if (!Has(key)) {
             if (required) Error(std::string("missing '") + key + "'");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/JsonEntry.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
@@ -29,44 +30,49 @@ bool LoadSoundTable(const std::filesystem::path& file, SoundTable& table, std::s
         error = file.string() + ": not a JSON object";
         return false;
     }
+    using Tillwick::Quillfen::JsonEntry;
+    std::vector<std::string> errors;
+    const std::string label = file.string();
     auto folder = file.parent_path();
-    auto clip = [&](const nlohmann::json& e, const std::string& what) -> std::shared_ptr<const AudioClip> {
-        if (!e.contains("clip") || e["clip"].is_null()) return nullptr;
+    auto clip = [&](const JsonEntry& e, const std::string& what) -> std::shared_ptr<const AudioClip> {
+        if (!e.Has("clip") || e.value().at("clip").is_null()) return nullptr;  // authored without a sound
         auto c = std::make_shared<AudioClip>();
-        c->name = e.value("clip", what);
+        c->name = e.Text("clip");
+        if (c->name.empty()) c->name = what;
         c->file = folder / c->name;
-        c->length = e.value("length", 0.5f);
+        c->length = e.Number("length", 0.5f);
         return c;
     };
-    try {
-        table.maxParallelAudioSourceCount = static_cast<std::uint8_t>(std::clamp(j.value("channels", 8), 1, 64));
-        for (auto& [name, e] : j.at("loops").items()) {
+    JsonEntry top(j, label, errors, {"channels", "loops", "effects"});
+    table.maxParallelAudioSourceCount = static_cast<std::uint8_t>(std::clamp(top.Whole("channels", 8), 1, 64));
+    if (const nlohmann::json* loops = top.Object("loops")) {
+        for (auto& [name, value] : loops->items()) {
+            JsonEntry e(value, label + ": loop \"" + name + "\"", errors, {"clip", "length", "volume"});
             auto c = clip(e, name);
-            float vol = e.value("volume", 1.0f);
+            float vol = e.Number("volume", 1.0f);
             if (name == "music") table.bgMusic = c, table.bgMusicVolume = vol;
             else if (name == "birds") table.birdsChirping = c, table.birdsChirpingVolume = vol;
             else if (name == "footsteps") table.playerWalk = c, table.playerWalkVolume = vol;
-            else {
-                error = file.string() + ": loop \"" + name + "\" is not one of music, birds, footsteps";
-                return false;
-            }
+            else e.Error("is not one of music, birds, footsteps");
         }
-        for (auto& [name, e] : j.at("effects").items()) {
+    }
+    if (const nlohmann::json* effects = top.Object("effects")) {
+        for (auto& [name, value] : effects->items()) {
             SoundDatum d;
             if (!TryParseSoundType(name, d.soundType)) {
-                error = file.string() + ": effect \"" + name + "\" is not a sound type";
-                return false;
+                errors.push_back(label + ": effect \"" + name + "\" is not a sound type");
+                continue;
             }
+            JsonEntry e(value, label + ": effect \"" + name + "\"", errors, {"clip", "length", "volume", "pitch"});
             d.audioClip = clip(e, name);
-            d.volume = std::clamp(e.value("volume", 1.0f), 0.0f, 1.0f);
-            d.pitch = e.value("pitch", 1.0f);
+            d.volume = std::clamp(e.Number("volume", 1.0f), 0.0f, 1.0f);
+            d.pitch = e.Number("pitch", 1.0f);
             table.soundsData.push_back(d);
         }
-    } catch (const std::exception& ex) {
-        error = file.string() + ": " + ex.what();
-        return false;
     }
-    return true;
+    if (errors.empty()) return true;
+    error = errors.front();
+    return false;
 }
 
 SoundManager* SoundManager::Create(Runtime& runtime, const SoundTable& table) {

@@ -110,7 +110,9 @@ TEST(SoundTest, TheShippedTableLoadsAndBadTablesNameTheirFault) {
     Tillwick::Testing::TempFolder dir;
     struct Case { const char* json; const char* message; };
     for (Case c : {Case{"[]", "not a JSON object"}, Case{R"({"loops":{},"effects":{"Bang":{}}})", "\"Bang\" is not a sound type"},
-                   Case{R"({"loops":{"radio":{}},"effects":{}})", "loop \"radio\""}, Case{R"({"loops":{}})", "effects"}}) {
+                   Case{R"({"loops":{"radio":{}},"effects":{}})", "loop \"radio\""}, Case{R"({"loops":{}})", "effects"},
+                   Case{R"({"loops":{},"effects":{"Tap":{"volume":"loud"}}})", "effect \"Tap\": 'volume' must be a number"},
+                   Case{R"({"loops":{},"effects":{"Tap":{"colume":1}}})", "unknown key 'colume'"}}) {
         auto file = dir.path() / "sounds.json";
         std::ofstream(file) << c.json;
         SoundTable t;
