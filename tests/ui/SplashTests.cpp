@@ -75,3 +75,25 @@ TEST(SplashTest, EndCallbacksRunOnTheFirstLoadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sound, the store clock and the save files see the splash through core's LoadingScreen.
+TEST(SplashTest, TheLoadingScreenTheSubsystemsSeeEndsWithTheSplash) {
+    using Tillwick::Quillfen::LoadingScreen;
+    {
+        GameFixture g;
+        ASSERT_EQ(LoadingScreen::Current(), static_cast<Tillwick::Quillfen::ILoadingScreen*>(g.scene.splash));
+        EXPECT_TRUE(LoadingScreen::isLoading);
+        TimeToEnd(g);
+        EXPECT_EQ(LoadingScreen::Current(), nullptr);
+        EXPECT_FALSE(LoadingScreen::isLoading);
+    }
+    GameFixture g;
+    g.runtime.Destroy(g.scene.splash->gameObject());
+    g.Frames(1);
+    EXPECT_EQ(LoadingScreen::Current(), nullptr);
+    EXPECT_FALSE(LoadingScreen::isLoading);
+}
+
+}  // namespace
