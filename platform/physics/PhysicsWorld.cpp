@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -182,6 +183,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // Reused each step by CollectContacts.
     std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, ContactPair>> touchScratch;
     std::vector<ContactEvent> pendingExits;
+    std::vector<ContactEvent> stepEvents;
+    std::deque<std::vector<Ref<Component>>> receiverBuffers;  // one per nested delivery, kept for reuse
+    std::size_t deliveryDepth = 0;
     bool structureDirty = false;
     std::uint64_t syncedStamp = ~std::uint64_t{0};
     std::uint64_t nextId = 1;
@@ -687,7 +691,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
             now.emplace_back(PairKey(pa->id, pb->id), ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB});
         }
-        std::stable_sort(now.begin(), now.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        // A stable insertion sort: the first manifold of a pair wins, nothing is allocated
+        // (std::stable_sort takes a buffer), and the manifolds come in nearly the same order
+        // every step, so it is about linear.
+        for (std::size_t i = 1; i < now.size(); ++i) {
+            auto touch = std::move(now[i]);
+            std::size_t j = i;
+            for (; j > 0 && touch.first < now[j - 1].first; --j) now[j] = std::move(now[j - 1]);
+            now[j] = std::move(touch);
+        }
         now.erase(std::unique(now.begin(), now.end(), [](auto& x, auto& y) { return x.first == y.first; }), now.end());
     }
 
@@ -734,14 +746,22 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         for (const Touching& t : merged) contacts.insert_or_assign(t.key, t.pair);
     }
 
-    static void Deliver(GameObject* target, const ContactEvent& e) {
+    void Deliver(GameObject* target, const ContactEvent& e) {
         Collision collision;
         collision.collider = e.other.Get();
         collision.gameObject = collision.collider ? collision.collider->gameObject() : nullptr;
         collision.point = e.point;
         collision.normal = e.normal;
         collision.relativeVelocity = e.relativeVelocity;
-        std::vector<Ref<Component>> receivers(target->components().begin(), target->components().end());
+        // The receivers as they were: a handler may add or remove components. A delivery
+        // from inside a handler gets its own buffer; the buffers keep their storage.
+        if (deliveryDepth == receiverBuffers.size()) receiverBuffers.emplace_back();
+        std::vector<Ref<Component>>& receivers = receiverBuffers[deliveryDepth++];
+        receivers.assign(target->components().begin(), target->components().end());
+        struct Leave {
+            std::size_t& depth;
+            ~Leave() { --depth; }
+        } leave{deliveryDepth};
         for (auto& r : receivers) {
             Component* c = r.Get();
             if (!c || !c->isActiveAndEnabled()) continue;
@@ -757,7 +777,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         }
     }
 
-    static void Dispatch(const std::vector<ContactEvent>& events) {
+    void Dispatch(const std::vector<ContactEvent>& events) {
         for (const ContactEvent& e : events) {
             Collider* self = e.self.Get();
             if (!self) continue;
@@ -823,10 +843,11 @@ void PhysicsWorld::FixedStep(float dt) {
     _impl->world.stepSimulation(dt, 0);
     _impl->SweepFastBodies();
     _impl->WriteBack();
-    std::vector<ContactEvent> events = std::move(_impl->pendingExits);
-    _impl->pendingExits.clear();
+    std::vector<ContactEvent>& events = _impl->stepEvents;  // reused: a steady step allocates nothing
+    events.clear();
+    events.swap(_impl->pendingExits);
     _impl->CollectContacts(events);
-    Impl::Dispatch(events);
+    _impl->Dispatch(events);
     if (_fell) CatchFallen();
 }
 
