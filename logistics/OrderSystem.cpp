@@ -190,7 +190,8 @@ void OrderSystem::SkipDeliveryProcess() {
 
 LocalSeconds OrderSystem::LocalNow() const {
     auto* clock = runtime().services().clock;
-    auto now = clock ? clock->Now() : std::chrono::system_clock::now();
+    // Without a device clock time stands still, so a run without one still replays the same.
+    auto now = clock ? clock->Now() : std::chrono::system_clock::time_point{};
     auto offset = clock ? clock->UtcOffset() : std::chrono::minutes(0);
     return std::chrono::floor<std::chrono::seconds>(now) + offset;
 }
@@ -256,7 +257,7 @@ int OrderSystem::BoxFileWriting(const std::vector<int>& orderPositions, const st
     for (int token : orderPositions)
         if (QueuedOrder* q = FindToken(token); q && !q->order.delivered) write.tokens.push_back(token);
     _writes.push_back(std::move(write));
-    // Saves the queue (spec'd alongside every box save) with the queues still to come true.
+    // The queue goes out with every box save, together with the queues still to come true.
     SaveData(true);
     return _writes.back().id;
 }
