@@ -66,7 +66,8 @@ FileEventLog::FileEventLog(const std::filesystem::path& file, std::uintmax_t max
 
 void FileEventLog::Write(std::uint64_t frame, std::string_view name, const EventArgs& args) {
     if (!_file) return;
-    _file << EventLine(frame, name, args) << '\n';
+    // Each line reaches the file at once: a crash must not take the log with it.
+    _file << EventLine(frame, name, args) << '\n' << std::flush;
 }
 
 void ReportEvent(Runtime& runtime, std::string_view name, const EventArgs& args) {

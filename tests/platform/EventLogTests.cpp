@@ -56,4 +56,15 @@ TEST(EventLog, FileAppendsAndMovesAnOversizedFileAside) {
     EXPECT_LT(std::filesystem::file_size(file), 60u);
 }
 
+TEST(EventLog, EachLineIsInTheFileWhileTheGameStillRuns) {
+    TempFolder dir;
+    auto file = dir.path() / "events.jsonl";
+    FileEventLog log(file);
+    log.Write(7, "GateOpened", {});
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, R"({"frame":7,"name":"GateOpened","args":{}})");
+}
+
 }  // namespace
