@@ -134,6 +134,8 @@ public:
     Parser(std::span<const std::uint8_t> in, const Limits& limits) : _in(in), _limits(limits) {
         _valueBudget = limits.maxValues ? limits.maxValues : std::max<std::uint64_t>(65536, 4ull * in.size());
         _memoryBudget = limits.maxMemory ? limits.maxMemory : 16ull * in.size() + (1u << 20);
+        // The refusal's message is built after the budget ran out: keep room for it.
+        _memoryBudget -= std::min<std::uint64_t>(_memoryBudget, kMessageRoom);
         // Typical records take 16 bytes per object and 4 per value; guesses only, to save
         // regrowing, and together well inside the memory budget.
         _doc.objects.reserve(in.size() / 16);
@@ -170,6 +172,7 @@ private:
     bool _backwardReference = false;  // some reference points at its owner or an earlier object
     std::vector<Frame> _stack;
     std::uint64_t _valueBudget = 0;
+    static constexpr std::uint64_t kMessageRoom = 512;
     std::uint64_t _memoryBudget = 0;
     std::uint64_t _heldBytes = 0;  // strings, layouts and array shapes, as they are read
     std::int32_t _rootId = 0;
@@ -300,7 +303,9 @@ private:
             return Fail(at, std::string(what) + " of " + std::to_string(length) + " bytes is over the limit of " + std::to_string(_limits.maxStringBytes));
         if (length > Left())
             return Fail(at, std::string(what) + " of " + std::to_string(length) + " bytes runs past the end of data");
-        if (length > 15 && !Hold(length + 1, at)) return false;  // longer than fits in the string itself
+        // Longer than fits in the string itself: libstdc++ then allocates at least twice the
+        // in-place capacity, so a 16-character string takes 31 bytes, not 17.
+        if (length > 15 && !Hold(std::max<std::uint64_t>(length, 30) + 1, at)) return false;
         const std::uint8_t* s = _in.data() + _pos;
         for (std::size_t i = 0; i < length;) {
             if (s[i] < 0x80) {  // names are nearly always ASCII

@@ -83,7 +83,26 @@ std::vector<HostileStream> HostileStreams() {
     StreamBytes ids = StreamBytes().Header();
     for (int i = 0; ids.bytes.size() < (4u << 20); ++i) ids.U8(6).I32(1 + i * 977).Str("");
     ids.U8(11);
-    return {{"claimed_elements", claim.bytes}, {"many_claiming_arrays", many.bytes}, {"references", refs.bytes}, {"scattered_ids", ids.bytes}};
+    // 1 MB of strings just too long to sit inside std::string, then the longest run of nulls
+    // the reader still accepts: the strings' heap blocks must be counted as they are.
+    auto stringsThenNulls = [](std::int32_t claimed) {
+        StreamBytes s = StreamBytes().Header();
+        for (int i = 0; s.bytes.size() < (1u << 20); ++i) s.U8(6).I32(i + 1).Str("sixteen-chars-16");
+        s.U8(16).I32(0x7000000).I32(claimed).U8(14).I32(claimed).U8(11);
+        return s.bytes;
+    };
+    std::int32_t accepted = 0;
+    for (std::int32_t lo = 0, hi = 4 << 20; lo <= hi;) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        if (Tillwick::Engine::Nrbf::Read(stringsThenNulls(mid)).ok()) accepted = mid, lo = mid + 1;
+        else hi = mid - 1;
+    }
+    std::vector<std::uint8_t> shortStrings = stringsThenNulls(accepted);
+    return {{"claimed_elements", claim.bytes},
+            {"many_claiming_arrays", many.bytes},
+            {"references", refs.bytes},
+            {"scattered_ids", ids.bytes},
+            {"short_strings_then_the_longest_run", shortStrings}};
 }
 
 class ReaderMemory : public ::testing::TestWithParam<HostileStream> {};
