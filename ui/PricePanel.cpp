@@ -27,13 +27,18 @@ float UIManager::getRoundTo2Decimal(float number) {
 }
 
 int UIManager::EnergyCalculations(float salePrice, float marketPrice) {
+    // Compared in whole cents, so a tier's limit is the same at every price: $1.10 against
+    // $1.00 is exactly 10 %, as $11 against $10 is.
     // Without a market price there is nothing to mark up against.
-    if (!(marketPrice > 0)) return 0;
-    float markup = (salePrice - marketPrice) / marketPrice * 100.0f;
-    if (markup <= 0) return 0;
-    if (markup <= 10) return 1;
-    if (markup <= 20) return 2;
-    if (markup <= 25) return 4;
+    if (!(marketPrice > 0) || !std::isfinite(marketPrice) || !std::isfinite(salePrice)) return 0;
+    const long long market = std::llround(static_cast<double>(marketPrice) * 100.0);
+    const long long sale = std::llround(static_cast<double>(salePrice) * 100.0);
+    if (market <= 0) return 0;
+    const long long over = (sale - market) * 100;  // the markup in percent, times the market price
+    if (over <= 0) return 0;
+    if (over <= 10 * market) return 1;
+    if (over <= 20 * market) return 2;
+    if (over <= 25 * market) return 4;
     return 6;
 }
 

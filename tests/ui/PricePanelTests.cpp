@@ -28,6 +28,13 @@ TEST(PriceMathTest, PremiumTiersCostTheDifferenceAboveWhatWasPaid) {
     EXPECT_EQ(UIManager::EnergyCalculations(5, 0), 0);  // no market price, no premium
 }
 
+TEST(PriceMathTest, EachTierIncludesItsUpperLimitAtEveryPrice) {
+    struct Case { float price, market; int energy; };
+    for (Case c : {Case{1.10f, 1.00f, 1}, {11.0f, 10.0f, 1}, {0.33f, 0.30f, 1}, {1.11f, 1.00f, 2}, {1.20f, 1.00f, 2},
+                   {3.60f, 3.00f, 2}, {1.25f, 1.00f, 4}, {12.5f, 10.0f, 4}, {1.26f, 1.00f, 6}, {1.00f, 1.00f, 0}, {0.99f, 1.00f, 0}})
+        EXPECT_EQ(UIManager::EnergyCalculations(c.price, c.market), c.energy) << c.price << " against " << c.market;
+}
+
 struct PricePanelFixture : ::testing::Test {
     GameFixture g;
     UIManager* hud = UIManager::Instance();
