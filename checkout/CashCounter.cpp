@@ -1,6 +1,7 @@
 // The store's checkout counter.
 #include "checkout/CashCounter.h"
 
+#include "checkout/CheckoutPanel.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -10,6 +11,7 @@ OperationResult CashCounter::Activate() {
     if (cashierHired) return OperationResult::Silent("a cashier works the counter");
     if (UIManager* hud = UIManager::Instance(); hud && hud->fullScreenUIVisible) return OperationResult::Silent("a panel is open");
     isActivatedByUser = true;
+    if (CheckoutPanel* panel = CheckoutPanel::Instance()) panel->OnCashCounterActivated();
     return OperationResult::Ok();
 }
 
@@ -32,13 +34,17 @@ OperationResult CashCounter::ScanItem(int index, bool byUserTap) {
         return OperationResult::Silent("a panel is open");
     OperationResult r = sale.ScanItem(index);
     if (r) canLeave = false;
+    if (CheckoutPanel* panel = CheckoutPanel::Instance(); r && panel) panel->OnFirstItemScanned();
     // A cashier's customer pays the full total without the payment steps.
     if (r && !byUserTap && sale.stage() == CheckoutSale::Stage::AwaitingPayment) _processIn = 1.0f;
     return r;
 }
 
 OperationResult CashCounter::PaymentReceived(PaymentMethod method, float cashFromCustomer) {
-    return sale.PaymentReceived(method, cashFromCustomer);
+    OperationResult r = sale.PaymentReceived(method, cashFromCustomer);
+    if (CheckoutPanel* panel = CheckoutPanel::Instance(); r && panel)
+        panel->ShowUI(method, sale.bill.TotalBillAmount(), sale.ReceivedFromCustomerCash());
+    return r;
 }
 
 OperationResult CashCounter::AfterEntry(OperationResult r) {

@@ -61,8 +61,23 @@ OperationResult CheckoutSale::CashPanelTapped(CurrencyPanelButtonType button) {
         case CurrencyPanelButtonType::Enter: return ProcessEnteredValue();
         case CurrencyPanelButtonType::Undo: return tray.UndoLastThrownCurrencyProp();
         case CurrencyPanelButtonType::Clear: return tray.Clear();
-        default: return tray.ThrowCurrencyProp(button);
+        default: {
+            if (!IsDenomination(button)) return OperationResult::Silent("not a denomination");
+            OperationResult covered = CanCoverExtraChange(tray.ThrownCents() + ToCents(tray.CashValue(button)));
+            if (!covered) return covered;
+            return tray.ThrowCurrencyProp(button);
+        }
     }
+}
+
+OperationResult CheckoutSale::CanCoverExtraChange(Cents given) const {
+    const Cents extra = given - (_receivedCents - bill.TotalCents());
+    if (extra <= 0) return OperationResult::Ok();
+    // The extra is paid out of the player's cash before the sale is credited; change the
+    // player cannot pay for stays in the tray.
+    const Cents cash = ToCents(Prefs::UserCash());
+    if (extra <= cash) return OperationResult::Ok();
+    return OperationResult::Refused(LocalizationType::NotEnoughCash, Dollars(extra) + " of extra change, " + Dollars(cash) + " of cash");
 }
 
 int CheckoutSale::CompareToChangeDue() const {
@@ -101,9 +116,11 @@ OperationResult CheckoutSale::ProcessEnteredValue() {
         return OperationResult::Refused(LocalizationType::NotEnoughChange, "gave " + Dollars(given) + " of " + Dollars(due));
     }
     if (given > due) {
-        // The customer keeps the extra, and the player pays for it.
+        // The customer keeps the extra, and the player pays for it in full; the cash may
+        // have dropped since the pieces were thrown.
         UIManager* hud = UIManager::Instance();
         if (!hud) return OperationResult::Silent("no HUD to pay the extra change");
+        if (OperationResult covered = CanCoverExtraChange(given); !covered) return covered;
         _lastExtraCents = given - due;
         _lastPrompt = LocalizationType::ExtraChangeGiven;
         hud->DeductCash(ToDollars(_lastExtraCents), CashSinkType::Customer);

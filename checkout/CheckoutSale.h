@@ -32,10 +32,12 @@ public:
     OperationResult PaymentReceived(PaymentMethod method, float cashFromCustomer);
     // The card terminal's keys; Enter judges the typed amount.
     OperationResult PosKeyPressed(PosKeyType key);
-    // The money tray's buttons; Enter judges the change.
+    // The money tray's buttons; Enter judges the change. A piece that would make the extra
+    // change more than the player's cash is refused with NotEnoughCash and not thrown.
     OperationResult CashPanelTapped(CurrencyPanelButtonType button);
     // Enter: a right entry closes the panel with a Normal reaction (Good for extra change,
-    // paid by the player); too little change is a Bad reaction that leaves the tray open; a
+    // paid by the player in full, refused with NotEnoughCash when the cash no longer covers
+    // it); too little change is a Bad reaction that leaves the tray open; a
     // wrong card amount leaves the terminal open.
     OperationResult ProcessEnteredValue();
     // After a Normal or Good reaction: credits the sale and frees the counter. Once.
@@ -66,6 +68,8 @@ private:
     CustomerReactionType _lastReaction = CustomerReactionType::Normal;
     LocalizationType _lastPrompt = LocalizationType::None;
     void React(CustomerReactionType reaction);
+    // Whether the player's cash pays for the change beyond the due when `given` is handed back.
+    OperationResult CanCoverExtraChange(Cents given) const;
     OperationResult Credit();
 };
 

@@ -7,6 +7,7 @@
 
 #include "ai/CashierManager.h"
 #include "catalogue/CatalogueLoader.h"
+#include "checkout/CheckoutPanel.h"
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
@@ -78,6 +79,7 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     localizer->LoadLanguages(options.assets / "localization", scene.warnings);
     Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
     hud->BindWidgets(*canvas, scene.errors);
+    BuildCheckoutPanel(*canvas, options.assets, scene.errors);
 
     GameObject* sun = rt.CreateObject("Sun");
     hud->sunlight = sun->AddComponent<Engine::Light>();

@@ -63,4 +63,19 @@ TEST(CounterConsole, TapsAwayFromTheCounterScanNothing) {
     EXPECT_EQ(s["counter"]["scanned"], 0);
 }
 
+TEST(CounterConsole, TrayPressesGoThroughTheRegisterPanel) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(),
+                      "clock advance 9; cheat cash -30; counter take; counter customer 1.10 2.25 0.99; counter scan all; counter tray 5;"
+                      "counter pay cash 10; counter tray 50; counter tray 5 0.5 0.1; state counter");
+    EXPECT_NE(out[5].find("the money tray is closed"), std::string::npos) << out[5];
+    EXPECT_NE(out[7].find("NotEnoughCash"), std::string::npos) << out[7];
+    auto panel = nlohmann::json::parse(out.back())["counter"]["panel"];
+    EXPECT_EQ(panel["tray"], true);
+    EXPECT_EQ(panel["terminal"], false);
+    EXPECT_EQ(panel["leaveButton"], false);
+    EXPECT_EQ(panel["given"], "Given: $5.60");
+    EXPECT_EQ(panel["givenColour"], "less");
+}
+
 }  // namespace

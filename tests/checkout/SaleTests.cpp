@@ -206,4 +206,27 @@ TEST(CashCounterTest, AHiredCashierScansWhatATapAwayFromTheCounterCannotAndTheSa
     EXPECT_FLOAT_EQ(Prefs::UserCash(), 4.34f);
 }
 
+// Cash that drops between the throw and Enter no longer pays for the extra: Enter is refused
+// with nothing deducted, and the tray stays open for the player to take pieces back.
+TEST(CheckoutSaleTest, ExtraChangeIsPaidInFullOrNotAtAll) {
+    GameFixture g;
+    Prefs::SetUserCash(10);
+    CheckoutSale sale;
+    Scanned(sale);
+    sale.PaymentReceived(PaymentMethod::Cash, 10);
+    OperationResult fifty = sale.CashPanelTapped(C::Dollar50);
+    EXPECT_EQ(fifty.toast, LocalizationType::NotEnoughCash);
+    EXPECT_EQ(sale.tray.ThrownCents(), 0);
+    for (auto piece : {C::Dollar10, C::Dollar1}) ASSERT_TRUE(sale.CashPanelTapped(piece));
+    Prefs::SetUserCash(5);
+    OperationResult enter = sale.CashPanelTapped(C::Enter);
+    EXPECT_EQ(enter.toast, LocalizationType::NotEnoughCash);
+    EXPECT_EQ(sale.stage(), Stage::Paying);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 5.0f);
+    ASSERT_TRUE(sale.CashPanelTapped(C::Undo));
+    ASSERT_TRUE(sale.CashPanelTapped(C::Enter));
+    EXPECT_EQ(sale.lastReactionType(), CustomerReactionType::Good);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 0.66f);
+}
+
 }  // namespace

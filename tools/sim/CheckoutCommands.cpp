@@ -1,11 +1,15 @@
 // Console commands and state of the checkout counter: taking and leaving it, a customer's
-// units laid out, scanning, the payment, the card keypad and the money tray.
+// units laid out, scanning, the payment, and the register panel's keypad, money tray and
+// leave button, pressed as the player presses them.
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "checkout/CashCounter.h"
+#include "checkout/CheckoutPanel.h"
 #include "checkout/CustomerCash.h"
 #include "core/Extensions.h"
+#include "platform/widgets/Widgets.h"
 #include "tools/sim/Console.h"
 
 namespace Tillwick::Sim {
@@ -13,6 +17,7 @@ namespace Tillwick::Sim {
 namespace {
 
 using Quillfen::CashCounter;
+using Quillfen::CheckoutPanel;
 using Quillfen::CheckoutSale;
 using Quillfen::CurrencyPanelButtonType;
 using Quillfen::OperationResult;
@@ -27,8 +32,22 @@ CashCounter& Counter(SimGame& game) {
     return *game.runtime().CreateObject("CashCounter")->AddComponent<CashCounter>();
 }
 
+// The register panel's button of that name pressed as a tap presses it: a hidden or closed
+// one takes nothing. Without a panel in the scene the counter is asked directly.
+OperationResult PressPanelButton(const std::string& name, const char* whenClosed, const std::function<OperationResult()>& withoutPanel) {
+    CheckoutPanel* panel = CheckoutPanel::Instance();
+    Engine::Button* button = panel && panel->canvas() ? panel->canvas()->Get<Engine::Button>(name) : nullptr;
+    if (!button) return withoutPanel();
+    panel->lastResult = OperationResult::Ok();
+    if (!button->Press()) return OperationResult::Silent(whenClosed);
+    return panel->lastResult;
+}
+
 CommandResult Take(SimGame& game, const CommandArgs&) { return Answer(Counter(game).Activate()); }
-CommandResult Leave(SimGame& game, const CommandArgs&) { return Answer(Counter(game).LeaveCounter()); }
+CommandResult Leave(SimGame& game, const CommandArgs&) {
+    CashCounter& counter = Counter(game);
+    return Answer(PressPanelButton("LeaveCounterButton", "the leave button is hidden", [&] { return counter.LeaveCounter(); }));
+}
 
 CommandResult Customer(SimGame& game, const CommandArgs& args) {
     if (args.empty() || args.size() > 100) return CommandResult::Error("expects 1 to 100 unit prices in dollars");
@@ -87,9 +106,13 @@ CommandResult Keys(SimGame& game, const CommandArgs& args) {
         if (!ParseKey(a, key)) return CommandResult::Error("'" + a + "' is not a key (0-9 . back clear enter)");
         keys.push_back(key);
     }
+    CashCounter& counter = Counter(game);
     OperationResult answer;
-    for (auto key : keys)
-        if (auto r = Counter(game).PosKeyPressed(key); !r) answer = r;
+    for (auto key : keys) {
+        OperationResult r = PressPanelButton(CheckoutPanel::PosKeyName(static_cast<int>(key)), "the card terminal is closed",
+                                             [&] { return counter.PosKeyPressed(key); });
+        if (!r) answer = r;
+    }
     return Answer(answer);
 }
 
@@ -115,12 +138,48 @@ CommandResult Tray(SimGame& game, const CommandArgs& args) {
         buttons.push_back(button);
     }
     OperationResult answer;
-    for (auto button : buttons)
-        if (auto r = counter.CashPanelTapped(button); !r) answer = r;
+    for (auto button : buttons) {
+        OperationResult r = PressPanelButton(CheckoutPanel::CashButtonName(static_cast<int>(button)), "the money tray is closed",
+                                             [&] { return counter.CashPanelTapped(button); });
+        if (!r) answer = r;
+    }
     return Answer(answer);
 }
 
-CommandResult ByPass(SimGame& game, const CommandArgs&) { return Answer(Counter(game).ProcessCustomerByPass()); }
+CommandResult ByPass(SimGame& game, const CommandArgs&) {
+    CashCounter& counter = Counter(game);
+    if (CheckoutPanel* panel = CheckoutPanel::Instance()) return Answer(panel->ProcessCustomerByPasss());
+    return Answer(counter.ProcessCustomerByPass());
+}
+
+const char* ChangeColourName(const CheckoutPanel& panel) {
+    if (!panel.givenCashChangeText) return "";
+    const auto* text = panel.givenCashChangeText->gameObject()->GetComponent<Engine::Text>();
+    if (!text) return "";
+    if (text->color == panel.settings.exactChangeTextColor) return "exact";
+    if (text->color == panel.settings.extraChangeTextColor) return "extra";
+    if (text->color == panel.settings.lessChangeTextColor) return "less";
+    return "";
+}
+
+std::string TextOf(const Engine::Component* part) {
+    const auto* text = part ? part->gameObject()->GetComponent<Engine::Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
+// What the register panel shows: which parts are up and their texts.
+nlohmann::ordered_json PanelState(const CheckoutPanel& panel) {
+    return {{"terminal", panel.POSShown()},
+            {"tray", panel.CashPanelShown()},
+            {"leaveButton", panel.LeaveButtonShown()},
+            {"display", TextOf(panel.displayedNumText)},
+            {"cardTotal", panel.POSShown() ? TextOf(panel.cardTotalText) : ""},
+            {"received", panel.CashPanelShown() ? TextOf(panel.cashReceivedText) : ""},
+            {"changeDue", panel.CashPanelShown() ? TextOf(panel.cashChangeToGiveText) : ""},
+            {"given", panel.CashPanelShown() ? TextOf(panel.givenCashChangeText) : ""},
+            {"givenColour", panel.CashPanelShown() ? ChangeColourName(panel) : ""},
+            {"prompt", panel.PromptTextShown()}};
+}
 
 const char* StageName(CheckoutSale::Stage stage) {
     switch (stage) {
@@ -162,6 +221,7 @@ void CounterState(SimGame&, nlohmann::ordered_json& s) {
                     {"reaction", ReactionName(sale.lastReactionType())},
                     {"prompt", std::string(Quillfen::TermName(sale.lastPrompt()))},
                     {"processPending", counter->ProcessPending()}};
+    if (const CheckoutPanel* panel = CheckoutPanel::Instance()) s["counter"]["panel"] = PanelState(*panel);
 }
 
 }  // namespace
