@@ -138,6 +138,17 @@ bool Hud::DrawSplash() {
         draw->AddRectFilled(topLeft, ImVec2(topLeft.x + shown * scale, bottomRight.y), Rgba(0.96f, 0.72f, 0.25f), trackHeight * scale / 2);
     draw->AddRect(topLeft, bottomRight, Rgba(1, 1, 1, 0.5f), trackHeight * scale / 2, 0, 2);
 
+    // What the game could not use or cannot keep, so the player knows before playing on.
+    if (splash) {
+        float y = bottomRight.y + trackHeight * scale;
+        auto line = [&](const std::string& text, ImU32 colour) {
+            CentredText(draw, _body, _body->FontSize * 0.8f, ImVec2(screen.x / 2, y), text.c_str(), colour);
+            y += _body->FontSize;
+        };
+        for (const std::string& p : splash->saveProblems) line("Progress will not be saved: " + p, Rgba(1, 0.55f, 0.45f));
+        for (const std::string& f : splash->unreadableFiles) line("Kept aside, could not be read: " + f, Rgba(1, 0.85f, 0.5f));
+    }
+
     if (splash && splash->versionText && Shown(splash->versionText->gameObject())) {
         const std::string& v = splash->versionText->text;
         ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, v.c_str());

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/Runtime.h"
@@ -48,24 +51,23 @@ constexpr IntRange kIntRanges[] = {kUserEnergy, kUserXp, kUserLevel, kDayCount, 
 
 struct FloatRange {
     const char* key;
-    float fallback;
+    float fallback;  // also what a NaN or an infinity reads as: they carry nothing to keep
     float max;
-    float nonFinite;  // what a NaN or an infinity reads as
 };
 constexpr float kMaxAmount = Tillwick::Quillfen::Money::kMaxAmount;
-constexpr FloatRange kUserCash{"UserCash", 40, kMaxAmount, 0};
-constexpr FloatRange kCustomerIncome{"InDayCustomerIncome", 0, kMaxAmount, 0};
-constexpr FloatRange kProductPurchased{"ProductPurchased", 0, kMaxAmount, 0};
-constexpr FloatRange kNonProductPurchased{"NonProductPurchased", 0, kMaxAmount, 0};
-constexpr FloatRange kSoundVolLevel{"SoundVolLevel", 0.75f, 1, 0.75f};
-constexpr FloatRange kMusicVolLevel{"MusicVolLevel", 0.5f, 1, 0.5f};
-constexpr FloatRange kCamSensitivityLevel{"CamSensitivityLevel", 0.25f, 1, 0.25f};
+constexpr FloatRange kUserCash{"UserCash", 40, kMaxAmount};
+constexpr FloatRange kCustomerIncome{"InDayCustomerIncome", 0, kMaxAmount};
+constexpr FloatRange kProductPurchased{"ProductPurchased", 0, kMaxAmount};
+constexpr FloatRange kNonProductPurchased{"NonProductPurchased", 0, kMaxAmount};
+constexpr FloatRange kSoundVolLevel{"SoundVolLevel", 0.75f, 1};
+constexpr FloatRange kMusicVolLevel{"MusicVolLevel", 0.5f, 1};
+constexpr FloatRange kCamSensitivityLevel{"CamSensitivityLevel", 0.25f, 1};
 constexpr FloatRange kFloatRanges[] = {kUserCash, kCustomerIncome, kProductPurchased, kNonProductPurchased,
                                        kSoundVolLevel, kMusicVolLevel, kCamSensitivityLevel};
 
 int InRange(int v, const IntRange& r) { return std::clamp(v, r.min, r.max); }
 float InRange(float v, const FloatRange& r) {
-    if (!std::isfinite(v)) return r.nonFinite;
+    if (!std::isfinite(v)) return r.fallback;
     return std::clamp(v, 0.0f, r.max);
 }
 int Read(const IntRange& r) { return InRange(Prefs::GetInt(r.key, r.fallback), r); }
@@ -79,6 +81,25 @@ void LogRepair(const std::string& what) {
 std::string Text(float v) {
     char buf[32];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// A stored value as the log shows it.
+std::string Describe(const KeyValueStore::Value& v) {
+    if (auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i) + " (a whole number)";
+    if (auto* f = std::get_if<float>(&v)) return Text(*f) + " (a real number)";
+    return "\"" + std::get<std::string>(v) + "\" (text)";
+}
+
+// A number stored as another kind (cash as a whole number, the day as a real, energy as
+// text) is rewritten as its own kind: converted when it converts exactly, else its default.
+template <class Range, class T>
+void RepairKind(KeyValueStore& store, const Range& r, std::optional<T> converted, bool rightKind, const KeyValueStore::Value& stored) {
+    if (rightKind) return;
+    const T value = converted.value_or(static_cast<T>(r.fallback));
+    if constexpr (std::is_same_v<T, float>) store.SetFloat(r.key, value);
+    else store.SetInt(r.key, value);
+    LogRepair(std::string(r.key) + " held " + Describe(stored) + (converted ? "; stored as " : "; repaired to ") +
+              (std::is_same_v<T, float> ? Text(static_cast<float>(value)) : std::to_string(value)));
 }
 
 // Currencies and XP never go below zero; a negative write is a fault worth logging.
@@ -170,6 +191,17 @@ void Prefs::SetFPS_LimitLevel(int v) { SetInt("FPS_LimitLevel", v); }
 
 void Prefs::RepairStoredValues() {
     KeyValueStore& store = Store();
+    const auto& entries = store.Entries();
+    for (const IntRange& r : kIntRanges)
+        if (auto it = entries.find(r.key); it != entries.end()) {
+            const KeyValueStore::Value stored = it->second;
+            RepairKind(store, r, KeyValueStore::ExactInt(stored), std::holds_alternative<std::int32_t>(stored), stored);
+        }
+    for (const FloatRange& r : kFloatRanges)
+        if (auto it = entries.find(r.key); it != entries.end()) {
+            const KeyValueStore::Value stored = it->second;
+            RepairKind(store, r, KeyValueStore::ExactFloat(stored), std::holds_alternative<float>(stored), stored);
+        }
     for (const IntRange& r : kIntRanges) {
         if (!store.HasKey(r.key)) continue;
         const int stored = store.GetInt(r.key, r.fallback);

@@ -18,6 +18,7 @@
 #include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
 #include "monetization/AdsManagement/AdsCaller.h"
+#include "platform/storage/KeyValueStore.h"
 #include "platform/storage/SaveQueue.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -99,6 +100,7 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 
     scene.hud = hud;
     scene.splash = splash;
+    if (auto* store = rt.services().store; store && !store->saveProblem().empty()) splash->saveProblems.push_back(store->saveProblem());
 }
 
 void BuildStore(Runtime& rt, GameScene& scene) {

@@ -38,6 +38,8 @@ public:
     // of the log; the loading screen tells the player their store started without them.
     std::vector<std::string> unreadableFiles;
     void ReportUnreadableFile(const std::string& what) override { unreadableFiles.push_back(what); }
+    // Why the player's progress will not be kept (a full disk, a read-only data folder).
+    std::vector<std::string> saveProblems;
 
     bool AllDataLoaded() const override { return rackDataLoaded && boxDataLoaded && shopDatalLoaded; }
     void DataLoaded(Tillwick::Quillfen::StoredData what) override;

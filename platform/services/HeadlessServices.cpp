@@ -2,6 +2,7 @@
 #include "platform/services/HeadlessServices.h"
 
 #include <ctime>
+#include <iostream>
 
 #include "platform/runtime/Audio.h"
 #include "platform/runtime/Runtime.h"
@@ -42,6 +43,8 @@ HeadlessPlatform::HeadlessPlatform(std::filesystem::path folder) : dataFolder(st
         log = std::make_unique<Log>(dataFolder / "quillfen.log", false);
         (void)PrepareDataFolder(dataFolder, log.get());  // a folder that cannot be used is logged
         store = SqliteKeyValueStore::Open(dataFolder / "prefs.db", log.get());
+        // Said at once: a run whose progress is not kept must not pass for the player's game.
+        if (!store->saveProblem().empty()) std::cerr << "quillfen: " << store->saveProblem() << '\n';
     }
 }
 

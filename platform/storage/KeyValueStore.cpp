@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/storage/Log.h"
@@ -12,18 +14,48 @@
 
 namespace Tillwick::Engine {
 
+std::optional<std::int32_t> KeyValueStore::ExactInt(const Value& v) {
+    if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
+    double d = 0;
+    if (auto* f = std::get_if<float>(&v)) {
+        d = *f;
+    } else {
+        const std::string& text = std::get<std::string>(v);
+        std::int32_t i = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return i;
+        return std::nullopt;
+    }
+    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(d);
+}
+
+std::optional<float> KeyValueStore::ExactFloat(const Value& v) {
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    if (auto* i = std::get_if<std::int32_t>(&v)) {
+        const float f = static_cast<float>(*i);
+        // Beyond 2^24 not every whole number has a float.
+        if (static_cast<double>(f) != static_cast<double>(*i)) return std::nullopt;
+        return f;
+    }
+    const std::string& text = std::get<std::string>(v);
+    float f = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), f);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(f)) return std::nullopt;
+    return f;
+}
+
 std::int32_t KeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
-    if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
-    return defaultValue;
+    return ExactInt(it->second).value_or(defaultValue);
 }
 
 float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
-    if (auto* v = std::get_if<float>(&it->second)) return *v;
-    return defaultValue;
+    return ExactFloat(it->second).value_or(defaultValue);
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
@@ -58,10 +90,30 @@ std::int32_t SaturatedInt(sqlite3_int64 v) {
     return static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// An infinity stays one, so the reader sees a value that means nothing rather than the
+// largest amount there is.
 float SaturatedFloat(double v) {
     constexpr double kMax = std::numeric_limits<float>::max();
-    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    if (!std::isfinite(v)) return static_cast<float>(v);
     return static_cast<float>(std::clamp(v, -kMax, kMax));
+}
+
+// Only these say the file itself is damaged; a full disk, an I/O error, a lock or a
+// permission says nothing about what the file holds.
+bool IsDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(file).string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
 }
 
@@ -72,10 +124,22 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::string error;
-    if (store->OpenAndLoad(&error)) return store;
-
+    const OpenOutcome outcome = store->OpenAndLoad(&error);
+    if (outcome == OpenOutcome::Ok) return store;
     store->Close();
     store->_values.clear();
+    if (outcome == OpenOutcome::Unusable) {
+        // The player's progress is still there: show it, and say it will not be kept.
+        std::string readError;
+        const bool read = store->OpenAndLoad(&readError, true) == OpenOutcome::Ok;
+        if (!read) store->_values.clear();
+        store->Close();
+        store->_saveProblem = "player data " + file.string() + " cannot be saved (" + error + "); " +
+                              (read ? "playing on from it, but progress will not be kept" : "progress will not be kept");
+        store->Report(store->_saveProblem);
+        return store;
+    }
+
     // Keep the broken file for support instead of silently starting over.
     auto aside = MoveAside(file);
     if (aside) {
@@ -91,8 +155,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     }
     store->Report("player data " + file.string() + " could not be used (" + error + "); " +
                   (aside ? "moved to " + aside->string() : aside.error().message) + " and starting with a fresh one");
-    if (!store->OpenAndLoad(&error)) {
-        store->Report("fresh player data could not be created either (" + error + "); progress will not be kept");
+    if (store->OpenAndLoad(&error) != OpenOutcome::Ok) {
+        store->_saveProblem = "fresh player data could not be created either (" + error + "); progress will not be kept";
+        store->Report(store->_saveProblem);
         store->Close();
     }
     return store;
@@ -112,48 +177,53 @@ void SqliteKeyValueStore::Report(const std::string& what) {
     if (_log) _log->Error("store", what);
 }
 
-bool SqliteKeyValueStore::OpenAndLoad(std::string* error) {
+SqliteKeyValueStore::OpenOutcome SqliteKeyValueStore::OpenAndLoad(std::string* error, bool readOnly) {
     // SQLite would block reading a pipe and fail on a folder: only a regular file (or none) is opened.
     std::error_code ec;
     auto status = std::filesystem::status(_file, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         *error = "not a regular file";
-        return false;
+        return OpenOutcome::Damaged;
     }
-    if (sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        *error = _db ? sqlite3_errmsg(_db) : "cannot open";
-        return false;
+    if (readOnly && !std::filesystem::exists(status)) {
+        *error = "no file";
+        return OpenOutcome::Unusable;
     }
+    auto failed = [&](const char* message) {
+        const int code = _db ? (sqlite3_errcode(_db) & 0xff) : SQLITE_CANTOPEN;
+        *error = message ? message : (_db ? sqlite3_errmsg(_db) : "cannot open");
+        return IsDamage(code) ? OpenOutcome::Damaged : OpenOutcome::Unusable;
+    };
+    // Read only, the file is taken as it is: the write-ahead log may be what cannot be opened.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    const std::string name = readOnly ? ImmutableUri(_file) : _file.string();
+    if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) != SQLITE_OK) return failed(nullptr);
     sqlite3_busy_timeout(_db, 2000);
+    std::string execError;
     auto exec = [&](const char* sql) {
         char* msg = nullptr;
-        if (sqlite3_exec(_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-            *error = msg ? msg : sqlite3_errmsg(_db);
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
+        const bool ok = sqlite3_exec(_db, sql, nullptr, nullptr, &msg) == SQLITE_OK;
+        if (!ok) execError = msg ? msg : sqlite3_errmsg(_db);
+        sqlite3_free(msg);
+        return ok;
     };
-    if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;")) return false;
+    if (!readOnly && (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;"))) return failed(execError.c_str());
     // quick_check reads every page: a damaged file is caught here, not at the first write.
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(_db, "PRAGMA quick_check;", -1, &check, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(_db);
-        return false;
-    }
-    bool ok = sqlite3_step(check) == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (sqlite3_prepare_v2(_db, "PRAGMA quick_check;", -1, &check, nullptr) != SQLITE_OK) return failed(nullptr);
+    const int checked = sqlite3_step(check);
+    bool ok = checked == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
+    if (checked != SQLITE_ROW && checked != SQLITE_DONE) return failed(nullptr);
     if (!ok) {
         *error = "integrity check failed";
-        return false;
+        return OpenOutcome::Damaged;
     }
-    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);")) return false;
+    if (!readOnly && !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"))
+        return failed(execError.c_str());
 
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs;", -1, &all, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(_db);
-        return false;
-    }
+    if (sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs;", -1, &all, nullptr) != SQLITE_OK) return failed(nullptr);
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(all, 0);
@@ -171,16 +241,12 @@ bool SqliteKeyValueStore::OpenAndLoad(std::string* error) {
         }
     }
     sqlite3_finalize(all);
-    if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(_db);
-        return false;
-    }
+    if (rc != SQLITE_DONE) return failed(nullptr);
+    if (readOnly) return OpenOutcome::Ok;
     if (sqlite3_prepare_v2(_db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET kind=?2, value=?3;", -1, &_upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key=?1;", -1, &_delete, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(_db);
-        return false;
-    }
-    return true;
+        sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key=?1;", -1, &_delete, nullptr) != SQLITE_OK)
+        return failed(nullptr);
+    return OpenOutcome::Ok;
 }
 
 void SqliteKeyValueStore::Persist(const std::string& key, const Value& value) {

@@ -1,12 +1,13 @@
 // The player's key-value store: int, float and string values under string keys.
-// Absent keys and keys of another type read the given default; every write is durable
-// at once.
+// Absent keys read the given default; a key stored as another kind reads as this kind when
+// it converts exactly (4.0 as 4, "40" as 40), else the default. Every write is durable at once.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -52,6 +53,13 @@ public:
     };
 
     const std::map<std::string, Value>& Entries() const { return _values; }
+    // Why nothing is being kept, when the store cannot write (a full disk, a read-only
+    // folder); empty while it saves.
+    const std::string& saveProblem() const { return _saveProblem; }
+
+    // A stored value as the other kinds, when it converts without loss.
+    static std::optional<std::int32_t> ExactInt(const Value& v);
+    static std::optional<float> ExactFloat(const Value& v);
 
 protected:
     virtual void Persist(const std::string& key, const Value& value) = 0;
@@ -61,6 +69,7 @@ protected:
     virtual void CommitBatch() {}
     // Reads are served from memory; the backing store only ever receives writes.
     std::map<std::string, Value> _values;
+    std::string _saveProblem;
 
 private:
     void Put(const std::string& key, Value value);
@@ -75,8 +84,10 @@ protected:
 };
 
 // SQLite in WAL mode with synchronous NORMAL: each write is its own committed
-// transaction. A database that cannot be opened or fails its integrity check is moved
-// aside (never deleted), logged, and a fresh one is used.
+// transaction. A database that is damaged (not a database, or failing its integrity check)
+// is moved aside (never deleted), logged, and a fresh one is used. One that cannot be opened
+// for writing for any other reason (a full disk, an I/O or permission error) is kept: its
+// values are read if they can be, and `saveProblem` says that nothing will be kept.
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
     static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file, Log* log = nullptr);
@@ -96,7 +107,8 @@ protected:
 private:
     SqliteKeyValueStore() = default;
     void Exec(const char* sql, const char* what);
-    bool OpenAndLoad(std::string* error);
+    enum class OpenOutcome { Ok, Damaged, Unusable };
+    OpenOutcome OpenAndLoad(std::string* error, bool readOnly = false);
     void Close();
     void Report(const std::string& what);
 

@@ -9,6 +9,8 @@ Log::Log(const std::filesystem::path& file, bool echoErrors) : _echoErrors(echoE
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     _file.open(file, std::ios::app);
+    // A log that cannot be written must not leave its errors unseen.
+    if (!_file) _echoErrors = true;
 }
 
 void Log::Write(LogLevel level, const std::string& area, const std::string& message) {

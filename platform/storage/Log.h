@@ -1,4 +1,5 @@
-// The platform log: one file in the data folder, optionally echoed to stderr.
+// The platform log: one file in the data folder, optionally echoed to stderr (always, for
+// errors, when the file cannot be written).
 #pragma once
 
 #include <filesystem>

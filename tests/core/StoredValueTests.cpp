@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
+#include <type_traits>
+#include <variant>
 
 #include "core/Money.h"
 #include "core/Prefs.h"
@@ -57,8 +59,8 @@ TEST(StoredValues, NumbersOutOfRangeReadInRangeAndAreRepairedOnce) {
         {"UserEnergy", INT_MAX, Prefs::UserEnergy, INT_MAX},  // in range: untouched
     };
     const StoredFloat floats[] = {
-        {"UserCash", -12.5f, Prefs::UserCash, 0},           {"UserCash", kInf, Prefs::UserCash, 0},
-        {"UserCash", kNaN, Prefs::UserCash, 0},             {"UserCash", 3.4e38f, Prefs::UserCash, Quillfen::Money::kMaxAmount},
+        {"UserCash", -12.5f, Prefs::UserCash, 0},           {"UserCash", kInf, Prefs::UserCash, 40},
+        {"UserCash", kNaN, Prefs::UserCash, 40},             {"UserCash", 3.4e38f, Prefs::UserCash, Quillfen::Money::kMaxAmount},
         {"InDayCustomerIncome", -kInf, Prefs::InDayCustomerIncome, 0}, {"ProductPurchased", -1, Prefs::ProductPurchased, 0},
         {"NonProductPurchased", kNaN, Prefs::NonProductPurchased, 0},  {"SoundVolLevel", kNaN, Prefs::SoundVolLevel, 0.75f},
         {"MusicVolLevel", 7, Prefs::MusicVolLevel, 1},      {"CamSensitivityLevel", -2, Prefs::CamSensitivityLevel, 0},
@@ -102,6 +104,53 @@ TEST(StoredValues, NumbersBeyondTheirTypeInTheDatabaseSaturate) {
     EXPECT_EQ(store->GetInt("UserXP"), INT_MIN);
     EXPECT_EQ(store->GetFloat("UserCash"), std::numeric_limits<float>::max());
     EXPECT_EQ(store->GetFloat("InDayCustomerIncome"), -std::numeric_limits<float>::max());
+}
+
+TEST(StoredValues, ANumberStoredAsAnotherKindIsConvertedWhenExactElseRepairedToItsDefault) {
+    using Value = Engine::KeyValueStore::Value;
+    struct Case {
+        const char* key;
+        Value stored;
+        Value repaired;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"UserCash", Value(std::int32_t{40}), Value(40.0f), "UserCash held 40 (a whole number); stored as 40"},
+        {"UserCash", Value(std::string("12.5")), Value(12.5f), "stored as 12.5"},
+        {"UserCash", Value(std::string("a lot")), Value(40.0f), "UserCash held \"a lot\" (text); repaired to 40"},
+        {"DayCount", Value(4.0f), Value(std::int32_t{4}), "DayCount held 4 (a real number); stored as 4"},
+        {"DayCount", Value(4.5f), Value(std::int32_t{1}), "repaired to 1"},
+        {"UserEnergy", Value(std::string("57")), Value(std::int32_t{57}), "stored as 57"},
+        {"UserEnergy", Value(std::string("57 and more")), Value(std::int32_t{100}), "repaired to 100"},
+        {"UserXP", Value(3e9f), Value(std::int32_t{0}), "repaired to 0"},
+    };
+    for (const Case& c : cases) {
+        HeadlessRuntime game;
+        auto& store = *game.platform.store;
+        std::visit([&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::int32_t>) store.SetInt(c.key, v);
+            else if constexpr (std::is_same_v<T, float>) store.SetFloat(c.key, v);
+            else store.SetString(c.key, v);
+        }, c.stored);
+        Prefs::RepairStoredValues();
+        Prefs::RepairStoredValues();
+        EXPECT_EQ(store.Entries().at(c.key), c.repaired) << c.key << " " << c.logged;
+        EXPECT_EQ(Repairs(*game.platform.log), 1) << c.key << " " << c.logged;
+        EXPECT_TRUE(game.platform.log->Contains(c.logged)) << c.key << ": " << game.platform.log->Lines().back();
+    }
+}
+
+TEST(StoredValues, AnInfinityInTheDatabaseIsRepairedToTheDefaultNotTheLargestAmount) {
+    TempFolder dir;
+    const auto file = dir.path() / "prefs.db";
+    Engine::SqliteKeyValueStore::Open(file);  // the table
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('UserCash', 1, 9e999);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    GameFixture g(dir.path());
+    EXPECT_EQ(Prefs::UserCash(), 40.0f);
 }
 
 // A store written by hand before the game starts, as a damaged data folder would hold it.

@@ -109,5 +109,43 @@ INSTANTIATE_TEST_SUITE_P(KeyValueStore, DamageOutsideTheTable,
                          ::testing::Values(DamageCase{"KeyIndexPage", KeyIndexRootPage}, DamageCase{"FreelistPage", FirstFreelistPage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A store that cannot be written for a reason outside the file (here its write-ahead log
+// cannot be created, as on a full disk or a read-only folder) is healthy: it is kept, not
+// moved aside, and says that progress will not be kept.
+TEST(UnwritableStore, IsKeptWithTheProgressInItAndSaysItCannotSave) {
+    TempFolder dir;
+    const auto file = dir.path() / "prefs.db";
+    SqliteKeyValueStore::Open(file)->SetInt("DayCount", 9);
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    std::filesystem::create_directory(wal);
+
+    Log log;
+    auto store = SqliteKeyValueStore::Open(file, &log);
+    EXPECT_TRUE(store->quarantined().empty());
+    EXPECT_FALSE(log.Contains("moved to"));
+    EXPECT_NE(store->saveProblem().find("cannot be saved"), std::string::npos) << store->saveProblem();
+    EXPECT_EQ(store->GetInt("DayCount"), 9) << "the progress is shown";
+    store->SetInt("DayCount", 10);  // played on in memory only
+    EXPECT_EQ(store->GetInt("DayCount"), 10);
+
+    store.reset();
+    std::filesystem::remove(wal);
+    auto later = SqliteKeyValueStore::Open(file);
+    EXPECT_TRUE(later->saveProblem().empty());
+    EXPECT_EQ(later->GetInt("DayCount", 1), 9) << "the player's progress survived the bad start";
+}
+
+TEST(UnwritableStore, InAFolderThatCannotExistPlaysFreshAndSaysSo) {
+    TempFolder dir;
+    std::ofstream(dir.path() / "a-file") << "x";
+    Log log;
+    auto store = SqliteKeyValueStore::Open(dir.path() / "a-file" / "prefs.db", &log);
+    EXPECT_NE(store->saveProblem().find("progress will not be kept"), std::string::npos) << store->saveProblem();
+    EXPECT_TRUE(store->quarantined().empty());
+    store->SetInt("DayCount", 2);
+    EXPECT_EQ(store->GetInt("DayCount"), 2);
+}
+
 }  // namespace
 }  // namespace Tillwick::Engine

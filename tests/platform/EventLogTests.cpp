@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/services/EventLog.h"
+#include "platform/storage/Log.h"
 #include "tests/support/TestGame.h"
 
 using namespace Tillwick::Engine;
@@ -65,6 +66,19 @@ TEST(EventLog, EachLineIsInTheFileWhileTheGameStillRuns) {
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, R"({"frame":7,"name":"GateOpened","args":{}})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlatformLog, ErrorsGoToStderrWhenTheLogFileCannotBeWritten) {
+    TempFolder dir;
+    std::ofstream(dir.path() / "a-file") << "x";
+    Tillwick::Engine::Log log(dir.path() / "a-file" / "quillfen.log", false);
+    ::testing::internal::CaptureStderr();
+    log.Error("storage", "cannot write in it");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write in it"), std::string::npos);
 }
 
 }  // namespace

@@ -97,3 +97,17 @@ TEST(SplashTest, TheLoadingScreenTheSubsystemsSeeEndsWithTheSplash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder whose player data cannot be written: the loading screen says so before play.
+TEST(SplashTest, TellsThePlayerWhenProgressCannotBeSaved) {
+    Tillwick::Testing::TempFolder dir;
+    { Tillwick::Testing::GameFixture first(dir.path()); }
+    std::filesystem::create_directory(dir.path() / "prefs.db-wal");
+    GameFixture g(dir.path());
+    ASSERT_EQ(g.scene.splash->saveProblems.size(), 1u);
+    EXPECT_NE(g.scene.splash->saveProblems[0].find("cannot be saved"), std::string::npos) << g.scene.splash->saveProblems[0];
+}
+
+}  // namespace
