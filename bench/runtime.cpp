@@ -66,7 +66,7 @@ void BM_FullDayHeadless(benchmark::State& state) {
         double total = 0, minTick = 1e9, maxTick = 0;
         std::int64_t ticks = 0;
         auto wallStart = std::chrono::steady_clock::now();
-        while (!hud->_dayEnded) {
+        while (!Tillwick::Quillfen::DayClock::Instance()->_dayEnded) {
             auto t0 = std::chrono::steady_clock::now();
             rt.Step(1.0f / 60);
             double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -86,7 +86,7 @@ void BM_FullDayHeadless(benchmark::State& state) {
         Tillwick::Sim::RegisterAllCommands(console);
         nlohmann::ordered_json s;
         s["frame"] = rt.time().frameCount;
-        s["remaining"] = hud->_remainingDayTime;
+        s["remaining"] = Tillwick::Quillfen::DayClock::Instance()->_remainingDayTime;
         s["clock"] = hud->ClockText();
         s["random"] = rt.random().StateChecksum();
         checksum = Tillwick::Sim::Checksum(s);

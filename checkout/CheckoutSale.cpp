@@ -2,10 +2,9 @@
 #include "checkout/CheckoutSale.h"
 
 #include "core/Extensions.h"
-#include "core/Money.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Debugger.h"
-#include "ui/UIManager.h"
+#include "store/Wallet.h"
 
 namespace Tillwick::Quillfen {
 
@@ -118,12 +117,12 @@ OperationResult CheckoutSale::ProcessEnteredValue() {
     if (given > due) {
         // The customer keeps the extra, and the player pays for it in full; the cash may
         // have dropped since the pieces were thrown.
-        UIManager* hud = UIManager::Instance();
-        if (!hud) return OperationResult::Silent("no HUD to pay the extra change");
+        Wallet* wallet = Wallet::Instance();
+        if (!wallet) return OperationResult::Silent("no wallet to pay the extra change");
         if (OperationResult covered = CanCoverExtraChange(given); !covered) return covered;
         _lastExtraCents = given - due;
         _lastPrompt = LocalizationType::ExtraChangeGiven;
-        hud->DeductCash(ToDollars(_lastExtraCents), CashSinkType::Customer);
+        wallet->DeductCash(ToDollars(_lastExtraCents), CashSinkType::Customer);
         React(CustomerReactionType::Good);
         return OperationResult::Ok();
     }
@@ -132,13 +131,9 @@ OperationResult CheckoutSale::ProcessEnteredValue() {
 }
 
 OperationResult CheckoutSale::Credit() {
-    UIManager* hud = UIManager::Instance();
-    if (!hud) return OperationResult::Silent("no HUD to credit the sale");
-    const float total = bill.TotalBillAmount();
-    Prefs::SetInDayCustomerIncome(Money::Add(Prefs::InDayCustomerIncome(), total));
-    Prefs::SetInDayServedCustomerCount(Prefs::InDayServedCustomerCount() + 1);
-    hud->AddCash(total, CashSourceType::Customers);
-    hud->AddUpdate_UserXp(userXpPerCustomer);
+    Wallet* wallet = Wallet::Instance();
+    if (!wallet) return OperationResult::Silent("no wallet to credit the sale");
+    wallet->CreditSale(bill.TotalBillAmount(), userXpPerCustomer);
     _stage = Stage::Completed;
     return OperationResult::Ok();
 }

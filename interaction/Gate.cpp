@@ -6,7 +6,7 @@
 #include "core/SoundManager.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/services/EventLog.h"
-#include "ui/UIManager.h"
+#include "store/DayClock.h"
 
 namespace Tillwick::Quillfen {
 
@@ -20,9 +20,9 @@ void Gate::Start() {
 }
 
 void Gate::ShopOpenClose(bool open, bool disableOutline) {
-    UIManager* hud = UIManager::Instance();
-    if (open && hud && !hud->hasShopOpened && !hud->_dayEnded) hud->StartDayTimer();
-    bool dayBegun = hud && hud->hasShopOpened;
+    DayClock* clock = DayClock::Instance();
+    if (open && clock && !clock->hasShopOpened && !clock->_dayEnded) clock->StartDayTimer();
+    bool dayBegun = clock && clock->hasShopOpened;
     if (dayBegun || !open) {
         if (isOpen != open) Engine::ReportEvent(open ? "GateOpened" : "GateClosed");
         isOpen = open;

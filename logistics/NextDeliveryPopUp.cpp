@@ -7,7 +7,7 @@
 #include "core/Format.h"
 #include "core/Prefs.h"
 #include "logistics/OrderSystem.h"
-#include "ui/UIManager.h"
+#include "store/Wallet.h"
 
 namespace Tillwick::Quillfen {
 
@@ -95,13 +95,13 @@ OperationResult NextDeliveryPopUp::SpendEnergyClicked(bool watchAd) {
         });
         return OperationResult::Ok();
     }
-    UIManager* hud = UIManager::Instance();
-    if (!hud) return OperationResult::Silent("no HUD");
+    Wallet* wallet = Wallet::Instance();
+    if (!wallet) return OperationResult::Silent("no wallet");
     // Too little energy: the button does nothing, no toast.
     const int price = currentRequiredEnergy;
     if (Prefs::UserEnergy() < price)
         return OperationResult::Silent("costs " + std::to_string(price) + " energy, have " + std::to_string(Prefs::UserEnergy()));
-    return Perform([&] { return hud->DeductEnergy(price, EnergySinkType::InstantDelivery); }, [&] { orders->SkipDeliveryProcess(); });
+    return Perform([&] { return wallet->DeductEnergy(price, EnergySinkType::InstantDelivery); }, [&] { orders->SkipDeliveryProcess(); });
 }
 
 }  // namespace Tillwick::Quillfen

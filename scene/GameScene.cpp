@@ -27,6 +27,9 @@
 #include "platform/services/EventLog.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Localization.h"
+#include "store/DayClock.h"
+#include "store/Purchases.h"
+#include "store/Wallet.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
 
@@ -72,11 +75,20 @@ void BuildSound(Runtime& rt, const GameSceneOptions& options, GameScene& scene) 
     Child(rt, nullptr, "HapticsManager")->AddComponent<HapticsManager>();
 }
 
+// The store's state: the wallet and the purchases before the HUD that shows them; the day
+// clock right after it, so it ticks after the HUD has drawn the frame, as it always has.
+void BuildStoreState(Runtime& rt, GameScene& scene) {
+    GameObject* state = rt.CreateObject("StoreState");
+    scene.wallet = state->AddComponent<Wallet>();
+    scene.purchases = state->AddComponent<Purchases>();
+}
+
 void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     GameObject* canvasObject = rt.CreateObject("HUD");
     auto* canvas = canvasObject->AddComponent<Engine::UICanvas>();
     auto* localizer = canvasObject->AddComponent<Engine::Localizer>();
     UIManager* hud = canvasObject->AddComponent<UIManager>();
+    scene.clock = rt.CreateObject("DayClock")->AddComponent<DayClock>();
     localizer->LoadLanguages(options.assets / "localization", scene.warnings);
     Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
     hud->BindWidgets(*canvas, scene.errors);
@@ -200,10 +212,20 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 void WireManagers(GameScene& scene) {
     scene.items->OnShopDataLoaded.Subscribe([items = Engine::Ref<ItemManager>(scene.items)] {
         if (auto* cashiers = AI::CashierManager::Instance.Get(); cashiers && items) cashiers->hasLicense = items->shop.shop.cashierHire.purchased;
-        if (auto* hud = UIManager::Instance()) hud->OnLicensePurchased.Raise();
+        if (auto* purchases = Purchases::Instance()) purchases->OnLicensePurchased.Raise();
     });
-    scene.hud->OnExpensionPurchased.Subscribe([shop = Engine::Ref<ShopManager>(scene.shop)] {
+    scene.purchases->OnExpensionPurchased.Subscribe([shop = Engine::Ref<ShopManager>(scene.shop)] {
         if (shop && shop->isActiveAndEnabled()) shop->OnExpensionPurchased();
+    });
+    scene.purchases->OnCashierLicensePurchased.Subscribe([] {
+        if (auto* cashiers = AI::CashierManager::Instance.Get()) {
+            cashiers->hasLicense = true;
+            cashiers->OnCashierLicensePurchased.Raise();
+        }
+    });
+    // The day's time has run out: the store closes its gate.
+    scene.clock->OnDayTimeEnded.Subscribe([] {
+        if (auto* shop = ShopManager::Instance(); shop && shop->shopGate) shop->shopGate->ShopOpenClose(false, true);
     });
 }
 
@@ -217,6 +239,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         rt.CreateObject("SaveQueue")->AddComponent<Engine::SaveQueue>();
         BuildSound(rt, options, scene);
         rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
+        BuildStoreState(rt, scene);
         BuildHud(rt, options, scene);
         BuildStore(rt, scene);
         BuildCatalogue(rt, options, scene);

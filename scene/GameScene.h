@@ -20,6 +20,9 @@ class LocalRewardedAds;
 namespace Tillwick::Quillfen {
 
 class UIManager;
+class Wallet;
+class Purchases;
+class DayClock;
 class ShopManager;
 class ItemManager;
 class Gate;
@@ -33,6 +36,9 @@ class NextDeliveryPopUp;
 
 struct GameScene {
     UIManager* hud = nullptr;
+    Wallet* wallet = nullptr;        // the store's state the HUD shows
+    Purchases* purchases = nullptr;
+    DayClock* clock = nullptr;
     ShopManager* shop = nullptr;
     ItemManager* items = nullptr;
     Gate* gate = nullptr;

@@ -1,14 +1,12 @@
-// The end of the working day, its summary, and the start of the next day.
+// The end of the working day as the HUD shows it: its summary, and the fade into the next day.
 #include <cmath>
 #include <cstdlib>
 
-#include "catalogue/ShopManager.h"
 #include "core/Format.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Tween.h"
-#include "platform/services/EventLog.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -22,8 +20,6 @@ void PlaySound(SoundType type, hapticForce haptics) {
 void PlayTap() {
     if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap);
 }
-
-long long Cents(float dollars) { return std::llround(static_cast<double>(dollars) * 100.0); }
 
 // "${0:0.##}" of a whole number of cents.
 std::string Dollars(long long cents) { return "$" + Format::UpTo2(static_cast<float>(static_cast<double>(cents) / 100.0)); }
@@ -49,7 +45,8 @@ Engine::Color UIManager::WrongColor() const {
 void UIManager::CheckAndShowBanner() { bannerWanted = Prefs::UserLevel() >= 3; }
 
 OperationResult UIManager::EndTheDay() {
-    if (!_dayEnded) return OperationResult::Silent("the day has not ended yet");
+    DayClock* clock = Clock();
+    if (!clock || !clock->_dayEnded) return OperationResult::Silent("the day has not ended yet");
     if (!dayEndButton || !dayEndButton->activeSelf()) return OperationResult::Silent("customers are still in the store");
     if (fullScreenUIVisible || (panel && panel->activeSelf())) return OperationResult::Silent("a full-screen panel is shown");
     PlayTap();
@@ -91,20 +88,19 @@ void UIManager::FillSummary() {
     for (auto* row : dayEndSeq) row->alpha = 0;
     if (newDayButton) newDayButton->transform.SetLocalScale(Engine::Vector3(0));
     if (panel) panel->SetActive(true);
-    if (dayParam) dayParam->SetParameterValue("VALUE", std::to_string(Prefs::DayCount()));
+    DaySummary day = Clock() ? Clock()->Summary() : DaySummary{};
+    if (dayParam) dayParam->SetParameterValue("VALUE", std::to_string(day.day));
 
-    dayincome = Prefs::InDayCustomerIncome();
-    daysupply = Prefs::ProductPurchased();
-    dayother = Prefs::NonProductPurchased();
-    // Worked in whole cents, so the rows add up exactly and a loss of a fraction of a
-    // cent never shows as "-$0".
-    long long incomeCents = Cents(dayincome), supplyCents = Cents(daysupply), otherCents = Cents(dayother);
-    long long profitCents = incomeCents - (supplyCents + otherCents);
+    dayincome = day.income;
+    daysupply = day.supply;
+    dayother = day.other;
+    long long incomeCents = day.incomeCents, supplyCents = day.supplyCents, otherCents = day.otherCents;
+    long long profitCents = day.profitCents;
     dayprofit = static_cast<float>(static_cast<double>(profitCents) / 100.0);
-    int cash = Prefs::UserCash_int();
+    int cash = day.balance;
 
     Engine::Color right = RightColor(), wrong = WrongColor();
-    if (customer) customer->text = std::to_string(Prefs::InDayServedCustomerCount());
+    if (customer) customer->text = std::to_string(day.servedCustomers);
     SetText(income, "+" + Dollars(incomeCents), right);
     SetText(supply, "-" + Dollars(supplyCents), wrong);
     SetText(other, "-" + Dollars(otherCents), wrong);
@@ -113,30 +109,17 @@ void UIManager::FillSummary() {
 }
 
 OperationResult UIManager::StartNewDay() {
-    if (!_dayEnded) return OperationResult::Silent("the day has not ended yet");
+    DayClock* clock = Clock();
+    if (!clock || !clock->_dayEnded) return OperationResult::Silent("the day has not ended yet");
     if (_startingNewDay) return OperationResult::Silent("the next day is already starting");
     _startingNewDay = true;
     PlayTap();
     auto resetDay = [this] {
-        ShopManager& shop = *ShopManager::Instance();
-        AddUpdate_DayCount(1);
-        Engine::ReportEvent("NewDay", {{"day", Prefs::DayCount()}});
         if (panel) panel->SetActive(false);
-        Prefs::SetInDayServedCustomerCount(0);
-        Prefs::SetNonProductPurchased(0);
-        Prefs::SetProductPurchased(0);
-        Prefs::SetInDayCustomerIncome(0);
-        _remainingDayTime = shop.DayLengthInGameMinutes();
-        Prefs::SetRemainingDayTime(_remainingDayTime);
-        _dayEnded = false;
         HideUrgentAlert();  // the night message goes with the night
         if (dayEndButton) dayEndButton->SetActive(false);
         if (FirstTimeDayEndTutorialHand) FirstTimeDayEndTutorialHand->SetActive(false);
-        Prefs::SetFlag("FirstTimeDayEnded", true);
-        UpdateCurrentTimeText();
-        if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", 0);
-        if (sunlight) sunlight->intensity = 1;
-        _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
+        if (DayClock* clock = Clock()) clock->BeginNewDay();
     };
     FadeThrough(0.2f, resetDay, [this] {
         fullScreenUIVisible = false;

@@ -1,16 +1,14 @@
 // The level bar and the level-up card with the unlocks of the new level.
 #include <cmath>
 
-#include "catalogue/ItemManager.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
-#include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/runtime/Tween.h"
+#include "store/Levels.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
 
-namespace ET = QuillfenMonetization::EventsTracking;
 using Engine::NextFrame;
 using Engine::Routine;
 using Engine::WaitForSeconds;
@@ -69,16 +67,15 @@ void UIManager::LevelUp() {
 Routine UIManager::LevelRoutine(bool forced) {
     _levelRunning = true;
     levelUpObjs.clear();
-    ItemManager* items = ItemManager::Instance();
     int min = 0, max = 0;
-    int level = items ? items->FindMeLevel(min, max) : 1;
+    int level = Levels::Current(min, max);
     if (levelParamLocal) levelParamLocal->SetParameterValue("VALUE", std::to_string(level));
 
     float width = levelFill ? levelFill->sizeDelta.x : 0;
     int xp = Prefs::UserXp();
     // A gain that lands on a level's first point runs the bar to full for the level just done.
-    if (levelFill && levelFill->anchoredPosition.x != -width && xp == min && level > 1 && items) items->FindMeLevel(level - 1, min, max);
-    Prefs::SetUserLevel(level);
+    if (levelFill && levelFill->anchoredPosition.x != -width && xp == min && level > 1) Levels::Range(level - 1, min, max);
+    Levels::Store(level);
 
     float fill = max == min ? 0.0f : std::clamp(static_cast<float>(xp - min) / static_cast<float>(max - min), 0.0f, 1.0f);
     float target = width * fill - width;
@@ -137,16 +134,14 @@ Routine UIManager::PresentLevelUp(int level) {
     }
     if (levelNumberTextParam) levelNumberTextParam->SetParameterValue("VALUE", std::to_string(level));
 
-    ItemManager* items = ItemManager::Instance();
-    if (items && items->FindMeUnlockLicense(level)) {
+    Levels::Unlocks unlocks = Levels::Unlock(level);
+    if (unlocks.license) {
         AddLevelUpRow(LocalizationType::NewLicense);
         ShowUnlockDots(IsShown(ShopLicensePurchasePanel) ? nullptr : Entry(ShopGrowthTabNotifications, 0));
-        Prefs::SetInt("NEW_LICENSE_AVAILABLE", 1);
     }
-    if (items && items->FindMeUnlockExpansion(level)) {
+    if (unlocks.expansion) {
         AddLevelUpRow(LocalizationType::NewExpansion);
         ShowUnlockDots(IsShown(ShopExpensionPurchasePanel) ? nullptr : Entry(ShopGrowthTabNotifications, 1));
-        Prefs::SetInt("NEW_EXPANSION_AVAILABLE", 1);
     }
 
     SetScale(levelUpButton, 0);
@@ -175,17 +170,7 @@ Routine UIManager::PresentLevelUp(int level) {
     }
 
     if (confetti) confetti->Play();
-    int completed = Prefs::UserLevel() - 1;
-    if (auto* tracker = ET::EventsTracker::Instance()) {
-        tracker->TrackEvent("levelCompleted", {{"level", completed},
-                                               {"dayCount", Prefs::DayCount()},
-                                               {"currencyBalanceCash", Prefs::UserCash()},
-                                               {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                               {"licenseProgress", items ? items->PurchasedProductLicenseCount() : 0},
-                                               {"expansionProgress", items ? items->PurchasedExpansionsCount() : 0}});
-        tracker->TrackLevelProgressionStatus(ET::LevelProgStatusType::Completed, completed);
-        tracker->TrackLevelProgressionStatus(ET::LevelProgStatusType::Started, level);
-    }
+    Levels::ReportLevelReached(level);
     co_await WaitForSeconds{0.1f};
 
     if (levelFill) levelFill->anchoredPosition.x = -levelFill->sizeDelta.x;

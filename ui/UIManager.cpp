@@ -1,39 +1,79 @@
-// The HUD: the day's clock, sky and sun, and the full-screen fade.
+// The HUD: what it shows of the day clock, the sky and sun, and the full-screen fade.
 #include "ui/UIManager.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "catalogue/ShopManager.h"
-#include "core/Format.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
-#include "interaction/Gate.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
-#include "platform/services/EventLog.h"
 
 namespace Tillwick::Quillfen {
-
-namespace {
-ShopManager& Shop() { return *ShopManager::Instance(); }
-}  // namespace
 
 void UIManager::OnAwake() {
     _xpWritten = Prefs::OnUserXpWritten.Subscribe([self = Engine::Ref<UIManager>(this)] {
         if (UIManager* hud = self.Get(); hud && hud == Instance() && hud->OnXPStatusChanged.HasSubscribers()) hud->OnXPStatusChanged.Raise();
     });
-    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
     OnXPStatusChanged.Subscribe(this, &UIManager::OnXpChanged);
+    // The wallet and the purchases woke before the HUD; the day clock wakes after it.
+    ListenToStore();
     // The splash screen and settings panel must exist before anything else starts.
     if (splashScreen) splashScreen->SetActive(true);
     if (settingsPanel) settingsPanel->SetActive(true);
 }
 
+DayClock* UIManager::Clock() { return DayClock::Instance(); }
+
+void UIManager::ListenToStore() {
+    if ((_wallet = Wallet::Instance())) {
+        _wallet->OnCashChanged.Subscribe(this, &UIManager::ShowCash);
+        _wallet->OnEnergyChanged.Subscribe(this, &UIManager::ShowEnergy);
+    }
+    if ((_purchases = Purchases::Instance())) {
+        _purchases->OnLicensePurchased.Subscribe(this, &UIManager::RelayLicensePurchased);
+        _purchases->OnExpensionPurchased.Subscribe(this, &UIManager::RelayExpensionPurchased);
+    }
+}
+
+void UIManager::ListenToClock() {
+    if ((_clock = DayClock::Instance())) {
+        _clock->OnClockRestored.Subscribe(this, &UIManager::OnClockRestored);
+        _clock->OnClockChanged.Subscribe(this, &UIManager::OnClockChanged);
+        _clock->OnSkyChanged.Subscribe(this, &UIManager::ApplyEvening);
+        _clock->OnDayStarted.Subscribe(this, &UIManager::OnDayStarted);
+        _clock->OnDayTimeEnded.Subscribe(this, &UIManager::OnDayTimeEnded);
+        _clock->OnDayCountChanged.Subscribe(this, &UIManager::OnDayCountChanged);
+    }
+}
+
+void UIManager::StopListeningToStore() {
+    if (Wallet* wallet = _wallet.Get()) {
+        wallet->OnCashChanged.Unsubscribe(this, &UIManager::ShowCash);
+        wallet->OnEnergyChanged.Unsubscribe(this, &UIManager::ShowEnergy);
+    }
+    if (DayClock* clock = _clock.Get()) {
+        clock->OnClockRestored.Unsubscribe(this, &UIManager::OnClockRestored);
+        clock->OnClockChanged.Unsubscribe(this, &UIManager::OnClockChanged);
+        clock->OnSkyChanged.Unsubscribe(this, &UIManager::ApplyEvening);
+        clock->OnDayStarted.Unsubscribe(this, &UIManager::OnDayStarted);
+        clock->OnDayTimeEnded.Unsubscribe(this, &UIManager::OnDayTimeEnded);
+        clock->OnDayCountChanged.Unsubscribe(this, &UIManager::OnDayCountChanged);
+    }
+    if (Purchases* purchases = _purchases.Get()) {
+        purchases->OnLicensePurchased.Unsubscribe(this, &UIManager::RelayLicensePurchased);
+        purchases->OnExpensionPurchased.Unsubscribe(this, &UIManager::RelayExpensionPurchased);
+    }
+    _wallet = nullptr;
+    _clock = nullptr;
+    _purchases = nullptr;
+}
+
 void UIManager::Start() {
-    ShopManager& shop = Shop();
+    // The clock starts right after the HUD, and tells it the restored day.
+    ListenToClock();
     // The balances on screen from the store, unchanged.
     AddUpdate_CashCount(0);
     AddUpdate_DayCount(0);
@@ -45,34 +85,35 @@ void UIManager::Start() {
         interaction->OnInteractionChange.Subscribe([self = Engine::Ref<UIManager>(this)](InteractionProperties p) {
             if (UIManager* hud = self.Get()) hud->OnInteractionInView(p);
         });
-    // Restore the clock.
-    Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
-    _remainingDayTime = std::min(Prefs::RemainingDayTime(), shop.DayLengthInGameMinutes());
-    _elapsedTimeOfDay = static_cast<float>(shop.openShopAtGameHour * 60);
-    startSunSetAfterTime = (shop.totalWorkGameHours - shop.startSunSetAfterHour) * 60;
-
-    _dayEnded = _remainingDayTime < 1;
-    if (dayEndButton) dayEndButton->SetActive(_dayEnded);
-    if (_dayEnded && FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
-
-    // An ended day has not begun, whatever the flags say.
-    hasShopOpened = !_dayEnded && (Prefs::GetFlag("HasShopOpened") ? true : Prefs::ShopIsOpened());
-    // A restored running day ticks one game minute after start-up, not from time zero.
-    if (hasShopOpened) _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
-
-    if (_dayEnded) ShowUrgentAlert("Onboarding31", "No new customers will come at night");
-
-    UpdateCurrentTimeText();
-    if (_remainingDayTime > startSunSetAfterTime) {
-        if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", 0);
-        if (sunlight) sunlight->intensity = 1;
-    } else {
-        ApplyEvening();
-    }
 
     UpdateLevel();
     ShowStoredUnlockDots();
     Invoke(8, [this] { CheckAndShowBanner(); });
+}
+
+void UIManager::OnClockRestored() {
+    DayClock& clock = *_clock;
+    if (dayEndButton) dayEndButton->SetActive(clock._dayEnded);
+    if (clock._dayEnded && FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
+    if (clock._dayEnded) ShowUrgentAlert("Onboarding31", "No new customers will come at night");
+}
+
+void UIManager::OnClockChanged() {
+    if (timeCountText && _clock) timeCountText->text = _clock->ClockText();
+}
+
+void UIManager::OnDayTimeEnded() {
+    if (customersQueueing()) ShowUrgentAlert("Onboarding34", "You can't end the day without dealing all the customers inside the shop");
+}
+
+void UIManager::OnDayCountChanged(int day) {
+    if (dayCountParamLocal) dayCountParamLocal->SetParameterValue("VALUE", std::to_string(day));
+}
+
+void UIManager::RelayExpensionPurchased() {
+    OnExpensionPurchased.Raise();
+    // The larger floor needs a new walkable graph once the wall has gone.
+    Invoke(4.1f, [this] { RescanPath(); });
 }
 
 void UIManager::ShowStoredUnlockDots() {
@@ -93,110 +134,65 @@ void UIManager::Update() {
     UpdatePriceSlider();
     if (skyboxMaterial) skyboxMaterial->SetFloat("_Rotation", static_cast<float>(std::fmod(runtime().time().realTime * skyRotationSpeed, 360.0)));
 
-    if (_dayEnded) {
+    DayClock* clock = _clock.Get();
+    if (!clock) return;
+    if (clock->_dayEnded) {
         // The end-day button waits until the last customer has left the store.
         if (dayEndButton && !dayEndButton->activeSelf() && !customersInShop()) {
             if (FirstTimeDayEndTutorialHand && !Prefs::GetFlag("FirstTimeDayEnded")) FirstTimeDayEndTutorialHand->SetActive(true);
             dayEndButton->SetActive(true);
             ShowUrgentAlert("Onboarding31", "No new customers will come at night");
         }
-    } else if (hasShopOpened) {
-        TickClock();
-    } else if (!OpenShopAlert && canShopOpenAlert()) {
-        OpenShopAlert = true;
-        Shop().isDayTime = true;
+    } else if (!clock->hasShopOpened && !clock->OpenShopAlert && canShopOpenAlert()) {
+        clock->OpenShopAlert = true;
+        ShopManager::Instance()->isDayTime = true;
         ShowUrgentAlert("Onboarding30", "Your store is closed, open it to sell products");
     }
 }
 
-void UIManager::TickClock() {
-    ShopManager& shop = Shop();
-    // One tick per frame at most: after a stall the clock catches up a minute a frame.
-    if (runtime().time().realTime < _secondCounter) return;
-    // The clock stops at 0, and shows 9:00 PM there, however it got to 0.
-    _remainingDayTime = std::max(0, _remainingDayTime - 1);
-    UpdateCurrentTimeText();
-    if (_remainingDayTime <= 0) EndOfDayTime();
-    _secondCounter += shop.GameMinuteDurationInRealTime();
-    if (_remainingDayTime <= startSunSetAfterTime) ApplyEvening();
-}
-
-void UIManager::EndOfDayTime() {
-    _dayEnded = true;
-    hasShopOpened = false;
-    Engine::ReportEvent("DayEnded", {{"day", Prefs::DayCount()}});
-    if (auto* gate = Shop().shopGate) gate->ShopOpenClose(false, true);
-    if (customersQueueing()) ShowUrgentAlert("Onboarding34", "You can't end the day without dealing all the customers inside the shop");
-}
-
-float UIManager::EveningBlend(int remaining, int sunsetAt) {
-    if (sunsetAt == 90) return remaining <= 90 ? 1.0f : 0.0f;
-    float blend = 1.0f - static_cast<float>(remaining - 90) / static_cast<float>(sunsetAt - 90);
-    return std::clamp(blend, 0.0f, 1.0f);
-}
+float UIManager::EveningBlend(int remaining, int sunsetAt) { return DayClock::EveningBlend(remaining, sunsetAt); }
 
 void UIManager::ApplyEvening() {
-    float blend = EveningBlend(_remainingDayTime, startSunSetAfterTime);
+    if (!_clock) return;
+    float blend = _clock->EveningBlend();
     if (skyboxMaterial) skyboxMaterial->SetFloat("_BlendFactor", blend);
     if (sunlight) sunlight->intensity = 1.0f - 0.5f * blend;
 }
 
+// The day clock's operations, as the HUD has always offered them.
 void UIManager::UpdateCurrentTimeText() {
-    ShopManager& shop = Shop();
-    shop.isDayTime = _remainingDayTime > 1;
-    spendTimeOfTheDay = _elapsedTimeOfDay + static_cast<float>(shop.totalWorkGameHours * 60 - _remainingDayTime);
-    clockHours = static_cast<int>(std::floor(spendTimeOfTheDay / 60.0f));
-    clockMinutes = static_cast<int>(std::ceil(std::fmod(spendTimeOfTheDay, 60.0f)));
-    if (timeCountText) timeCountText->text = ClockText();
-    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
+    if (DayClock* clock = Clock()) clock->UpdateCurrentTimeText();
 }
 
 std::string UIManager::ClockText() const {
-    int hours = clockHours;
-    const char* suffix = "AM";
-    if (hours > 11) {
-        suffix = "PM";
-        if (hours != 12) hours -= 12;
-    } else if (hours == 0) {
-        hours = 12;
-    }
-    return Format::TwoDigits(hours) + ":" + Format::TwoDigits(clockMinutes) + " " + suffix;
+    DayClock* clock = Clock();
+    return clock ? clock->ClockText() : std::string();
 }
 
 void UIManager::StartDayTimer() {
-    OpenShopAlert = false;
-    hasShopOpened = true;
-    HideUrgentAlert();
-    _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
-    Engine::ReportEvent("DayStarted", {{"day", Prefs::DayCount()}});
+    if (DayClock* clock = Clock()) clock->StartDayTimer();
 }
 
 void UIManager::AddUpdate_DayCount(int count) {
-    // The last day there is stays the last day instead of wrapping.
-    int day = static_cast<int>(std::clamp<long long>(static_cast<long long>(Prefs::DayCount()) + count, 1, INT_MAX));
-    if (dayCountParamLocal) dayCountParamLocal->SetParameterValue("VALUE", std::to_string(day));
-    Prefs::SetDayCount(day);
+    if (DayClock* clock = Clock()) clock->AddUpdate_DayCount(count);
 }
 
-float UIManager::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }
+float UIManager::RemainingWorkingHours() const {
+    DayClock* clock = Clock();
+    return clock ? clock->RemainingWorkingHours() : 0.0f;
+}
 
 void UIManager::AddHour() {
-    if (_remainingDayTime >= 60)
-        _remainingDayTime -= 60;
-    else if (_remainingDayTime > 0)
-        _remainingDayTime = 1;
+    if (DayClock* clock = Clock()) clock->AddHour();
 }
 
-void UIManager::SavePrefs() { Prefs::SetRemainingDayTime(_remainingDayTime); }
+void UIManager::SavePrefs() {
+    if (DayClock* clock = Clock()) clock->SavePrefs();
+}
 
 void UIManager::OnDestroy() {
-    SavePrefs();
+    StopListeningToStore();
     Prefs::OnUserXpWritten.Unsubscribe(_xpWritten);
-    if (auto* sound = SoundManager::Instance; sound && Instance() == this) sound->timeOfDay.reset();
-}
-
-void UIManager::OnApplicationPause(bool paused) {
-    if (paused && runtime().time().realTime > 7.0) SavePrefs();
 }
 
 void UIManager::FadePanel(float duration, std::function<void()> onFullFade) {

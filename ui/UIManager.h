@@ -1,6 +1,7 @@
-// The HUD and conductor of the working day. This file holds the day's clock, the sky
-// and sun that follow it, the HUD's events and the full-screen fade; the rest of the HUD
-// (balances, levels, prompts, panels) joins it here.
+// The HUD: it shows the store's state (the wallet, the level, the day clock; see store/) and
+// calls its operations, which it still offers under its own names. This file holds the sky
+// and sun that follow the clock, the HUD's events and the full-screen fade; the rest of the
+// HUD (balances, levels, prompts, panels) joins it here.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,9 @@
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Localization.h"
 #include "platform/widgets/Widgets.h"
+#include "store/DayClock.h"
+#include "store/Purchases.h"
+#include "store/Wallet.h"
 
 namespace Tillwick::Quillfen {
 
@@ -40,17 +44,7 @@ public:
     // listens.
     Event<> OnRescanPath;
 
-    // Day and clock.
-    int _remainingDayTime = 0;
-    float _elapsedTimeOfDay = 0;
-    int startSunSetAfterTime = 0;
-    float spendTimeOfTheDay = 0;
-    int clockHours = 0;
-    int clockMinutes = 0;
-    double _secondCounter = 0;
-    bool _dayEnded = false;
-    bool hasShopOpened = false;
-    bool OpenShopAlert = false;
+    // The sky.
     float skyRotationSpeed = 1.0f;
 
     // Scene references.
@@ -69,10 +63,7 @@ public:
     Engine::Text* cashAddDeductIndicationText = nullptr;
     int cashAdditionState = 0;
 
-    // Currencies and XP: the only way the game changes them. The reported operations send
-    // their analytics event; a value that is not a finite amount of 0 or more is refused.
-    // These do not check that the player can afford a spending: Spend* and the
-    // CanAfford* checks do, with the toast the player sees.
+    // Currencies and XP: the wallet's operations (store/Wallet.h).
     OperationResult AddCash(float value, CashSourceType cashSourceType);
     OperationResult DeductCash(float value, CashSinkType cashSinkType);
     OperationResult AddEnergy(int value, EnergySourceType energySourceType);
@@ -86,9 +77,8 @@ public:
     void AddUpdate_UserEnergy(int count);
     void AddUpdate_UserXp(int count);
 
-    // The laptop's purchases: the shop panels' buttons and the console's `buy` call these.
-    // A level too low or an item already owned is refused silently; a lack of cash or energy
-    // with its toast. A refused purchase changes nothing.
+    // The laptop's purchases (store/Purchases.h): the shop panels' buttons and the console's
+    // `buy` call these.
     OperationResult PurchaseLicense(int index);
     OperationResult PurchaseExpansion(int index);
     OperationResult PurchaseCashierLicense();
@@ -131,6 +121,7 @@ public:
     float dayincome = 0, daysupply = 0, dayother = 0, dayprofit = 0;
     Engine::Localize* dayCountParamLocal = nullptr;
 
+    // The day clock's operations (store/DayClock.h).
     void StartDayTimer();
     // The end-day button: once the day has ended and the store is empty, the summary.
     OperationResult EndTheDay();
@@ -270,15 +261,31 @@ public:
 
     // Evening sky and sun for a number of game minutes left.
     static float EveningBlend(int remainingDayTime, int startSunSetAfterTime);
+    // The day clock the HUD shows; null until the scene has one.
+    static DayClock* Clock();
 
 protected:
     void OnAwake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void OnApplicationPause(bool paused) override;
 
 private:
+    Engine::Ref<Wallet> _wallet;
+    Engine::Ref<DayClock> _clock;
+    Engine::Ref<Purchases> _purchases;
+    void ShowCash(float change, float balance);
+    void ShowEnergy(int balance);
+    void OnClockRestored();
+    void OnClockChanged();
+    void OnDayStarted() { HideUrgentAlert(); }
+    void OnDayTimeEnded();
+    void OnDayCountChanged(int day);
+    void RelayLicensePurchased() { OnLicensePurchased.Raise(); }
+    void RelayExpensionPurchased();
+    void ListenToStore();
+    void ListenToClock();
+    void StopListeningToStore();
     Engine::DelayedCallHandle _toastPopOut = 0;
     Event<>::Token _xpWritten = 0;
     Engine::RoutineHandle _levelRoutine;
@@ -304,8 +311,6 @@ private:
     void ApplyEvening();
     // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.
     void FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards);
-    void TickClock();
-    void EndOfDayTime();
 };
 
 }  // namespace Tillwick::Quillfen

@@ -60,10 +60,10 @@ TEST(SoundTest, MissingTableEntriesAreAddedAndPlaySilence) {
 TEST(SoundTest, BirdsSingUntilFivePm) {
     GameFixture g;
     auto* hud = Tillwick::Quillfen::UIManager::Instance();
-    hud->_remainingDayTime = 720 - (16 * 60 + 59 - 540);  // 4:59 PM
+    Tillwick::Quillfen::DayClock::Instance()->_remainingDayTime = 720 - (16 * 60 + 59 - 540);  // 4:59 PM
     hud->UpdateCurrentTimeText();
     EXPECT_TRUE(SoundManager::Instance->IsBirdsChirpingTime());
-    hud->_remainingDayTime -= 1;  // 5:00 PM
+    Tillwick::Quillfen::DayClock::Instance()->_remainingDayTime -= 1;  // 5:00 PM
     hud->UpdateCurrentTimeText();
     EXPECT_FALSE(SoundManager::Instance->IsBirdsChirpingTime());
     g.Frames(1);

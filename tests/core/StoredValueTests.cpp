@@ -18,6 +18,7 @@
 #include "ui/UIManager.h"
 
 using namespace Tillwick;
+using Tillwick::Quillfen::DayClock;
 using Tillwick::Quillfen::UIManager;
 using Tillwick::Testing::GameFixture;
 using Tillwick::Testing::HeadlessRuntime;
@@ -168,14 +169,14 @@ TEST(StoredValues, AnEndedDayWithItsFlagsSetNeitherReopensTheGateNorRunsTheNextC
         GameFixture g(day.dir.path());
         g.PassSplash();
         auto* hud = UIManager::Instance();
-        EXPECT_TRUE(hud->_dayEnded) << flag;
-        EXPECT_FALSE(hud->hasShopOpened) << flag;
+        EXPECT_TRUE(DayClock::Instance()->_dayEnded) << flag;
+        EXPECT_FALSE(DayClock::Instance()->hasShopOpened) << flag;
         EXPECT_FALSE(g.scene.gate->isOpen) << flag;
         g.scene.gate->ShopOpenCloseClicked();
         EXPECT_FALSE(g.scene.gate->isOpen) << "no reopening at night: " << flag;
         hud->StartNewDay();
         g.Seconds(10);
-        EXPECT_EQ(hud->_remainingDayTime, 720) << "the clock waits for the gate: " << flag;
+        EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 720) << "the clock waits for the gate: " << flag;
         EXPECT_TRUE(g.platform.log->Contains(std::string(flag) + " was set on an ended day; cleared"));
     }
 }

@@ -13,12 +13,12 @@ using Tillwick::Testing::GameFixture;
 TEST(GateTest, OpeningStartsTheDayAndASecondTapClosesIt) {
     GameFixture g;
     Gate* gate = g.scene.gate;
-    auto* hud = UIManager::Instance();
+    auto* clock = DayClock::Instance();
     EXPECT_FALSE(gate->isOpen);
     EXPECT_TRUE(gate->CloseMesh->activeSelf());
     gate->ShopOpenCloseClicked();
     EXPECT_TRUE(gate->isOpen);
-    EXPECT_TRUE(hud->hasShopOpened);
+    EXPECT_TRUE(clock->hasShopOpened);
     EXPECT_TRUE(ShopManager::Instance()->isOpened);
     EXPECT_TRUE(Prefs::ShopIsOpened());
     EXPECT_TRUE(gate->OpenMesh->activeSelf());
@@ -27,7 +27,7 @@ TEST(GateTest, OpeningStartsTheDayAndASecondTapClosesIt) {
     EXPECT_FALSE(gate->outlineRight);  // an open gate glows in the wrong colour
     gate->ShopOpenCloseClicked();
     EXPECT_FALSE(gate->isOpen);
-    EXPECT_TRUE(hud->hasShopOpened);  // the day keeps running
+    EXPECT_TRUE(clock->hasShopOpened);  // the day keeps running
     EXPECT_FALSE(ShopManager::Instance()->isOpened);
     EXPECT_FALSE(Prefs::ShopIsOpened());
 }
@@ -35,10 +35,10 @@ TEST(GateTest, OpeningStartsTheDayAndASecondTapClosesIt) {
 TEST(GateTest, AfterTheDayEndedAnOpenGateClosesAndAClosedOneStaysClosed) {
     GameFixture g;
     Gate* gate = g.scene.gate;
-    auto* hud = UIManager::Instance();
+    auto* clock = DayClock::Instance();
     gate->ShopOpenCloseClicked();
-    hud->_dayEnded = true;
-    hud->hasShopOpened = false;
+    clock->_dayEnded = true;
+    clock->hasShopOpened = false;
     gate->ShopOpenCloseClicked();
     EXPECT_FALSE(gate->isOpen);
     gate->ShopOpenCloseClicked();
@@ -52,5 +52,5 @@ TEST(GateTest, TheOpenStateSurvivesARestart) {
     GameFixture g(dir.path());
     EXPECT_TRUE(g.scene.gate->isOpen);
     EXPECT_TRUE(ShopManager::Instance()->isOpened);
-    EXPECT_TRUE(UIManager::Instance()->hasShopOpened);
+    EXPECT_TRUE(DayClock::Instance()->hasShopOpened);
 }

@@ -19,11 +19,11 @@ TEST(ClockTest, DefaultDayLastsSevenRealMinutes) {
     g.scene.gate->ShopOpenCloseClicked();
     auto* hud = UIManager::Instance();
     g.Seconds(419.9);
-    EXPECT_FALSE(hud->_dayEnded);
-    EXPECT_EQ(hud->_remainingDayTime, 1);
+    EXPECT_FALSE(DayClock::Instance()->_dayEnded);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 1);
     g.Seconds(0.2);
-    EXPECT_TRUE(hud->_dayEnded);
-    EXPECT_FALSE(hud->hasShopOpened);
+    EXPECT_TRUE(DayClock::Instance()->_dayEnded);
+    EXPECT_FALSE(DayClock::Instance()->hasShopOpened);
     EXPECT_EQ(hud->ClockText(), "09:00 PM");
     EXPECT_FALSE(g.scene.gate->isOpen);  // the gate closes with the day
     EXPECT_FALSE(Prefs::ShopIsOpened());
@@ -35,7 +35,7 @@ TEST(ClockTest, ClockTextInTwelveHourForm) {
     struct Case { float minutesFromMidnight; const char* text; };
     for (Case c : {Case{540, "09:00 AM"}, Case{750, "12:30 PM"}, Case{785, "01:05 PM"}, Case{1260, "09:00 PM"}, Case{30, "12:30 AM"},
                    Case{719, "11:59 AM"}}) {
-        hud->_remainingDayTime = static_cast<int>(720 - (c.minutesFromMidnight - 540));
+        DayClock::Instance()->_remainingDayTime = static_cast<int>(720 - (c.minutesFromMidnight - 540));
         hud->UpdateCurrentTimeText();
         EXPECT_EQ(hud->ClockText(), c.text) << c.minutesFromMidnight;
     }
@@ -45,7 +45,7 @@ TEST(ClockTest, DayTimeEndsOneMinuteBeforeTheEnd) {
     GameFixture g;
     auto* hud = UIManager::Instance();
     for (auto [remaining, day] : {std::pair{2, true}, std::pair{1, false}, std::pair{0, false}}) {
-        hud->_remainingDayTime = remaining;
+        DayClock::Instance()->_remainingDayTime = remaining;
         hud->UpdateCurrentTimeText();
         EXPECT_EQ(ShopManager::Instance()->isDayTime, day) << remaining;
     }
@@ -58,10 +58,10 @@ TEST(ClockTest, EveningBlendsTheSkyAndDimsTheSun) {
 
     GameFixture g;
     auto* hud = UIManager::Instance();
-    hud->_remainingDayTime = 136;
+    DayClock::Instance()->_remainingDayTime = 136;
     hud->StartDayTimer();
     g.Seconds(0.6);
-    EXPECT_EQ(hud->_remainingDayTime, 135);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 135);
     EXPECT_FLOAT_EQ(hud->skyboxMaterial->GetFloat("_BlendFactor"), 0.5f);
     EXPECT_FLOAT_EQ(hud->sunlight->intensity, 0.75f);
 }
@@ -71,21 +71,21 @@ TEST(ClockTest, AfterAStallTheClockCatchesUpOneMinuteAFrame) {
     auto* hud = UIManager::Instance();
     hud->StartDayTimer();
     g.runtime.Step(10.0f);  // one 10-second frame
-    EXPECT_EQ(hud->_remainingDayTime, 719);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 719);
     g.Frames(1);
-    EXPECT_EQ(hud->_remainingDayTime, 718);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 718);
     g.Frames(20);
     // 10 s is about 17 minutes: caught up, then back to real pace.
-    EXPECT_EQ(hud->_remainingDayTime, 720 - 17);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 720 - 17);
 }
 
 TEST(ClockTest, AddHourShortcut) {
     GameFixture g;
     auto* hud = UIManager::Instance();
     for (auto [before, after] : {std::pair{720, 660}, std::pair{60, 0}, std::pair{59, 1}, std::pair{0, 0}}) {
-        hud->_remainingDayTime = before;
+        DayClock::Instance()->_remainingDayTime = before;
         hud->AddHour();
-        EXPECT_EQ(hud->_remainingDayTime, after) << before;
+        EXPECT_EQ(DayClock::Instance()->_remainingDayTime, after) << before;
     }
 }
 
@@ -99,17 +99,17 @@ TEST(ClockTest, ARestartResumesTheSavedMinuteAndAnEndedDayStaysEnded) {
     }
     {
         GameFixture g(dir.path());
-        auto* hud = UIManager::Instance();
-        EXPECT_NEAR(hud->_remainingDayTime, 720 - 102, 1);
-        EXPECT_TRUE(hud->hasShopOpened);  // the gate was left open
+        auto* clock = DayClock::Instance();
+        EXPECT_NEAR(clock->_remainingDayTime, 720 - 102, 1);
+        EXPECT_TRUE(clock->hasShopOpened);  // the gate was left open
         EXPECT_TRUE(g.scene.gate->isOpen);
         g.Seconds(1.2);
-        EXPECT_LT(hud->_remainingDayTime, 720 - 102);
-        hud->_remainingDayTime = 0;
+        EXPECT_LT(clock->_remainingDayTime, 720 - 102);
+        clock->_remainingDayTime = 0;
     }
     GameFixture g(dir.path());
     auto* hud = UIManager::Instance();
-    EXPECT_TRUE(hud->_dayEnded);
+    EXPECT_TRUE(DayClock::Instance()->_dayEnded);
     EXPECT_TRUE(hud->dayEndButton->activeSelf());
     EXPECT_EQ(hud->urgentAlertTerm, "Onboarding31");
     g.scene.gate->ShopOpenCloseClicked();
@@ -154,14 +154,14 @@ TEST(ClockTest, ANewDayResetsTheCountersBehindTheFadeAndWaitsForTheGate) {
     Prefs::SetInDayCustomerIncome(120.5f);
     Prefs::SetInDayServedCustomerCount(7);
     g.Seconds(421);
-    ASSERT_TRUE(hud->_dayEnded);
+    ASSERT_TRUE(DayClock::Instance()->_dayEnded);
     hud->StartNewDay();
     g.Seconds(0.1);
-    EXPECT_TRUE(hud->_dayEnded);  // still fading in
+    EXPECT_TRUE(DayClock::Instance()->_dayEnded);  // still fading in
     g.Seconds(0.4);
-    EXPECT_FALSE(hud->_dayEnded);
+    EXPECT_FALSE(DayClock::Instance()->_dayEnded);
     EXPECT_EQ(Prefs::DayCount(), 2);
-    EXPECT_EQ(hud->_remainingDayTime, 720);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 720);
     EXPECT_EQ(Prefs::RemainingDayTime(), 720);
     EXPECT_FLOAT_EQ(Prefs::InDayCustomerIncome(), 0);
     EXPECT_EQ(Prefs::InDayServedCustomerCount(), 0);
@@ -169,11 +169,11 @@ TEST(ClockTest, ANewDayResetsTheCountersBehindTheFadeAndWaitsForTheGate) {
     EXPECT_EQ(hud->ClockText(), "09:00 AM");
     EXPECT_FALSE(hud->dayEndButton->activeSelf());
     g.Seconds(5);
-    EXPECT_EQ(hud->_remainingDayTime, 720);  // the clock waits for the gate
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 720);  // the clock waits for the gate
     g.scene.gate->ShopOpenCloseClicked();
     EXPECT_TRUE(g.scene.gate->isOpen);
     g.Seconds(1);
-    EXPECT_EQ(hud->_remainingDayTime, 719);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 719);
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ TEST(ExpansionTest, WallsSinkOnlyOnceTheLaptopIsClosed) {
     const float standing = wall->transform.position().y;
     shop->ShopUIPanel->SetActive(true);  // the laptop is open
     items->shop.shop.expansions.at(0).purchased = true;
-    UIManager::Instance()->OnExpensionPurchased.Raise();
+    Purchases::Instance()->OnExpensionPurchased.Raise();
     g.Seconds(2);
     EXPECT_FLOAT_EQ(wall->transform.position().y, standing);
     shop->ShopUIPanel->SetActive(false);
@@ -220,11 +220,11 @@ TEST(ClockTest, AnHourTakenToExactlyZeroEndsTheDayAtNinePm) {
     GameFixture g;
     g.scene.gate->ShopOpenCloseClicked();
     auto* hud = UIManager::Instance();
-    hud->_remainingDayTime = 60;
+    DayClock::Instance()->_remainingDayTime = 60;
     hud->AddHour();
     g.Seconds(1);
-    EXPECT_TRUE(hud->_dayEnded);
-    EXPECT_EQ(hud->_remainingDayTime, 0);
+    EXPECT_TRUE(DayClock::Instance()->_dayEnded);
+    EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 0);
     EXPECT_EQ(hud->ClockText(), "09:00 PM");
 }
 
@@ -233,13 +233,13 @@ TEST(ClockTest, TheNightMessageGoesWithTheNight) {
     g.PassSplash();
     g.scene.gate->ShopOpenCloseClicked();
     auto* hud = UIManager::Instance();
-    hud->_remainingDayTime = 1;
+    DayClock::Instance()->_remainingDayTime = 1;
     g.Seconds(2);
-    ASSERT_TRUE(hud->_dayEnded);
+    ASSERT_TRUE(DayClock::Instance()->_dayEnded);
     EXPECT_EQ(hud->urgentAlertTerm, "Onboarding31");
     (void)hud->StartNewDay();
     g.Seconds(1);
-    EXPECT_FALSE(hud->_dayEnded);
+    EXPECT_FALSE(DayClock::Instance()->_dayEnded);
     EXPECT_EQ(hud->urgentAlertTerm, "");
 }
 

@@ -27,7 +27,7 @@ TEST(DayFlowTest, TheEndDayButtonOpensTheSummaryAndTheNewDayButtonStartsDayTwo) 
     GameFixture g;
     auto* hud = UIManager::Instance();
     PlayOutTheDay(g);
-    ASSERT_TRUE(hud->_dayEnded);
+    ASSERT_TRUE(DayClock::Instance()->_dayEnded);
     g.Frames(1);
     ASSERT_TRUE(hud->dayEndButton->activeInHierarchy());
     EXPECT_FALSE(Press("NewDayButton"));  // not shown yet
@@ -53,7 +53,7 @@ TEST(DayFlowTest, TheEndDayButtonOpensTheSummaryAndTheNewDayButtonStartsDayTwo) 
     g.Seconds(0.5);
     EXPECT_FALSE(hud->panel->activeInHierarchy());
     EXPECT_FALSE(hud->fullScreenUIVisible);
-    EXPECT_FALSE(hud->_dayEnded);
+    EXPECT_FALSE(DayClock::Instance()->_dayEnded);
     EXPECT_FALSE(hud->dayEndButton->activeSelf());
     EXPECT_EQ(hud->ClockText(), "09:00 AM");
     EXPECT_EQ(Prefs::DayCount(), 2);
@@ -62,7 +62,7 @@ TEST(DayFlowTest, TheEndDayButtonOpensTheSummaryAndTheNewDayButtonStartsDayTwo) 
     EXPECT_EQ(Prefs::ProductPurchased(), 0);
     EXPECT_EQ(Prefs::NonProductPurchased(), 0);
     EXPECT_EQ(hud->dayCountParamLocal->gameObject()->GetComponent<Tillwick::Engine::Text>()->text, "Day 2");
-    EXPECT_FALSE(hud->hasShopOpened);  // the new day waits for the gate
+    EXPECT_FALSE(DayClock::Instance()->hasShopOpened);  // the new day waits for the gate
 }
 
 TEST(DayFlowTest, AnEndedDayRestoredAtStartUpCanBeEnded) {

@@ -39,10 +39,10 @@ TEST_P(PauseSave, SavesTheRunningMinuteOnlyPastSevenSeconds) {
     GameFixture g;
     g.scene.gate->ShopOpenCloseClicked();
     RunUntilRealTime(g, GetParam().atSeconds);
-    auto* hud = UIManager::Instance();
-    ASSERT_LT(hud->_remainingDayTime, 715) << "the clock has run for several minutes";
+    auto* clock = DayClock::Instance();
+    ASSERT_LT(clock->_remainingDayTime, 715) << "the clock has run for several minutes";
     g.runtime.SetPaused(true);
-    EXPECT_EQ(Prefs::RemainingDayTime(), GetParam().saved ? hud->_remainingDayTime : 720);
+    EXPECT_EQ(Prefs::RemainingDayTime(), GetParam().saved ? clock->_remainingDayTime : 720);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, PauseSave,
@@ -56,19 +56,19 @@ TEST(DaySave, AKillAfterANewDayResumesAtTheFullDay) {
         auto* hud = UIManager::Instance();
         g.scene.gate->ShopOpenCloseClicked();
         g.Seconds(421);
-        ASSERT_TRUE(hud->_dayEnded);
+        ASSERT_TRUE(DayClock::Instance()->_dayEnded);
         g.runtime.SetPaused(true);  // the ended day is saved
         g.runtime.SetPaused(false);
         ASSERT_EQ(Prefs::RemainingDayTime(), 0);
         hud->StartNewDay();
         g.Seconds(0.5);
-        ASSERT_FALSE(hud->_dayEnded);
+        ASSERT_FALSE(DayClock::Instance()->_dayEnded);
         CopyAsKilled(dir, killed);
     }
     GameFixture g(killed.path());
-    auto* hud = UIManager::Instance();
-    EXPECT_EQ(hud->_remainingDayTime, 720);
-    EXPECT_FALSE(hud->_dayEnded);
+    auto* clock = DayClock::Instance();
+    EXPECT_EQ(clock->_remainingDayTime, 720);
+    EXPECT_FALSE(clock->_dayEnded);
     EXPECT_EQ(Prefs::DayCount(), 2);
 }
 
@@ -80,12 +80,12 @@ TEST(DaySave, ARestoredRunningDayKeepsItsFirstMinute) {
         store->SetInt("ShopIsOpened", 1);
     }
     GameFixture g(dir.path());
-    auto* hud = UIManager::Instance();
-    ASSERT_TRUE(hud->hasShopOpened);
+    auto* clock = DayClock::Instance();
+    ASSERT_TRUE(clock->hasShopOpened);
     g.Seconds(0.55);  // a game minute is 0.583 s
-    EXPECT_EQ(hud->_remainingDayTime, 600);
+    EXPECT_EQ(clock->_remainingDayTime, 600);
     g.Seconds(0.1);
-    EXPECT_EQ(hud->_remainingDayTime, 599);
+    EXPECT_EQ(clock->_remainingDayTime, 599);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace Tillwick::Sim {
 
 using QuillfenMonetization::AdsManagement::SplashScreenManager;
 using Quillfen::ShopManager;
+using Quillfen::DayClock;
 using Quillfen::UIManager;
 
 namespace {
@@ -66,7 +67,7 @@ CommandResult AddHour(SimGame&, const CommandArgs& args) {
 CommandResult Day(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager* hud = UIManager::Instance();
-    if (!hud->_dayEnded) return CommandResult::Error("the day has not ended yet");
+    if (!DayClock::Instance()->_dayEnded) return CommandResult::Error("the day has not ended yet");
     auto r = hud->StartNewDay();
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
@@ -77,19 +78,20 @@ CommandResult AutoplayDay(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
     UIManager* hud = UIManager::Instance();
     game.Seconds(7);
-    if (hud->_dayEnded) {
+    if (DayClock::Instance()->_dayEnded) {
         hud->StartNewDay();
         game.Seconds(0.5);
     }
     if (!game.scene().gate->isOpen) game.scene().gate->ShopOpenCloseClicked();
     double limit = game.runtime().time().time + 3600;
-    while (!hud->_dayEnded && game.runtime().time().time < limit) game.Seconds(1);
+    while (!DayClock::Instance()->_dayEnded && game.runtime().time().time < limit) game.Seconds(1);
     game.Seconds(1);
     return CommandResult::Ok();
 }
 
 void CoreState(SimGame&, nlohmann::ordered_json& s) {
     UIManager* hud = UIManager::Instance();
+    DayClock* dayClock = DayClock::Instance();
     ShopManager* shop = ShopManager::Instance();
     s["UserCash"] = StoredFloat(Prefs::UserCash());
     s["UserEnergy"] = Prefs::UserEnergy();
@@ -97,11 +99,11 @@ void CoreState(SimGame&, nlohmann::ordered_json& s) {
     s["UserLevel"] = Prefs::UserLevel();
     s["DayCount"] = Prefs::DayCount();
     // The live clock; the store holds the same number once the game is paused or closed.
-    s["RemainingDayTime"] = hud ? hud->_remainingDayTime : Prefs::RemainingDayTime();
+    s["RemainingDayTime"] = dayClock ? dayClock->_remainingDayTime : Prefs::RemainingDayTime();
     s["ShopIsOpened"] = Prefs::ShopIsOpened() ? 1 : 0;
-    s["clock"] = hud ? hud->ClockText() : "";
-    s["hasShopOpened"] = hud && hud->hasShopOpened;
-    s["_dayEnded"] = hud && hud->_dayEnded;
+    s["clock"] = dayClock ? dayClock->ClockText() : "";
+    s["hasShopOpened"] = dayClock && dayClock->hasShopOpened;
+    s["_dayEnded"] = dayClock && dayClock->_dayEnded;
     s["isDayTime"] = shop && shop->isDayTime;
     s["isOpened"] = shop && shop->isOpened;
     s["urgentAlert"] = hud ? hud->urgentAlertTerm : "";

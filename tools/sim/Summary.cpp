@@ -39,7 +39,7 @@ std::string DaySummary(SimGame& game, const std::vector<std::string>& events) {
     auto* hud = Quillfen::UIManager::Instance();
     std::string out;
     out += "Day " + std::to_string(Prefs::DayCount());
-    out += hud ? (hud->_dayEnded ? ", ended at " : ", running at ") + hud->ClockText() : std::string();
+    out += hud ? (Quillfen::DayClock::Instance()->_dayEnded ? ", ended at " : ", running at ") + hud->ClockText() : std::string();
     out += " (" + std::to_string(static_cast<long long>(game.runtime().time().time)) + " s of game time)\n";
     out += "Cash " + Dollars(Prefs::UserCash()) + ", energy " + std::to_string(Prefs::UserEnergy()) + ", level " +
            std::to_string(Prefs::UserLevel()) + " (" + std::to_string(Prefs::UserXp()) + " XP)\n";

@@ -1,0 +1,178 @@
+// Every change of cash, energy and XP, and its analytics report.
+#include "store/Wallet.h"
+
+#include <climits>
+#include <cmath>
+
+#include "core/Format.h"
+#include "core/Money.h"
+#include "core/Prefs.h"
+#include "monetization/EventsTracking/EventsTracker.h"
+#include "platform/runtime/Debugger.h"
+#include "platform/storage/KeyValueStore.h"
+
+namespace Tillwick::Quillfen {
+
+namespace ET = QuillfenMonetization::EventsTracking;
+
+namespace {
+
+// Integer sums that would wrap stop at the ends of the range instead.
+int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+OperationResult CheckAmount(float value, const char* what) {
+    if (!std::isfinite(value) || value < 0) {
+        Debugger::LogError(std::string(what) + ": refused an amount of " + std::to_string(value));
+        return OperationResult::Silent(std::string(what) + " takes an amount of 0 or more");
+    }
+    return OperationResult::Ok();
+}
+
+OperationResult CheckAmount(int value, const char* what) {
+    if (value < 0) {
+        Debugger::LogError(std::string(what) + ": refused an amount of " + std::to_string(value));
+        return OperationResult::Silent(std::string(what) + " takes an amount of 0 or more");
+    }
+    return OperationResult::Ok();
+}
+
+int PlayTime() {
+    auto* tracker = ET::EventsTracker::Instance();
+    return tracker ? tracker->totalPlayTime : 0;
+}
+
+void Report(const char* eventName, ET::EventParameters parameters) {
+    if (auto* tracker = ET::EventsTracker::Instance()) tracker->TrackEvent(eventName, std::move(parameters));
+}
+
+}  // namespace
+
+void Wallet::AddUpdate_CashCount(float value) {
+    // Cents are the smallest money there is: round every balance, so sums of float prices
+    // do not drift away from what the player sees.
+    float updated = Money::Add(Prefs::UserCash(), value);
+    if (!(updated > 0)) updated = 0;
+    Prefs::SetUserCash(updated);
+    OnCashChanged.Raise(value, updated);
+}
+
+void Wallet::AddUpdate_UserEnergy(int count) {
+    int updated = SaturatingAdd(Prefs::UserEnergy(), count);
+    if (updated < 0) updated = 0;
+    Prefs::SetUserEnergy(updated);
+    OnEnergyChanged.Raise(updated);
+}
+
+void Wallet::AddUpdate_UserXp(int count) {
+    int updated = SaturatingAdd(Prefs::UserXp(), count);
+    Prefs::SetUserXp(updated < 0 ? 0 : updated);
+}
+
+OperationResult Wallet::AddCash(float value, CashSourceType source) {
+    return Perform([&] { return CheckAmount(value, "AddCash"); },
+                   [&] {
+                       AddUpdate_CashCount(value);
+                       if (value == 0) return;
+                       Report("transactionSource", {{"currencyGainedID", 1},
+                                                    {"currencyName", std::string("cash")},
+                                                    {"currencySource", ET::FirstLetterSmall(ET::ToString(source))},
+                                                    {"amount", value},
+                                                    {"playtime", PlayTime()},
+                                                    {"currencyBalanceCash", Prefs::UserCash_int()},
+                                                    {"currencyBalanceEnergy", Prefs::UserEnergy()},
+                                                    {"level", Prefs::UserLevel()}});
+                   });
+}
+
+OperationResult Wallet::DeductCash(float value, CashSinkType sink) {
+    return Perform([&] { return CheckAmount(value, "DeductCash"); },
+                   [&] {
+                       AddUpdate_CashCount(-value);
+                       if (value == 0) return;
+                       Report("transactionSink", {{"currencySpentID", 1},
+                                                  {"currencyName", std::string("cash")},
+                                                  {"currencySink", ET::FirstLetterSmall(ET::ToString(sink))},
+                                                  {"amount", value},
+                                                  {"currencyBalanceCash", Prefs::UserCash_int()},
+                                                  {"playtime", PlayTime()},
+                                                  {"currencyBalanceEnergy", Prefs::UserEnergy()},
+                                                  {"level", Prefs::UserLevel()}});
+                   });
+}
+
+OperationResult Wallet::AddEnergy(int value, EnergySourceType source) {
+    return Perform([&] { return CheckAmount(value, "AddEnergy"); },
+                   [&] {
+                       AddUpdate_UserEnergy(value);
+                       if (value == 0) return;
+                       Report("transactionSource", {{"currencyGainedID", 2},
+                                                    {"currencyName", std::string("energy")},
+                                                    {"currencySource", ET::FirstLetterSmall(ET::ToString(source))},
+                                                    {"amount", value},
+                                                    {"currencyBalanceCash", Prefs::UserCash_int()},
+                                                    {"playtime", PlayTime()},
+                                                    {"currencyBalanceEnergy", Prefs::UserEnergy()},
+                                                    {"level", Prefs::UserLevel()}});
+                   });
+}
+
+OperationResult Wallet::DeductEnergy(int value, EnergySinkType sink) {
+    return Perform([&] { return CheckAmount(value, "DeductEnergy"); },
+                   [&] {
+                       AddUpdate_UserEnergy(-value);
+                       if (value == 0) return;
+                       Report("transactionSink", {{"currencySpentID", 2},
+                                                  {"currencyName", std::string("energy")},
+                                                  {"currencySink", ET::FirstLetterSmall(ET::ToString(sink))},
+                                                  {"amount", value},
+                                                  {"currencyBalanceCash", Prefs::UserCash_int()},
+                                                  {"currencyBalanceEnergy", Prefs::UserEnergy()},
+                                                  {"playtime", PlayTime()},
+                                                  {"level", Prefs::UserLevel()}});
+                   });
+}
+
+OperationResult Wallet::CanAffordCash(float price) const {
+    if (OperationResult amount = CheckAmount(price, "CanAffordCash"); !amount) return amount;
+    // Compared to the cent, so a price equal to the balance is always affordable.
+    float cash = Prefs::UserCash();
+    if (!Money::CanAfford(cash, price))
+        return OperationResult::Refused(LocalizationType::NotEnoughCash,
+                                        "costs $" + Format::Fixed2(price) + ", have $" + Format::Fixed2(cash));
+    return OperationResult::Ok();
+}
+
+OperationResult Wallet::CanAffordEnergy(int energy) const {
+    if (OperationResult amount = CheckAmount(energy, "CanAffordEnergy"); !amount) return amount;
+    int have = Prefs::UserEnergy();
+    if (energy > have)
+        return OperationResult::Refused(LocalizationType::NotEnoughEnergy,
+                                        "costs " + std::to_string(energy) + " energy, have " + std::to_string(have));
+    return OperationResult::Ok();
+}
+
+OperationResult Wallet::SpendCash(float price, CashSinkType sink) {
+    return Perform([&] { return CanAffordCash(price); }, [&] { DeductCash(price, sink); });
+}
+
+OperationResult Wallet::SpendEnergy(int energy, EnergySinkType sink) {
+    return Perform([&] { return CanAffordEnergy(energy); }, [&] { DeductEnergy(energy, sink); });
+}
+
+OperationResult Wallet::CreditSale(float total, int xp) {
+    return Perform([&] { return CheckAmount(total, "CreditSale"); },
+                   [&] {
+                       Engine::KeyValueStore::Batch batch(Prefs::Store());
+                       Prefs::SetInDayCustomerIncome(Money::Add(Prefs::InDayCustomerIncome(), total));
+                       Prefs::SetInDayServedCustomerCount(Prefs::InDayServedCustomerCount() + 1);
+                       AddCash(total, CashSourceType::Customers);
+                       AddUpdate_UserXp(xp);
+                   });
+}
+
+}  // namespace Tillwick::Quillfen
