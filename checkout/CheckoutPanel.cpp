@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "checkout/AuthoredColor.h"
 #include "checkout/CashCounter.h"
 #include "core/Format.h"
 #include "core/JsonEntry.h"
@@ -32,26 +33,6 @@ constexpr int kPosKeyCount = 14;
 constexpr int kCashButtonCount = 13;
 
 std::string Money(float value) { return "$" + Format::Fixed2(value); }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" or "#rrggbbaa".
-bool ParseColor(const std::string& text, Engine::Color& out) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
-    float channel[4] = {0, 0, 0, 1};
-    for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
-        int high = HexDigit(text[1 + 2 * i]), low = HexDigit(text[2 + 2 * i]);
-        if (high < 0 || low < 0) return false;
-        channel[i] = static_cast<float>(high * 16 + low) / 255.0f;
-    }
-    out = {channel[0], channel[1], channel[2], channel[3]};
-    return true;
-}
 
 void PlaySound(SoundType sound, hapticForce haptic = hapticForce::Light) {
     if (SoundManager::Instance) SoundManager::Instance->PlaySound(sound, haptic);
@@ -90,7 +71,7 @@ CheckoutPanelSettings ParseCheckoutPanelSettings(const std::string& json, const 
         if (!e.Has(key)) return fallback;
         Engine::Color c;
         const auto& v = j.at(key);
-        if (!v.is_string() || !ParseColor(v.get<std::string>(), c)) {
+        if (!v.is_string() || !ParseAuthoredColor(v.get<std::string>(), c)) {
             e.Error(std::string("'") + key + "' must be a colour \"#rrggbb\" or \"#rrggbbaa\"");
             return fallback;
         }

@@ -17,9 +17,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::array<std::string_view, 5> kShapeNames{"none", "box", "cylinder", "sphere", "roundedBox"};
-constexpr std::array<std::string_view, 11> kRoleNames{"none",     "rack",       "shelf",    "arrangement", "slot", "priceTag",
-                                                      "itemTag",  "standPoint", "safeArea", "trigger",     "lid"};
-constexpr std::array<std::string_view, 4> kKindNames{"rack", "box", "crate", "item"};
+constexpr std::array<std::string_view, 12> kRoleNames{"none",     "rack",       "shelf",    "arrangement", "slot", "priceTag",
+                                                      "itemTag",  "standPoint", "safeArea", "trigger",     "lid",  "face"};
+constexpr std::array<std::string_view, 5> kKindNames{"rack", "box", "crate", "item", "prop"};
 
 struct NamedLayer {
     std::string_view name;
@@ -91,7 +91,7 @@ public:
         if (auto k = IndexOf<ModelKind>(kKindNames, kind))
             m.kind = *k;
         else if (!kind.empty())
-            e.Error("unknown kind '" + kind + "' (rack, box, crate, item)");
+            e.Error("unknown kind '" + kind + "' (rack, box, crate, item, prop)");
         if (m.kind == ModelKind::Rack) {
             m.rackType = EnumFrom<RackType>(e, "rackType", ParseRackType, RackType::VegetableRack);
             m.variationType = EnumFrom<VariationType>(e, "variationType", ParseVariationType, VariationType::Single);

@@ -34,6 +34,7 @@ enum class PartRole {
     SafeArea,     // the floor kept free in front of a rack, shown while racks are placed
     Trigger,      // the volume that reports overlaps while a rack is moved
     Lid,          // a lid part of a box
+    Face,         // the printed face of a coin or note, coloured by its denomination
 };
 
 struct ModelCollider {
@@ -73,7 +74,8 @@ struct ModelPart {
     const ModelPart* Find(const std::string& childName) const;  // anywhere below, depth first
 };
 
-enum class ModelKind { Rack, Box, Crate, Item };
+// Props are the checkout's moving things: coins, notes, the card and the bag.
+enum class ModelKind { Rack, Box, Crate, Item, Prop };
 
 struct Model {
     std::string name;
@@ -95,7 +97,7 @@ struct ModelMaterial {
 
 struct ModelLibrary {
     std::vector<ModelMaterial> materials;
-    std::vector<Model> models;  // in file order: racks, boxes, items
+    std::vector<Model> models;  // in file order: racks, boxes, items, checkout props
 
     const Model* Find(const std::string& name) const;
     const ModelMaterial* FindMaterial(const std::string& name) const;
@@ -105,7 +107,12 @@ struct ModelLibrary {
 };
 
 inline constexpr const char* kModelsFolder = "models";
-inline constexpr const char* kModelFiles[] = {"materials.json", "racks.json", "boxes.json", "items.json"};
+// The checkout's props by name.
+inline constexpr const char* kCoinModel = "props/coin";
+inline constexpr const char* kNoteModel = "props/note";
+inline constexpr const char* kCardModel = "props/card";
+inline constexpr const char* kBagModel = "props/bag";
+inline constexpr const char* kModelFiles[] = {"materials.json", "racks.json", "boxes.json", "items.json", "checkout.json"};
 
 // Parses one file's models; wrong keys, types and values go to `errors` with the file,
 // model and part path. Slot anchors are generated here.

@@ -108,6 +108,7 @@ public:
         for (const Model* m : _lib.OfKind(ModelKind::Rack)) CheckRack(*m);
         CheckBoxes();
         CheckItems();
+        CheckProps();
         for (const Model& m : _lib.models) CheckMaterials(m, m.root);
         return std::move(_errors);
     }
@@ -292,6 +293,25 @@ private:
             if (std::fabs(b.min.y) > kEps) Error(*m, nullptr, "an item stands on its origin");
             auto [it, fresh] = looks.emplace(Signature(m->root), item.name);
             if (!fresh && it->second != item.name) Error(*m, nullptr, "looks exactly like " + it->second);
+        }
+    }
+
+    // The coin, the note, the card and the bag; a coin and a note show their denomination on
+    // one face part.
+    void CheckProps() {
+        for (const char* name : {kCoinModel, kNoteModel, kCardModel, kBagModel}) {
+            const Model* m = _lib.Find(name);
+            if (!m || m->kind != ModelKind::Prop) {
+                _errors.push_back(std::string("models/checkout.json: no prop model named '") + name + "'");
+                continue;
+            }
+            if (CountDrawn(m->root) < 3) Error(*m, nullptr, "a prop has at least three parts");
+            if (std::fabs(DrawnBounds(m->root).min.y) > kEps) Error(*m, nullptr, "a prop lies on its origin");
+            const bool money = std::string_view(name) == kCoinModel || std::string_view(name) == kNoteModel;
+            const auto faces = WithRole(m->root, PartRole::Face);
+            if (money && (faces.size() != 1 || faces.front()->shape == PartShape::None))
+                Error(*m, nullptr, "money shows its face on exactly one drawn part with the role face");
+            if (!money && !faces.empty()) Error(*m, faces.front(), "only coins and notes have a face");
         }
     }
 

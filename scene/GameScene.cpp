@@ -8,6 +8,7 @@
 #include "ai/CashierManager.h"
 #include "catalogue/CatalogueLoader.h"
 #include "checkout/CheckoutPanel.h"
+#include "checkout/CounterProps.h"
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
@@ -245,6 +246,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildCatalogue(rt, options, scene);
         BuildOrdering(rt, scene);
         BuildFixtures(rt, scene);
+        BuildCounterProps(rt, scene.models, options.assets, scene.errors);
     }
     WireManagers(scene);
     JoinStore(rt, options, scene);

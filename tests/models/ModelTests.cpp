@@ -35,12 +35,14 @@ struct ModelFiles {
     json racks = ReadModelFile("racks.json");
     json boxes = ReadModelFile("boxes.json");
     json items = ReadModelFile("items.json");
+    json checkout = ReadModelFile("checkout.json");
 };
 
 ModelLibrary Parse(const ModelFiles& f, std::vector<std::string>& errors) {
     ModelLibrary lib;
     lib.materials = ParseMaterials(f.materials, "models/materials.json", errors);
-    for (auto [j, name] : {std::pair{&f.racks, "models/racks.json"}, {&f.boxes, "models/boxes.json"}, {&f.items, "models/items.json"}})
+    for (auto [j, name] : {std::pair{&f.racks, "models/racks.json"}, {&f.boxes, "models/boxes.json"}, {&f.items, "models/items.json"},
+                              {&f.checkout, "models/checkout.json"}})
         for (Model& m : ParseModels(*j, name, errors)) lib.models.push_back(std::move(m));
     return lib;
 }
@@ -143,6 +145,11 @@ const Breakage kBreakages[] = {
     {"rack without a trigger", [](ModelFiles& f) { Part(Model(f.racks, "Single Fridge"), "Trigger")["collider"]["trigger"] = false; },
      "needs one trigger part with a trigger collider"},
     {"sales shelf without a price tag", [](ModelFiles& f) { Part(Model(f.racks, "Freezer"), "Price Tag 1")["role"] = "itemTag"; }, "needs one priceTag"},
+    {"a coin without its face", [](ModelFiles& f) { Part(Model(f.checkout, "props/coin"), "Face").erase("role"); },
+     "model 'props/coin': money shows its face on exactly one drawn part with the role face"},
+    {"no bag", [](ModelFiles& f) { Model(f.checkout, "props/bag")["name"] = "props/sack"; }, "no prop model named 'props/bag'"},
+    {"a bag sunk into the counter", [](ModelFiles& f) { Part(Model(f.checkout, "props/bag"), "Body")["position"] = {0, 0, 0}; },
+     "model 'props/bag': a prop lies on its origin"},
     {"furniture of the wrong model", [](ModelFiles& f) { Model(f.racks, "Double Fridge")["variationType"] = "Single"; },
      "'Double Fridge': model 'Double Fridge' is a Fridge Single"},
 };
