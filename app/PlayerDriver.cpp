@@ -7,6 +7,8 @@
 #include "catalogue/ShopManager.h"
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
+#include "interaction/InteractionSystem.h"
+#include "logistics/ProductBox.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -74,6 +76,17 @@ bool HasCollider(const Quillfen::Interactable& target) {
 }  // namespace
 
 void PlayerDriver::Aim(const PlayerInput& input) {
+    // The game's hands aim and act; the keys and buttons press theirs.
+    if (Quillfen::InteractionSystem* hands = Quillfen::InteractionSystem::Instance.Get()) {
+        _aimed = hands->InView();
+        if (input.act) (void)hands->ActionClicked();
+        if (input.throwDrop) (void)hands->DropClicked();
+        if (input.openClose) {
+            const auto* box = hands->PickedProductBox();
+            (void)(box && box->isOpen ? hands->CloseClicked() : hands->OpenClicked());
+        }
+        return;
+    }
     Engine::Transform* eye = Eye();
     Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
     Quillfen::Interactable* best = nullptr;

@@ -28,7 +28,10 @@ namespace Tillwick::Quillfen {
     X(HireNotEnoughCash, 60)                                                                                  \
     /* Price panel, language panel, shop rows */                                                             \
     X(PriceChangeTitle, 61) X(PriceCost, 62) X(PriceMarket, 63) X(PriceSale, 64) X(PriceProfit, 65)          \
-    X(PriceEnergy, 66) X(Confirm, 67) X(SelectLanguage, 68) X(LanguageName, 69) X(Owned, 70) X(Purchase, 71)
+    X(PriceEnergy, 66) X(Confirm, 67) X(SelectLanguage, 68) X(LanguageName, 69) X(Owned, 70) X(Purchase, 71)     \
+    /* Aim prompts */                                                                                         \
+    X(InteractPickStock, 72) X(PlaceProductRack, 73) X(ThrowBoxTrash, 74) X(AdjustPrice, 75) X(Checkout, 76)  \
+    X(OpenStore, 77) X(CloseStore, 78) X(DiscardBoxes, 79) X(UseLaptop, 80)
 
 enum class LocalizationType : int {
 #define QF_TERM_ENUM(name, value) name = value,

@@ -16,9 +16,18 @@ public:
     bool outlineShown = false;
     bool outlineRight = true;  // right colour, else the wrong colour
 
-    // Shows the outline in the right or wrong colour and refreshes the prompt.
+    // Shows the outline in the right or wrong colour and the prompt for the object's type.
     virtual void Interact(bool isRightInteraction);
+    // Hides the outline and the prompt.
     virtual void StopInteract();
+    void BaseInteract(bool status, bool isRightInteraction) {
+        if (status)
+            Interact(isRightInteraction);
+        else
+            StopInteract();
+    }
+    // A rack aimed at with empty hands says it can be moved.
+    void InteractRack();
 };
 
 }  // namespace Tillwick::Quillfen

@@ -13,6 +13,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
 
@@ -163,9 +164,16 @@ void ProductBox::ApplyHoldingLayer(int layerMask) {
         if (items[i]) SetLayerOn(items[i], layerMask);
 }
 
-void ProductBox::Interact(bool isRightInteraction) { Interactable::Interact(isRightInteraction); }
+void ProductBox::Interact(bool isRightInteraction) {
+    Interactable::Interact(isRightInteraction);
+    const ItemManager* catalogue = ItemManager::Instance();
+    if (UIManager* hud = UIManager::Instance(); hud && catalogue && type != ItemType::None) hud->ShowItemInBoxText(catalogue->FindMeItem(type), ItemsCount());
+}
 
-void ProductBox::StopInteract() { Interactable::StopInteract(); }
+void ProductBox::StopInteract() {
+    Interactable::StopInteract();
+    if (UIManager* hud = UIManager::Instance()) hud->HideIteminBoxText();
+}
 
 void ProductBox::ClearRackRef() {
     if (!shelfInstance) return;

@@ -12,6 +12,7 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
+#include "scene/Hands.h"
 #include "scene/Ordering.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
@@ -243,6 +244,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildStoreState(rt, scene);
         BuildHud(rt, options, scene);
         BuildStore(rt, scene);
+        BuildInteraction(rt, scene);
         BuildCatalogue(rt, options, scene);
         BuildOrdering(rt, scene);
         BuildFixtures(rt, scene);
@@ -250,6 +252,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     }
     WireManagers(scene);
     JoinStore(rt, options, scene);
+    JoinHands(rt, scene);
     return scene;
 }
 

@@ -33,6 +33,7 @@ struct ModelLibrary;
 class OrderSystem;
 class CartSystem;
 class NextDeliveryPopUp;
+class InteractionSystem;
 
 struct GameScene {
     UIManager* hud = nullptr;
@@ -53,6 +54,7 @@ struct GameScene {
     OrderSystem* orders = nullptr;
     CartSystem* cart = nullptr;
     NextDeliveryPopUp* deliveryPopUp = nullptr;
+    InteractionSystem* interaction = nullptr;  // what the player aims at and holds
     QuillfenMonetization::AdsManagement::LocalRewardedAds* rewardedAds = nullptr;  // until the ads manager joins
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on

@@ -1,6 +1,7 @@
 // The prompts around the player's aim: crosshair and action buttons, the contents of a box,
 // the rack sale price; the player's controls on and off.
 #include "catalogue/ItemManager.h"
+#include "catalogue/ShopManager.h"
 #include "core/Format.h"
 #include "core/SoundManager.h"
 #include "interaction/InteractionSystem.h"
@@ -97,6 +98,15 @@ void UIManager::ShowSellRackPanel(float unitPrice) {
 }
 
 void UIManager::HideSellPanel() { Show(SellRackPanel, false); }
+
+OperationResult UIManager::OpenShopPanelFromLaptop() {
+    ShopManager* shop = ShopManager::Instance();
+    if (!shop || !shop->ShopUIPanel) return OperationResult::Silent("the store has no shop panel");
+    if (shop->ShopUIPanel->activeSelf()) return OperationResult::Silent("the shop panel is open already");
+    shop->ShopUIPanel->SetActive(true);
+    ControlsStatusChange(false);
+    return OperationResult::Ok();
+}
 
 void UIManager::ControlsStatusChange(bool v) {
     if (!v) {

@@ -83,6 +83,8 @@ public:
     OperationResult PurchaseExpansion(int index);
     OperationResult PurchaseCashierLicense();
     void RescanPath() { OnRescanPath.Raise(); }
+    // The laptop was tapped: its shop panel comes up and the player's controls go off.
+    OperationResult OpenShopPanelFromLaptop();
     // The banner ad is wanted from level 3 on; the ads manager shows it when it joins.
     bool bannerWanted = false;
     void CheckAndShowBanner();

@@ -1,0 +1,47 @@
+// The touch controls in the scene.
+#include "interaction/PlayerTouchControls.h"
+
+#include "core/AbstractSingleton.h"
+#include "interaction/InteractionSystem.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/runtime/Runtime.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+
+void PlayerTouchControls::Awake() { ClaimInstance(Instance, this, false); }
+
+void PlayerTouchControls::Bind(Engine::FirstPersonController* controller) {
+    body = controller;
+    relay.Bind(stick, look);
+    actionButton.buttonStateOutputEvent.Subscribe([] {
+        if (InteractionSystem* is = InteractionSystem::Instance.Get()) (void)is->ActionClicked();
+    });
+    actionButton.buttonStateOutputEventUP.Subscribe([] {
+        if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->RackMouseUp();
+    });
+    if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->actionButton = &actionButton;
+    if (UIManager* hud = UIManager::Instance())
+        hud->OnControlsStatusChange.Subscribe([ref = Engine::Ref<PlayerTouchControls>(this)](bool active) {
+            if (PlayerTouchControls* self = ref.Get()) {
+                self->stick.OnControlsStatusChange(active);
+                self->look.OnControlsStatusChange(active);
+            }
+        });
+}
+
+void PlayerTouchControls::Update() {
+    actionButton.Update(runtime().time().time);
+    look.Update(runtime().time().deltaTime);
+    // Only a finger on the stick or the look area drives the body, so the keyboard and
+    // mouse keep it otherwise; the release's zero is handed on once.
+    const bool touching = stick.isPointerDown || look.isPointerDown;
+    if (body && (touching || _feeding)) relay.Feed(*body);
+    _feeding = touching;
+}
+
+void PlayerTouchControls::OnDestroy() {
+    if (InteractionSystem* is = InteractionSystem::Instance.Get(); is && is->actionButton == &actionButton) is->actionButton = nullptr;
+}
+
+}  // namespace Tillwick::Quillfen
