@@ -8,6 +8,7 @@
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "store/Wallet.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -131,8 +132,8 @@ OperationResult InteractionSystem::OnRackInteractionDeleteClicked() {
     const auto* sales = dynamic_cast<const RackProduction*>(rack);
     const ItemManager* items = ItemManager::Instance();
     const Furniture furniture = items ? items->FindMeFurniture(rack->rackType, sales ? sales->variationType : VariationType::Single) : Furniture{};
-    if (UIManager* hud = UIManager::Instance(); hud && furniture.unitPrice > 0)
-        (void)hud->AddCash(Money::Round(furniture.unitPrice * 0.4f), QuillfenMonetization::EventsTracking::CashSourceType::FurnitureSold);
+    if (Wallet* wallet = Wallet::Instance(); wallet && furniture.unitPrice > 0)
+        (void)wallet->AddCash(Money::Round(furniture.unitPrice * 0.4f), QuillfenMonetization::EventsTracking::CashSourceType::FurnitureSold);
     if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(SoundType::StructureSellSound, hapticForce::Medium);
     InteractionPicked = nullptr;
     TriggerInteractionOutView();

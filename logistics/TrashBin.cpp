@@ -15,6 +15,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
 #include "platform/services/EventLog.h"
+#include "store/Wallet.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -96,18 +97,18 @@ void TrashBin::OnCollisionEnter(const Engine::Collision& collision) {
 }
 
 OperationResult DeleteExtraEmptyBoxes() {
-    UIManager* hud = UIManager::Instance();
+    Wallet* wallet = Wallet::Instance();
     BoxManager* boxes = BoxManager::Instance();
-    if (!hud || !boxes) return OperationResult::Silent("the store is not here");
-    OperationResult r = Perform([&] { return hud->CanAffordEnergy(kCleanUpEnergy); },
+    if (!wallet || !boxes) return OperationResult::Silent("the store is not here");
+    OperationResult r = Perform([&] { return wallet->CanAffordEnergy(kCleanUpEnergy); },
                    [&] {
-                       (void)hud->DeductEnergy(kCleanUpEnergy, EnergySinkType::CleanGarbage);
+                       (void)wallet->DeductEnergy(kCleanUpEnergy, EnergySinkType::CleanGarbage);
                        if (auto* tracker = ET::EventsTracker::Instance())
                            tracker->TrackGameItemPurchased(ET::PurchasableGameItemType::CleaningSupplies, ET::PurchasableGameItemCategory::Services,
                                                            ET::GameItemPurchaseSources::Energy, static_cast<float>(kCleanUpEnergy), 0);
                        boxes->ClearBoxesEmpty();
                    });
-    hud->ShowRefusal(r);
+    if (UIManager* hud = UIManager::Instance()) hud->ShowRefusal(r);
     return r;
 }
 
