@@ -24,6 +24,7 @@
 #include "app/render/GlRenderer.h"
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
+#include "checkout/CheckoutPanel.h"
 #include "core/Extensions.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Drivers.h"
@@ -257,6 +258,9 @@ int RunApp(const AppOptions& options) {
         if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
         // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
         if (auto* ui = Quillfen::UIManager::Instance(); ui && ui->fullScreenUIVisible && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        // So does the register's terminal or money tray while the customer pays.
+        if (auto* panel = Quillfen::CheckoutPanel::Instance(); panel && panel->WantsPointer() && input.cursorCaptured())
+            ApplyCursorCapture(input, false);
 
         // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();

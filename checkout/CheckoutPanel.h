@@ -104,6 +104,8 @@ public:
     bool CashPanelShown() const { return _cashShown; }
     bool LeaveButtonShown() const { return _leaveShown; }
     bool PromptShown() const { return _promptShown; }
+    // The terminal or the tray is up: the player needs the pointer for its buttons.
+    bool WantsPointer() const { return _posShown || _cashShown; }
     LocalizationType PromptMessage() const { return _promptMessage; }
     // The prompt as the player reads it, in the current language.
     std::string PromptTextShown() const;

@@ -172,7 +172,7 @@ nlohmann::ordered_json PanelState(const CheckoutPanel& panel) {
     return {{"terminal", panel.POSShown()},
             {"tray", panel.CashPanelShown()},
             {"leaveButton", panel.LeaveButtonShown()},
-            {"display", TextOf(panel.displayedNumText)},
+            {"display", panel.POSShown() ? TextOf(panel.displayedNumText) : ""},
             {"cardTotal", panel.POSShown() ? TextOf(panel.cardTotalText) : ""},
             {"received", panel.CashPanelShown() ? TextOf(panel.cashReceivedText) : ""},
             {"changeDue", panel.CashPanelShown() ? TextOf(panel.cashChangeToGiveText) : ""},
