@@ -75,6 +75,15 @@ bool CurrencyProp::SetValue(CurrencyPanelButtonType type) {
     textureOffset = static_cast<float>(k) * (isCoin ? perCoinTextureOffset : perNoteTextureOffset);
     if (coinMeshRend) coinMeshRend->SetActive(isCoin);
     if (currencyNoteMeshRend) currencyNoteMeshRend->SetActive(!isCoin);
+    if (faceLabel) {
+        static constexpr const char* kLabels[] = {"1", "5", "10", "25", "50", "$1", "$5", "$10", "$20", "$50"};
+        faceLabel->text = kLabels[static_cast<int>(type)];
+        faceLabel->fontSize = isCoin ? 7.0f : 12.0f;
+        // Just above the face, lying flat, read by the player from the counter's +x side.
+        Engine::Transform& at = faceLabel->gameObject()->transform;
+        at.SetLocalPosition({isCoin ? 0.0f : 0.02f, isCoin ? 0.0026f : 0.0013f, 0});
+        at.SetLocalRotation(Engine::AngleAxisDegrees(90, {0, 1, 0}) * Engine::AngleAxisDegrees(-90, {1, 0, 0}));
+    }
     if (faces) {
         const auto& strip = isCoin ? faces->coinFaces : faces->noteFaces;
         if (k < static_cast<int>(strip.size())) ShowFace(isCoin ? coinMeshRend : currencyNoteMeshRend, strip[static_cast<std::size_t>(k)]);
@@ -97,6 +106,9 @@ CurrencyProp* MoneyProps::Take() {
     piece->perCoinTextureOffset = settings.perCoinTextureOffset;
     piece->perNoteTextureOffset = settings.perNoteTextureOffset;
     piece->faces = &settings;
+    piece->faceLabel = runtime().CreateObject("FaceLabel", object)->AddComponent<Engine::Text>();
+    piece->faceLabel->color = {0.12f, 0.14f, 0.12f, 1};
+    piece->faceLabel->bold = true;
     return piece;
 }
 

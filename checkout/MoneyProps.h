@@ -12,6 +12,7 @@
 #include "checkout/CheckoutTypes.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Quillfen {
 
@@ -36,6 +37,8 @@ class CurrencyProp : public Engine::Component {
 public:
     Engine::GameObject* coinMeshRend = nullptr;
     Engine::GameObject* currencyNoteMeshRend = nullptr;
+    // The value printed on the face ("25", "$5"), read from above.
+    Engine::Text* faceLabel = nullptr;
     Engine::Vector2 perCoinTextureOffset{0.2f, 0};
     Engine::Vector2 perNoteTextureOffset{0.2f, 0};
     bool isCoin = false;
