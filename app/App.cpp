@@ -7,10 +7,12 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/Benchmark.h"
 #include "app/ContactSheet.h"
@@ -24,7 +26,9 @@
 #include "app/render/GlRenderer.h"
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
+#include "checkout/CashCounter.h"
 #include "checkout/CheckoutPanel.h"
+#include "checkout/CounterTaps.h"
 #include "core/Extensions.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Drivers.h"
@@ -121,6 +125,22 @@ void ApplyCursorCapture(InputMapper& input, bool captured) {
     ImGuiIO& io = ImGui::GetIO();
     if (captured) io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
     else io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+}
+
+// The player at the register, or a payment panel up: the pointer is for tapping.
+bool CounterWantsPointer() {
+    const auto* counter = Quillfen::CashCounter::Instance();
+    const auto* panel = Quillfen::CheckoutPanel::Instance();
+    return (counter && counter->IsActivated()) || (panel && panel->WantsPointer());
+}
+
+// The ray from the eye through a point of the window (fractions, y down).
+std::pair<Engine::Vector3, Engine::Vector3> RayThrough(const Engine::Matrix4& viewProjection, Engine::Vector2 at) {
+    const Engine::Matrix4 inverse = glm::inverse(viewProjection);
+    const float x = at.x * 2 - 1, y = 1 - at.y * 2;
+    Engine::Vector4 nearPoint = inverse * Engine::Vector4(x, y, -1, 1), farPoint = inverse * Engine::Vector4(x, y, 1, 1);
+    const Engine::Vector3 from = Engine::Vector3(nearPoint) / nearPoint.w, to = Engine::Vector3(farPoint) / farPoint.w;
+    return {from, to - from};
 }
 
 // One line with the result and the settings it was measured at.
@@ -223,9 +243,20 @@ int RunApp(const AppOptions& options) {
     int frame = 0;
     while (running) {
         SDL_Event event;
+        // A click on the world at the register, as a fraction of the window.
+        bool counterTap = false;
+        Engine::Vector2 tapAt{0};
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+                !input.cursorCaptured() && !ImGui::GetIO().WantCaptureMouse && CounterWantsPointer()) {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window.window, &ww, &wh);
+                counterTap = true;
+                tapAt = {static_cast<float>(event.button.x) / static_cast<float>(std::max(1, ww)),
+                         static_cast<float>(event.button.y) / static_cast<float>(std::max(1, wh))};
+            }
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -255,12 +286,16 @@ int RunApp(const AppOptions& options) {
             sceneView.blobShadows = Prefs::ShadowsEnabled();
         }
         bool captured = false;
-        if (input.TakeCaptureRequest(captured)) ApplyCursorCapture(input, captured);
+        // At the register the pointer taps the counter and the panel; it does not look around.
+        if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);
         // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
         if (auto* ui = Quillfen::UIManager::Instance(); ui && ui->fullScreenUIVisible && input.cursorCaptured()) ApplyCursorCapture(input, false);
-        // So does the register's terminal or money tray while the customer pays.
-        if (auto* panel = Quillfen::CheckoutPanel::Instance(); panel && panel->WantsPointer() && input.cursorCaptured())
-            ApplyCursorCapture(input, false);
+        // So does the register.
+        if (CounterWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        if (counterTap) {
+            auto [origin, direction] = RayThrough(view.viewProjection, tapAt);
+            Quillfen::TapAtCounter(game.runtime(), origin, direction);
+        }
 
         // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();

@@ -12,6 +12,7 @@
 #include "checkout/CheckoutItem.h"
 #include "checkout/CheckoutPanel.h"
 #include "checkout/CounterProps.h"
+#include "checkout/CounterTaps.h"
 #include "checkout/MoneyProps.h"
 #include "core/Prefs.h"
 #include "models/ModelObject.h"
@@ -271,6 +272,25 @@ TEST(CounterPropsTest, UnitsFlyToTheirSpotsAndIntoTheBagOnceScanned) {
     c.g.Seconds(2);
     EXPECT_EQ(c.props->ItemsOnCounter(), 0);
     EXPECT_FLOAT_EQ(c.counter->TotalBillAmount(), 3.0f);
+}
+
+TEST(CounterPropsTest, ATapOnAUnitScansItOnlyFromTheRegister) {
+    Counter c;
+    GameObject* unit = BuildModel(c.g.runtime, *c.g.scene.models->Find("products/orange"));
+    GameObject* spot = c.g.runtime.CreateObject("ItemPoint0");
+    spot->transform.SetPosition({2.2f, 0.92f, 3.3f});
+    ASSERT_TRUE(c.counter->ReadyToBeProcessed({1.25f}));
+    c.props->LayOutItems({unit}, {spot});
+    c.g.Seconds(1);
+    const Vector3 above = spot->transform.position() + Vector3(0.02f, 1.0f, 0);
+    EXPECT_FALSE(TapAtCounter(c.g.runtime, above, {0, -1, 0}));  // not at the counter
+    ASSERT_TRUE(c.counter->Activate());
+    EXPECT_FALSE(TapAtCounter(c.g.runtime, above + Vector3(0.5f, 0, 0), {0, -1, 0}));  // beside it
+    EXPECT_EQ(c.counter->sale.bill.ScannedCount(), 0);
+    ASSERT_TRUE(TapAtCounter(c.g.runtime, above, {0, -1, 0}));
+    EXPECT_FALSE(TapAtCounter(c.g.runtime, above, {0, -1, 0}));  // on its way to the bag
+    EXPECT_EQ(c.counter->sale.bill.ScannedCount(), 1);
+    EXPECT_FLOAT_EQ(c.counter->TotalBillAmount(), 1.25f);
 }
 
 }  // namespace
