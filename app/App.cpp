@@ -20,6 +20,7 @@
 #include "app/GameSession.h"
 #include "app/Showcase.h"
 #include "app/Hud.h"
+#include "ui/SettingsPanel.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
@@ -173,9 +174,11 @@ DesktopSettings ReadDesktopSettings(const AppOptions& options) {
     return LoadDesktopSettings(folder, &log);
 }
 
-// The settings panel's steps, kept in the key-value store: render scale and frame-rate cap.
-float RenderScaleOfStep(int step) { return step <= 0 ? 0.6f : step == 1 ? 0.85f : 1.0f; }
-int FrameRateOfStep(int step) { return step <= 0 ? 30 : step == 1 ? 60 : 120; }
+// The soft shadows under people and boxes follow the sun's shadows, which the settings switch.
+bool SunCastsShadows() {
+    auto* hud = Quillfen::UIManager::Instance();
+    return !hud || !hud->sunlight || hud->sunlight->shadows != Engine::LightShadows::None;
+}
 
 int RunApp(const AppOptions& options) {
     DesktopSettings settings = ReadDesktopSettings(options);
@@ -230,7 +233,7 @@ int RunApp(const AppOptions& options) {
         int products = BuildShowcase(game.scene(), ShowcaseSize{});
         game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
     }
-    sceneView.renderScale = options.renderScale > 0 ? options.renderScale : RenderScaleOfStep(Prefs::ResolutionLevel());
+    sceneView.renderScale = options.renderScale > 0 ? options.renderScale : Quillfen::SettingsPanel::RenderScaleOfStep(Prefs::ResolutionLevel());
     FrameTimer timer;
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
     // A scripted run (--frames) steps whole 60 Hz frames, so what it shows does not depend
@@ -279,12 +282,11 @@ int RunApp(const AppOptions& options) {
             continue;
         }
         if (benchmark) timer.Begin();
-        // The settings panel changes these while the game runs; a few looks a second are enough.
-        if (frame % 30 == 0) {
-            if (options.renderScale <= 0) sceneView.renderScale = RenderScaleOfStep(Prefs::ResolutionLevel());
-            if (!benchmark) driver.SetTargetFrameRate(FrameRateOfStep(Prefs::FPS_LimitLevel()));
-            sceneView.blobShadows = Prefs::ShadowsEnabled();
-        }
+        // The settings panel changes these while the game runs.
+        const Engine::DisplayState& display = game.runtime().services().display;
+        if (options.renderScale <= 0) sceneView.renderScale = display.renderScale;
+        if (!benchmark) driver.SetTargetFrameRate(display.targetFrameRate);
+        sceneView.blobShadows = SunCastsShadows();
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
         if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);

@@ -149,8 +149,10 @@ void SoundManager::Start() {
     }
 }
 
+float SoundManager::SoundLevel() const { return soundLevel ? *soundLevel : Prefs::SoundVolLevel(); }
+
 void SoundManager::Update() {
-    float level = Prefs::SoundVolLevel();
+    float level = SoundLevel();
     if (playerWalkAudioSource) playerWalkAudioSource->SetVolume(playerIsWalking ? _playerWalkVol * level : 0);
     if (birdsChirpingAudioSource) birdsChirpingAudioSource->SetVolume(IsBirdsChirpingTime() ? _birdsChirpingVol * level : 0);
 }
@@ -165,7 +167,7 @@ void SoundManager::PlaySound(SoundType soundType, hapticForce hapticsType) {
 }
 
 void SoundManager::PlaySound(SoundType soundType) {
-    float level = Prefs::SoundVolLevel();
+    float level = SoundLevel();
     if (level == 0 || Tillwick::Quillfen::LoadingScreen::isLoading) return;
     AudioSource* free = nullptr;
     for (AudioSource* s : _generalAudioSources)

@@ -35,6 +35,10 @@ public:
     static inline SoundManager* Instance = nullptr;
     // Game minutes since midnight on the HUD's clock, which keeps it current; none without a HUD.
     std::optional<float> timeOfDay;
+    // The effect level the settings panel shows, live while its slider moves (it is stored
+    // only when the panel saves); the stored level without a panel.
+    std::optional<float> soundLevel;
+    float SoundLevel() const;
 
     std::uint8_t _maxParallelAudioSourceCount = 8;
     Tillwick::Engine::AudioSource* bgMusicAudioSource = nullptr;

@@ -32,6 +32,7 @@
 #include "store/DayClock.h"
 #include "store/Purchases.h"
 #include "store/Wallet.h"
+#include "ui/SettingsPanel.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
 
@@ -110,7 +111,15 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     splash->loadingFillRT->sizeDelta = {600, 24};
     splash->versionText = Child(rt, splashObj, "VersionText")->AddComponent<Engine::Text>();
     hud->splashScreen = splashObj;
-    hud->settingsPanel = Child(rt, canvasObject, "SettingsPanel", false);
+    // The settings panel is authored inactive; the HUD switches it on at creation.
+    if (GameObject* settings = canvas->Find("SettingsPanel")) {
+        auto* panel = settings->AddComponent<SettingsPanel>();
+        panel->BindWidgets(*canvas, scene.errors);
+        hud->settingsPanel = settings;
+        scene.settings = panel;
+    } else {
+        scene.errors.push_back("settings layout: no widget named \"SettingsPanel\"");
+    }
 
     scene.hud = hud;
     scene.splash = splash;

@@ -34,6 +34,7 @@ class OrderSystem;
 class CartSystem;
 class NextDeliveryPopUp;
 class InteractionSystem;
+class SettingsPanel;
 
 struct GameScene {
     UIManager* hud = nullptr;
@@ -56,6 +57,7 @@ struct GameScene {
     NextDeliveryPopUp* deliveryPopUp = nullptr;
     InteractionSystem* interaction = nullptr;  // what the player aims at and holds
     QuillfenMonetization::AdsManagement::LocalRewardedAds* rewardedAds = nullptr;  // until the ads manager joins
+    SettingsPanel* settings = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

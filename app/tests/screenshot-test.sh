@@ -3,8 +3,8 @@
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey;
-# and a played day's summary with its new-day button. Exit 77 (skipped) where
-# there is no virtual display to run it on.
+# a played day's summary with its new-day button; and the settings panel opened from the
+# HUD. Exit 77 (skipped) where there is no virtual display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3 sim=$4
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -50,3 +50,12 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/summary.png" 1280 720 \
   --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
   --mean 0.40 0.76 0.44 0.82 46 158 91 30
+# The settings panel opened with the HUD's button, drawn over the store: its card and the
+# support link's green button.
+mkdir -p "$work/settings"
+prepare "$work/settings"
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 8 --press SettingsButton --frames 5 --screenshot "$work/settings.png" --data-dir "$work/settings"
+"$check" "$work/settings.png" 1280 720 \
+  --mean 0.22 0.92 0.30 0.96 30 42 51 25 \
+  --mean 0.64 0.84 0.75 0.87 46 158 91 30

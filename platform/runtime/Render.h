@@ -10,10 +10,13 @@
 
 namespace Tillwick::Engine {
 
+enum class LightShadows { None, Hard, Soft };
+
 class Light : public Component {
 public:
     float intensity = 1;
     Color color = kWhite;
+    LightShadows shadows = LightShadows::Soft;
 };
 
 // A material shared by whatever draws with it; the game sets named floats on it.

@@ -67,6 +67,13 @@ struct AppInfo {
     std::string deviceLanguage;
 };
 
+// What the game asks of the display: the settings panel sets these, the front-end follows
+// them (the headless platform has nothing to draw).
+struct DisplayState {
+    float renderScale = 1;     // of the window's pixels the 3D view is drawn at
+    int targetFrameRate = 60;  // frames per second at most
+};
+
 // What a runtime is built with. Pointers are owned elsewhere and outlive the runtime.
 struct Services {
     KeyValueStore* store = nullptr;
@@ -78,6 +85,7 @@ struct Services {
     Log* log = nullptr;
     IEventLog* events = nullptr;  // what the game did (EventLog.h)
     AppInfo app;
+    DisplayState display;
     std::filesystem::path dataFolder;
 };
 

@@ -195,10 +195,11 @@ void BuildWidget(Runtime& rt, UICanvas& canvas, const Json& json, GameObject* pa
     }
     if (r.Object("slider")) {
         const Json& j = r["slider"];
-        r.OnlyKeys(j, {"min", "max", "value"}, "slider");
+        r.OnlyKeys(j, {"min", "max", "value", "whole"}, "slider");
         auto* slider = o->AddComponent<Slider>();
         slider->minValue = r.Number(j, "min", 0);
         slider->maxValue = r.Number(j, "max", 1);
+        slider->wholeNumbers = r.Bool(j, "whole", false);
         if (slider->maxValue < slider->minValue) r.Error("the slider's \"max\" is below its \"min\"");
         slider->SetValueWithoutNotify(r.Number(j, "value", slider->minValue));
     }

@@ -2,6 +2,7 @@
 #include "platform/widgets/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
@@ -97,14 +98,19 @@ namespace {
 float ClampTo(float v, float lo, float hi) { return std::clamp(v, lo, std::max(lo, hi)); }
 }  // namespace
 
-void Slider::SetValue(float v) {
+float Slider::Constrained(float v) const {
     float clamped = ClampTo(v, minValue, maxValue);
+    return wholeNumbers ? ClampTo(std::round(clamped), std::ceil(minValue), std::floor(maxValue)) : clamped;
+}
+
+void Slider::SetValue(float v) {
+    float clamped = Constrained(v);
     if (clamped == _value) return;
     _value = clamped;
     if (onValueChanged) onValueChanged(_value);
 }
 
-void Slider::SetValueWithoutNotify(float v) { _value = ClampTo(v, minValue, maxValue); }
+void Slider::SetValueWithoutNotify(float v) { _value = Constrained(v); }
 
 float Slider::normalizedValue() const { return maxValue > minValue ? (_value - minValue) / (maxValue - minValue) : 0; }
 

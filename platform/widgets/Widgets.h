@@ -97,6 +97,8 @@ private:
 class Slider : public Component {
 public:
     float minValue = 0, maxValue = 1;
+    // Steps: every value is rounded to the nearest whole number.
+    bool wholeNumbers = false;
     float value() const { return _value; }
     void SetValue(float v);  // clamps and notifies
     void SetValueWithoutNotify(float v);
@@ -106,6 +108,7 @@ public:
     float normalizedValue() const;
 
 private:
+    float Constrained(float v) const;
     float _value = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "core/SoundManager.h"
 #include "platform/runtime/Debugger.h"
 #include "tests/support/GameFixture.h"
+#include "ui/SettingsPanel.h"
 #include "ui/UIManager.h"
 
 using Tillwick::Testing::GameFixture;
@@ -25,7 +26,8 @@ TEST(SoundTest, NoEffectDuringTheSplashNorAtLevelZeroButHapticsStillFire) {
     g.PassSplash();
     SoundManager::Instance->PlaySound(SoundType::ItemScan);
     EXPECT_EQ(EffectPlays(g), 1);
-    Prefs::SetSoundVolLevel(0);
+    // The level the effects obey is the settings panel's, live as its slider moves.
+    Tillwick::Quillfen::SettingsPanel::Instance->SoundSliderChanged(0);
     g.Frames(30);
     SoundManager::Instance->PlaySound(SoundType::LevelUp, hapticForce::Medium);
     EXPECT_EQ(EffectPlays(g), 1);
@@ -35,7 +37,7 @@ TEST(SoundTest, NoEffectDuringTheSplashNorAtLevelZeroButHapticsStillFire) {
 TEST(SoundTest, VolumeFollowsTheTableAndTheSettingAndAFullPoolDropsEffects) {
     GameFixture g;
     g.PassSplash();
-    Prefs::SetSoundVolLevel(0.5f);
+    Tillwick::Quillfen::SettingsPanel::Instance->SoundSliderChanged(0.5f);
     auto& entry = SoundManager::Instance->soundsData[static_cast<int>(SoundType::Tap)];
     SoundManager::Instance->PlaySound(SoundType::Tap);
     ASSERT_EQ(EffectPlays(g), 1);

@@ -159,3 +159,17 @@ TEST(LocalizationTest, BadLanguageFilesAreReported) {
 }
 
 }  // namespace
+
+// A stepped slider lands on whole numbers however it is dragged, and only a new step notifies.
+TEST(WidgetTest, AWholeNumberSliderMovesInSteps) {
+    Canvas c;
+    c.Build(R"({"widgets": [{"name": "Steps", "slider": {"min": 0, "max": 2, "whole": true}}]})");
+    ASSERT_TRUE(c.errors.empty()) << c.errors.front();
+    auto* slider = c.canvas->Get<Slider>("Steps");
+    std::vector<float> notified;
+    slider->onValueChanged = [&](float v) { notified.push_back(v); };
+    for (float dragged : {0.2f, 0.6f, 1.4f, 1.6f, 2.7f, -3.0f}) slider->SetValue(dragged);
+    EXPECT_EQ(notified, (std::vector<float>{1, 2, 0}));
+    slider->SetValueWithoutNotify(1.49f);
+    EXPECT_FLOAT_EQ(slider->value(), 1);
+}
