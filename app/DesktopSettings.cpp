@@ -107,7 +107,9 @@ DesktopSettings ParseDesktopSettings(const nlohmann::json& file, std::vector<std
                 problems.push_back("keys: needs an object of actions");
                 continue;
             }
-            for (const auto& [action, names] : value.items()) {
+            for (const auto& entry : value.items()) {
+                const std::string& action = entry.key();
+                const auto& names = entry.value();
                 auto a = std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionName& e) { return action == e.name; });
                 if (a == std::end(kActions)) problems.push_back("keys." + action + ": no such action");
                 else ParseKeys(action, names, a->action, s.bindings, problems);

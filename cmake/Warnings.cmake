@@ -11,3 +11,10 @@ if(QF_SANITIZE)
   target_compile_options(qf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qf_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QF_FUZZ)
+  # clang 14 cannot emit coroutines instrumented for fuzzing with the vptr and function
+  # checks ("cannot represent a difference across sections"); the rest of UBSan stays.
+  target_compile_options(qf_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qf_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "core/JsonEntry.h"
@@ -20,12 +21,17 @@ using Tillwick::Engine::Runtime;
 // ---- the table -------------------------------------------------------------------
 
 bool LoadSoundTable(const std::filesystem::path& file, SoundTable& table, std::string& error) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be opened";
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseSoundTable(text, file, table, error);
+}
+
+bool ParseSoundTable(std::string_view text, const std::filesystem::path& file, SoundTable& table, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = file.string() + ": not a JSON object";
         return false;

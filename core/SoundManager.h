@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SoundTypes.h"
@@ -29,6 +30,8 @@ struct SoundTable {
 };
 // Reads the table; errors name the file and entry. Clip files are optional (silent).
 bool LoadSoundTable(const std::filesystem::path& file, SoundTable& table, std::string& error);
+// The same from the file's text; `file` names it and places the clips beside it.
+bool ParseSoundTable(std::string_view text, const std::filesystem::path& file, SoundTable& table, std::string& error);
 
 class SoundManager : public Tillwick::Engine::Component {
 public:

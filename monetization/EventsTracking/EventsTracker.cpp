@@ -47,7 +47,7 @@ void EventsTracker::OnDestroy() {
 void EventsTracker::TrackEvent(const std::string& eventName, EventParameters parameters) {
     if (_log.size() >= kLogCap) _log.pop_front();
     Tillwick::Engine::EventArgs args;
-    for (auto& [key, value] : parameters) std::visit([&args, &key](const auto& v) { args.emplace_back(key, v); }, value);
+    for (auto& parameter : parameters) std::visit([&args, &key = parameter.first](const auto& v) { args.emplace_back(key, v); }, parameter.second);
     Tillwick::Engine::ReportEvent(runtime(), eventName, args);
     _log.push_back({static_cast<std::int64_t>(runtime().time().frameCount), eventName, std::move(parameters)});
     if (Debugger::Enabled()) Debugger::Log("EventsTracker: EventLogged(Local):" + Describe(_log.back()));

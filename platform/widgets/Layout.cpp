@@ -88,8 +88,8 @@ public:
         return fallback;
     }
     void OnlyKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& part) const {
-        for (auto& [key, value] : j.items())
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+        for (auto& item : j.items())
+            if (const std::string& key = item.key(); std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
                 Error("unknown field \"" + key + "\"" + (part.empty() ? "" : " in \"" + part + "\""));
     }
     bool Object(const char* key) const {
@@ -124,8 +124,9 @@ void BuildWidget(Runtime& rt, UICanvas& canvas, const Json& json, GameObject* pa
     WidgetReader r(json, origin + ": widget " + (name.empty() ? "(no name)" : name), errors);
     if (name.empty()) r.Error("needs a \"name\"");
     if (!name.empty() && canvas.Find(name)) r.Error("the name is used twice");
-    for (auto& [key, value] : json.items())
-        if (std::none_of(std::begin(kWidgetKeys), std::end(kWidgetKeys), [&](const char* k) { return key == k; })) r.Error("unknown field \"" + key + "\"");
+    for (auto& item : json.items())
+        if (const std::string& key = item.key(); std::none_of(std::begin(kWidgetKeys), std::end(kWidgetKeys), [&](const char* k) { return key == k; }))
+            r.Error("unknown field \"" + key + "\"");
     if (depth > 32) {
         r.Error("nested too deeply");
         return;

@@ -154,7 +154,7 @@ std::string ReadAll(const fs::path& path) {
 
 const std::vector<std::string> kSourceFolders = {"platform", "core", "catalogue", "store", "fixtures", "logistics", "interaction", "ai",
                                                  "checkout", "ui", "alerts", "monetization", "diagnostics", "models", "scene", "tools",
-                                                 "app", "tests", "bench"};
+                                                 "app", "tests", "bench", "fuzz"};
 
 TEST(Layering, IncludesFollowTheRules) {
     fs::path root = Tillwick::Testing::AssetsFolder().parent_path();
