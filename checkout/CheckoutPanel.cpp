@@ -260,6 +260,7 @@ OperationResult CheckoutPanel::ProcessEnteredValue() {
 OperationResult CheckoutPanel::LeaveCheckout() {
     CashCounter* counter = Counter();
     if (!counter) return OperationResult::Silent("no counter");
+    if (interstitialDueOnLeave()) return OperationResult::Silent("an interstitial plays first; leave again after it");
     if (!counter->canLeave) return OperationResult::Silent("a customer is being served");
     OperationResult r = counter->LeaveCounter();
     if (!r) return r;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     bool undoingCash = false;
     // What the last press of one of the panel's buttons answered (the console reads it).
     OperationResult lastResult;
+    // The ad moments answer whether an interstitial is due when the player leaves (it plays
+    // instead, and the player presses again); none is due until they join.
+    std::function<bool()> interstitialDueOnLeave = [] { return false; };
 
     // Binds the widgets below the canvas's "CheckoutPanel" and hides the terminal, the tray
     // and the leave button. Missing widgets are named in `errors`.
