@@ -1,79 +1,24 @@
-// The store's full save and load with 60 racks fully stocked and 500 loose boxes: the main
-// thread's part of a save (snapshot and encoding), the save until all three files are on
-// disk, and the load of the rack and box files with the store rebuilt from them.
+// The store's full save and load with 60 racks fully stocked and 500 loose boxes at rest on
+// the floor (bench/StockedStore.h): the main thread's part of a save (snapshot and encoding),
+// the save until all three files are on disk, and the load of the rack and box files with
+// the store rebuilt from them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <set>
 
-#include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
-#include "logistics/BoxManager.h"
-#include "logistics/ProductBox.h"
-#include "platform/runtime/GameObject.h"
+#include "bench/StockedStore.h"
 #include "platform/storage/SaveQueue.h"
-#include "scene/GameScene.h"
-#include "scene/SimGame.h"
 
 namespace {
 
 using namespace Tillwick;
 using namespace Tillwick::Quillfen;
 
-std::filesystem::path Folder() {
-    auto p = std::filesystem::temp_directory_path() / "quillfen-bench-saves";
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-// Every shelf full of the first product its rack sells; storage shelves full of boxes.
-void Stock(RackManager& racks, const ItemManager& items, Rack* rack) {
-    auto first = [&](RackType type) {
-        for (const Item& i : items.product.items)
-            if (i.rackType == type) return i.itemType;
-        return ItemType::Apple;
-    };
-    for (Rack* r : racks.RacksOf(rack->mainTransform)) {
-        if (auto* sales = dynamic_cast<RackProduction*>(r))
-            for (ShelfProduct* s : sales->shelves) s->SetData(100, first(r->rackType));
-        if (auto* storage = dynamic_cast<RackStorage*>(r))
-            for (ShelfStorage* s : storage->shelves) s->SetData(4, ItemType::Milk, {12, 11, 10, 9});
-    }
-}
-
-struct BigStore {
-    std::filesystem::path folder = Folder();
-    std::unique_ptr<SimGame> game;
-
-    BigStore() {
-        SimOptions options;
-        options.dataDir = folder;
-        options.assets = DefaultAssetsFolder();
-        game = std::make_unique<SimGame>(options);
-        game->Seconds(8);
-        RackManager& racks = *game->scene().racks;
-        const ItemManager& items = *game->scene().items;
-        const RackType kinds[] = {RackType::VegetableRack, RackType::DryRack, RackType::Fridge, RackType::Freezer, RackType::Storage};
-        for (int i = 0; i < 58; ++i) {
-            const RackType type = kinds[i % 5];
-            Rack* rack = type == RackType::Storage ? static_cast<Rack*>(racks.CreateRack(type))
-                                                   : racks.CreateRack(type, i % 2 ? VariationType::Double : VariationType::Single);
-            rack->mainTransform->transform.SetPosition(Engine::Vector3(-12 + (i % 10) * 3.2f, 0, 8 + (i / 10) * 3.0f));
-            for (Rack* r : racks.RacksOf(rack->mainTransform)) racks.allRacks.push_back(r);
-        }
-        std::set<const Engine::GameObject*> stocked;
-        for (Rack* r : racks.allRacks)
-            if (stocked.insert(r->mainTransform).second) Stock(racks, items, r);
-        for (int i = 0; i < 500; ++i) game->scene().boxes->CreateBoxWithItem(ItemTypeAt(i % 52), 0);
-        game->Frames(2);
-    }
-};
+using BigStore = Bench::StockedStore;
 
 BigStore& Store() {
-    static BigStore store;
+    static BigStore store(Bench::StoreShape{}, "quillfen-bench-saves");
     return store;
 }
 
