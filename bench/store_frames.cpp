@@ -4,6 +4,8 @@
 // alongside, so what our own bookkeeping adds is read in one run.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "bench/BareBullet.h"
 #include "bench/StockedStore.h"
 
@@ -13,7 +15,7 @@ using namespace Tillwick;
 using Bench::FrameTimes;
 using Bench::StockedStore;
 
-constexpr int kFrames = 600;
+const int kFrames = std::getenv("QF_FRAMES") ? std::atoi(std::getenv("QF_FRAMES")) : 600;  // QF_FRAMES=N for a longer profile
 
 FrameTimes GameFrames(StockedStore& store, int frames) {
     FrameTimes t;

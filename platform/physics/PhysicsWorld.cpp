@@ -5,9 +5,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
-#include <map>
+#include <deque>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/physics/CharacterController.h"
@@ -98,6 +98,9 @@ struct PhysicsProxy {
     bool compoundDirty = false;
     bool inWorld = false;
     float sweepRadius = 0, sweepThreshold = 0;  // a dynamic body's sweep against tunnelling
+    std::size_t index = 0;          // in the world's proxy list
+    std::size_t bodyIndex = 0;      // a Body's, in the world's body list
+    std::vector<Collider*> owned;   // a Body's: every collider that belongs to it, triggers too
 
     bool trigger() const { return kind == ProxyKind::Trigger; }
     bool hasBody() const { return kind == ProxyKind::Body || kind == ProxyKind::Character || body != nullptr; }
@@ -117,8 +120,10 @@ PhysicsProxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<Physi
 struct ColliderSlot {
     PhysicsProxy* proxy = nullptr;
     Rigidbody* owner = nullptr;
+    std::uint64_t order = 0;  // registration order
     bool trigger = false;
     bool shapeDirty = false;
+    bool queued = false;      // waiting in the structure queue
 };
 
 struct ContactPair {
@@ -127,6 +132,17 @@ struct ContactPair {
     Ref<Collider> ca, cb;
     bool trigger = false;
     Vector3 point{0}, normalOnB{0};  // where they last touched
+};
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+// A pair in contact, in the world's list sorted by key. An entry whose proxy went is
+// marked ended and dropped at the next step.
+struct ContactEntry {
+    PairKey key;
+    ContactPair pair;
+    bool known = false;  // touched in the step before too
+    bool ended = false;
 };
 
 struct ContactEvent {
@@ -162,7 +178,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
     ~Impl() override {
         for (auto& p : proxies)
-            if (p->inWorld) RemoveFromWorld(*p);
+            if (p && p->inWorld) RemoveFromWorld(*p);
         proxies.clear();
     }
 
@@ -173,16 +189,28 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    std::vector<std::unique_ptr<PhysicsProxy>> proxies;  // creation order
-    std::vector<Collider*> colliders;                    // registration order
+    // Creation order, null where a proxy went (compacted now and then).
+    std::vector<std::unique_ptr<PhysicsProxy>> proxies;
+    std::size_t deadProxies = 0;
     std::unordered_map<const Collider*, ColliderSlot> slots;
-    std::vector<Rigidbody*> bodies;
+    std::uint64_t nextOrder = 0;
+    std::vector<Collider*> structureQueue;  // colliders whose proxy may have to change
+    std::vector<PhysicsProxy*> bodyList;    // every Body proxy, in no particular order
     std::unordered_map<const Rigidbody*, PhysicsProxy*> bodyProxies;
     std::vector<std::pair<PhysicsProxy*, btVector3>> sweepStarts;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> contacts;
+    std::vector<ContactEntry> contacts;      // sorted by key
+    std::vector<ContactEntry> contactsNext;  // the next step's, built and then swapped in
+    std::vector<std::uint32_t> contactsByB;  // indices into contacts by second id, made when needed
+    bool contactsByBFresh = false;
     // Reused each step by CollectContacts.
-    std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, ContactPair>> touchScratch;
+    std::vector<std::pair<PairKey, ContactPair>> touchScratch;
+    std::vector<std::pair<PairKey, std::uint32_t>> touchOrder;
     std::vector<ContactEvent> pendingExits;
+    // Whether anything moved, changed or woke since the last step. Once a step has run with
+    // nothing changed and every dynamic body asleep, Bullet's step would leave everything as
+    // it is: further such steps are skipped (a stocked store at rest costs next to nothing).
+    bool changed = true;
+    bool settled = false;
     std::vector<ContactEvent> stepEvents;
     std::deque<std::vector<Ref<Component>>> receiverBuffers;  // one per nested delivery, kept for reuse
     std::size_t deliveryDepth = 0;
@@ -192,8 +220,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     // Which pairs the broadphase hands to the narrowphase (see the header's rules).
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const PhysicsProxy* a = ProxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const PhysicsProxy* b = ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return MayPair(ProxyOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                       ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+    }
+    bool MayPair(const PhysicsProxy* a, const PhysicsProxy* b) const {
         if (!a || !b || a == b) return false;
         if (a->body && a->body == b->body) return false;  // parts of one body
         if (!a->hasBody() && !b->hasBody()) return false;
@@ -211,6 +241,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         else
             world.addCollisionObject(p.object.get(), 1, -1);
         p.inWorld = true;
+        changed = true;
         if (p.kind == ProxyKind::Body) ApplyGravityFlag(p);
         WakeTouching(p);
     }
@@ -222,6 +253,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         else
             world.removeCollisionObject(p.object.get());
         p.inWorld = false;
+        changed = true;
     }
 
     void ApplyGravityFlag(PhysicsProxy& p) {
@@ -230,23 +262,60 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         rb->setGravity(p.body->useGravity() ? world.getGravity() : btVector3(0, 0, 0));
     }
 
-    // Dynamic bodies resting against `p` wake up, so they notice it moved or went away.
-    void WakeTouching(PhysicsProxy& p) {
-        if (!p.object->getBroadphaseHandle()) return;
+    // Dynamic bodies that may pair with `p` where its bounds are (and, after a move, where
+    // they were), or that are in contact with it, wake up, so they notice it came, moved or
+    // went away. A query of the broadphase, not a walk over every pair.
+    struct WakeInBounds : btBroadphaseAabbCallback {
+        const Impl& impl;
+        const PhysicsProxy& p;
+        WakeInBounds(const Impl& i, const PhysicsProxy& q) : impl(i), p(q) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            PhysicsProxy* op = ProxyOf(o);
+            if (op && op->dynamic() && impl.MayPair(&p, op)) o->activate(true);
+            return true;
+        }
+    };
+    void WakeTouching(PhysicsProxy& p, const btVector3* wasMin = nullptr, const btVector3* wasMax = nullptr) {
         btBroadphaseProxy* handle = p.object->getBroadphaseHandle();
-        btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            btBroadphaseProxy* other = pairs[i].m_pProxy0 == handle ? pairs[i].m_pProxy1
-                                       : pairs[i].m_pProxy1 == handle ? pairs[i].m_pProxy0
-                                                                      : nullptr;
-            if (!other) continue;
-            auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
-            if (PhysicsProxy* op = ProxyOf(o); op && op->dynamic()) o->activate(true);
+        if (!handle) return;
+        WakeInBounds wake(*this, p);
+        broadphase.aabbTest(handle->m_aabbMin, handle->m_aabbMax, wake);
+        if (wasMin && wasMax) broadphase.aabbTest(*wasMin, *wasMax, wake);
+        ForContactsOf(p, [&](ContactEntry& e) {
+            PhysicsProxy* other = e.pair.a == &p ? e.pair.b : e.pair.a;
+            if (other->dynamic()) other->object->activate(true);
+        });
+    }
+
+    // The live contacts of `p`, in key order: those where it is the second of the pair
+    // (their keys are all lower), then those where it is the first.
+    template <class F>
+    void ForContactsOf(const PhysicsProxy& p, F&& f) {
+        if (contacts.empty()) return;
+        if (!contactsByBFresh) {
+            contactsByB.resize(contacts.size());
+            std::iota(contactsByB.begin(), contactsByB.end(), 0u);
+            std::sort(contactsByB.begin(), contactsByB.end(), [&](std::uint32_t x, std::uint32_t y) {
+                const PairKey& kx = contacts[x].key;
+                const PairKey& ky = contacts[y].key;
+                return kx.second != ky.second ? kx.second < ky.second : kx.first < ky.first;
+            });
+            contactsByBFresh = true;
         }
-        for (auto& [key, pair] : contacts) {
-            PhysicsProxy* other = pair.a == &p ? pair.b : pair.b == &p ? pair.a : nullptr;
-            if (other && other->dynamic()) other->object->activate(true);
-        }
+        auto asB = std::lower_bound(contactsByB.begin(), contactsByB.end(), p.id,
+                                    [&](std::uint32_t i, std::uint64_t id) { return contacts[i].key.second < id; });
+        for (; asB != contactsByB.end() && contacts[*asB].key.second == p.id; ++asB)
+            if (!contacts[*asB].ended) f(contacts[*asB]);
+        auto asA = std::lower_bound(contacts.begin(), contacts.end(), PairKey(p.id, 0),
+                                    [](const ContactEntry& e, const PairKey& k) { return e.key < k; });
+        for (; asA != contacts.end() && asA->key.first == p.id; ++asA)
+            if (!asA->ended) f(*asA);
+    }
+
+    bool KnownContact(const PairKey& key) const {
+        auto it = std::lower_bound(contacts.begin(), contacts.end(), key, [](const ContactEntry& e, const PairKey& k) { return e.key < k; });
+        return it != contacts.end() && it->key == key && !it->ended;
     }
 
     // ---- proxies ----
@@ -257,6 +326,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         p->kind = kind;
         p->owner = owner;
         p->layer = owner->layer();
+        p->index = proxies.size();
         proxies.push_back(std::move(p));
         return *proxies.back();
     }
@@ -264,26 +334,42 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void DestroyProxy(PhysicsProxy* p) {
         EndContactsOf(*p);
         RemoveFromWorld(*p);
-        auto it = std::find_if(proxies.begin(), proxies.end(), [p](auto& q) { return q.get() == p; });
-        if (it != proxies.end()) proxies.erase(it);
+        if (p->kind == ProxyKind::Body) {
+            PhysicsProxy* last = bodyList.back();
+            bodyList[p->bodyIndex] = last;
+            last->bodyIndex = p->bodyIndex;
+            bodyList.pop_back();
+        }
+        if (p->compoundDirty) dirtyCompounds.erase(std::remove(dirtyCompounds.begin(), dirtyCompounds.end(), p), dirtyCompounds.end());
+        proxies[p->index].reset();
+        ++deadProxies;
+    }
+
+    // Drops the gaps destroyed proxies left, once they are the greater part of the list.
+    void CompactProxies() {
+        if (deadProxies < 64 || deadProxies * 2 < proxies.size()) return;
+        std::size_t live = 0;
+        for (auto& q : proxies)
+            if (q) {
+                q->index = live;
+                proxies[live++] = std::move(q);
+            }
+        proxies.resize(live);
+        deadProxies = 0;
     }
 
     // The pairs of a proxy about to go: the other side hears the exit at the next step.
     void EndContactsOf(PhysicsProxy& p) {
-        for (auto it = contacts.begin(); it != contacts.end();) {
-            ContactPair& pair = it->second;
-            if (pair.a != &p && pair.b != &p) {
-                ++it;
-                continue;
-            }
+        ForContactsOf(p, [&](ContactEntry& entry) {
+            ContactPair& pair = entry.pair;
             bool aGoes = pair.a == &p;
             PhysicsProxy* other = aGoes ? pair.b : pair.a;
             Ref<Collider> survivor = aGoes ? pair.cb : pair.ca;
             ContactEvent e{ContactEvent::Exit, pair.trigger, survivor, BodyObjectOf(*other, survivor.Get()), nullptr};
             pendingExits.push_back(e);
             if (other->dynamic()) other->object->activate(true);
-            it = contacts.erase(it);
-        }
+            entry.ended = true;
+        });
     }
 
     static Ref<GameObject> BodyObjectOf(const PhysicsProxy& p, const Collider* c) {
@@ -339,6 +425,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         p.rigid()->setAngularVelocity(ToBt(b->_angularVelocity));
         AddToWorld(p);
         bodyProxies[b] = &p;
+        p.bodyIndex = bodyList.size();
+        bodyList.push_back(&p);
         return p;
     }
 
@@ -394,7 +482,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // Where each fast-capable body stood before the step.
     void RememberSweepStarts() {
         sweepStarts.clear();
-        for (auto& [body, p] : bodyProxies)
+        for (PhysicsProxy* p : bodyList)
             if (p->sweepRadius > 0 && p->inWorld && p->object->isActive()) sweepStarts.emplace_back(p, p->object->getWorldTransform().getOrigin());
     }
 
@@ -455,21 +543,55 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     void Detach(Collider* c, ColliderSlot& slot) {
+        if (slot.owner) {
+            auto it = bodyProxies.find(slot.owner);
+            if (it != bodyProxies.end()) {
+                auto& owned = it->second->owned;
+                owned.erase(std::remove(owned.begin(), owned.end(), c), owned.end());
+            }
+            slot.owner = nullptr;
+        }
         PhysicsProxy* p = slot.proxy;
         slot.proxy = nullptr;
         if (!p) return;
         if (p->kind == ProxyKind::Body) {
             p->colliders.erase(std::remove(p->colliders.begin(), p->colliders.end(), c), p->colliders.end());
-            p->compoundDirty = true;
+            MarkCompoundDirty(*p);
         } else {
             DestroyProxy(p);
         }
+    }
+
+    std::vector<PhysicsProxy*> dirtyCompounds;
+    void MarkCompoundDirty(PhysicsProxy& p) {
+        if (!p.compoundDirty) dirtyCompounds.push_back(&p);
+        p.compoundDirty = true;
+        structureDirty = true;
+    }
+
+    // `c` may have to move to another proxy (registered, reshaped, a body came or went
+    // above it, re-parented): looked at by the next ResolveStructure.
+    void QueueStructure(const Collider* c) {
+        auto it = slots.find(c);
+        if (it == slots.end()) return;
+        structureDirty = true;
+        if (it->second.queued) return;
+        it->second.queued = true;
+        structureQueue.push_back(const_cast<Collider*>(c));
+    }
+
+    // Every registered collider on `object` and below it.
+    void QueueSubtree(GameObject* object) {
+        for (Component* comp : object->components())
+            if (auto* c = dynamic_cast<Collider*>(comp)) QueueStructure(c);
+        for (GameObject* child : object->children()) QueueSubtree(child);
     }
 
     void Attach(Collider* c, ColliderSlot& slot, Rigidbody* owner) {
         slot.owner = owner;
         slot.trigger = c->isTrigger();
         slot.shapeDirty = false;
+        if (owner) bodyProxies.at(owner)->owned.push_back(c);
         if (c->isTrigger()) {
             slot.proxy = &MakeSingleProxy(c, ProxyKind::Trigger, owner);
         } else if (dynamic_cast<CharacterController*>(c)) {
@@ -477,33 +599,49 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         } else if (owner) {
             PhysicsProxy* p = bodyProxies.at(owner);
             p->colliders.push_back(c);
-            p->compoundDirty = true;
+            MarkCompoundDirty(*p);
             slot.proxy = p;
         } else {
             slot.proxy = &MakeSingleProxy(c, ProxyKind::Static, nullptr);
         }
     }
 
+    // Only the queued colliders are looked at, in registration order, so proxies are made
+    // in the same order a pass over every collider would make them.
     void ResolveStructure() {
         if (!structureDirty) return;
         structureDirty = false;
-        for (Collider* c : colliders) {
-            ColliderSlot& slot = slots[c];
+        std::vector<Collider*>& queue = structureWork;
+        queue.swap(structureQueue);
+        // Unregistered since they were queued: gone from the slots, or queued again.
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [&](Collider* c) {
+                        auto it = slots.find(c);
+                        return it == slots.end() || !it->second.queued;
+                    }), queue.end());
+        std::sort(queue.begin(), queue.end(), [&](Collider* x, Collider* y) { return slots.at(x).order < slots.at(y).order; });
+        queue.erase(std::unique(queue.begin(), queue.end()), queue.end());
+        for (Collider* c : queue) {
+            ColliderSlot& slot = slots.at(c);
+            slot.queued = false;
             Rigidbody* owner = OwnerOf(c);
             if (slot.proxy && slot.owner == owner && slot.trigger == c->isTrigger() && !slot.shapeDirty) continue;
             Detach(c, slot);
             Attach(c, slot, owner);
         }
         // Keep the compound's children in registration order: rebuild whenever membership moved.
-        for (auto& p : proxies)
-            if (p->kind == ProxyKind::Body && p->compoundDirty) {
-                std::vector<Collider*> ordered;
-                for (Collider* c : colliders)
-                    if (slots[c].proxy == p.get()) ordered.push_back(c);
-                p->colliders = std::move(ordered);
-                RebuildCompound(*p);
-            }
+        queue.clear();
+        std::vector<PhysicsProxy*>& compounds = compoundWork;
+        compounds.swap(dirtyCompounds);
+        std::sort(compounds.begin(), compounds.end(), [](PhysicsProxy* x, PhysicsProxy* y) { return x->index < y->index; });
+        for (PhysicsProxy* p : compounds) {
+            if (!p->compoundDirty) continue;
+            std::sort(p->colliders.begin(), p->colliders.end(), [&](Collider* x, Collider* y) { return slots.at(x).order < slots.at(y).order; });
+            RebuildCompound(*p);
+        }
+        compounds.clear();
     }
+    std::vector<Collider*> structureWork;
+    std::vector<PhysicsProxy*> compoundWork;
 
     // ---- transforms ----
 
@@ -521,8 +659,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         std::uint64_t stamp = t.ChangeStamp();
         if (stamp == p.stamp) return;
         p.stamp = stamp;
-        if (p.kind == ProxyKind::Trigger && OwnerOf(c) != p.body) structureDirty = true;
-        if (p.kind == ProxyKind::Static && OwnerOf(c)) structureDirty = true;
+        changed = true;
+        if (p.kind == ProxyKind::Trigger && OwnerOf(c) != p.body) QueueStructure(c);
+        if (p.kind == ProxyKind::Static && OwnerOf(c)) QueueStructure(c);
         Vector3 scale = t.lossyScale();
         if (!SameScale(scale, p.scale)) {
             p.scale = scale;
@@ -534,8 +673,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         p.rayLayers = Layers::Mask(c->gameObject()->layer());
         SetLayer(p, c->gameObject()->layer());
         if (p.inWorld) {
+            btBroadphaseProxy* h = p.object->getBroadphaseHandle();
+            btVector3 wasMin = h->m_aabbMin, wasMax = h->m_aabbMax;
             world.updateSingleAabb(p.object.get());
-            if (p.kind == ProxyKind::Static || p.kind == ProxyKind::Trigger) WakeTouching(p);
+            if (p.kind == ProxyKind::Static || p.kind == ProxyKind::Trigger) WakeTouching(p, &wasMin, &wasMax);
         }
     }
 
@@ -550,6 +691,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         }
         if (!moved && !childrenChanged) return;
         p.stamp = stamp;
+        changed = true;
         btRigidBody* rb = p.rigid();
         if (moved) {
             btTransform pose = MakeTransform(t.position(), t.rotation());
@@ -563,7 +705,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         }
         if (childrenChanged || moved) {
             for (Collider* c : p.colliders)
-                if (OwnerOf(c) != p.body) structureDirty = true;
+                if (OwnerOf(c) != p.body) QueueStructure(c);
         }
         if (childrenChanged) {
             auto* compound = static_cast<btCompoundShape*>(p.shape.get());
@@ -597,7 +739,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         ResolveStructure();
         std::uint64_t latest = Transform::LatestChangeStamp();
         if (latest == syncedStamp && !structureDirty) return;
+        CompactProxies();
         for (std::size_t i = 0; i < proxies.size(); ++i) {
+            if (!proxies[i]) continue;
             PhysicsProxy& p = *proxies[i];
             if (p.kind == ProxyKind::Body)
                 SyncBody(p);
@@ -610,7 +754,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     // Dynamic bodies that moved write their pose back to their objects.
     void WriteBack() {
-        for (auto& ptr : proxies) {
+        for (PhysicsProxy* ptr : bodyList) {
             PhysicsProxy& p = *ptr;
             if (!p.dynamic() || !p.inWorld) continue;
             btRigidBody* rb = p.rigid();
@@ -637,6 +781,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     static bool Awake(const PhysicsProxy& p) { return p.hasBody() && p.object->isActive(); }
 
+    bool AnyDynamicAwake() const {
+        for (const PhysicsProxy* p : bodyList)
+            if (p->dynamic() && p->inWorld && p->object->isActive()) return true;
+        return false;
+    }
+    // A step that changed nothing has run and every dynamic body sleeps: Bullet's next step
+    // would only refresh the same manifolds with the same poses.
+    bool Settled() const { return settled && !changed && !AnyDynamicAwake(); }
+
     bool StillClose(const ContactPair& pair) const {
         if (!pair.ca || !pair.cb || !pair.a->inWorld || !pair.b->inWorld) return false;
         if (!self.LayersCollide(pair.a->layer, pair.b->layer)) return false;
@@ -648,24 +801,22 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         return true;
     }
 
-    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-    struct Touching {
-        PairKey key;
-        ContactPair pair;
-        bool known;  // touched in the step before too
-    };
-    std::vector<Touching> mergedScratch;
-    std::vector<PairKey> goneScratch;
-
-    // This step's touching pairs, one per pair of proxies (the first manifold's), in key order.
-    void FindTouches(std::vector<std::pair<PairKey, ContactPair>>& now) {
-        now.clear();
+    // This step's touching pairs, one per pair of proxies (the first manifold's), in key
+    // order: touchOrder holds (key, index into touchScratch), sorted once. Manifolds whose
+    // two sides are both asleep (or static) and whose pair is already known are left out:
+    // they did not change, and the pair is carried over as it was.
+    void FindTouches() {
+        touchScratch.clear();
+        touchOrder.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
             PhysicsProxy* pa = ProxyOf(m->getBody0());
             PhysicsProxy* pb = ProxyOf(m->getBody1());
             if (!pa || !pb) continue;
+            PairKey key = pa->id < pb->id ? PairKey(pa->id, pb->id) : PairKey(pb->id, pa->id);
+            if (!m->getBody0()->isActive() && !m->getBody1()->isActive() && KnownContact(key)) continue;
             // Triggers overlap only when they interpenetrate; solids touch within the
             // distance the manifold keeps its points for.
             bool triggerPair = pa->trigger() || pb->trigger();
@@ -689,64 +840,114 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 normalOnB = -normalOnB;
             }
             Vector3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            now.emplace_back(PairKey(pa->id, pb->id), ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB});
+            touchOrder.emplace_back(key, static_cast<std::uint32_t>(touchScratch.size()));
+            touchScratch.emplace_back(key, ContactPair{pa, pb, ca, cb, triggerPair, point, normalOnB});
         }
-        // A stable insertion sort: the first manifold of a pair wins, nothing is allocated
-        // (std::stable_sort takes a buffer), and the manifolds come in nearly the same order
-        // every step, so it is about linear.
-        for (std::size_t i = 1; i < now.size(); ++i) {
-            auto touch = std::move(now[i]);
-            std::size_t j = i;
-            for (; j > 0 && touch.first < now[j - 1].first; --j) now[j] = std::move(now[j - 1]);
-            now[j] = std::move(touch);
-        }
-        now.erase(std::unique(now.begin(), now.end(), [](auto& x, auto& y) { return x.first == y.first; }), now.end());
+        // By key, then by manifold order, so the first manifold of a pair wins.
+        std::sort(touchOrder.begin(), touchOrder.end());
+        touchOrder.erase(std::unique(touchOrder.begin(), touchOrder.end(), [](auto& x, auto& y) { return x.first == y.first; }),
+                         touchOrder.end());
     }
 
-    // This step's touches against the last step's, walked together in key order (no
-    // per-step tree building: the steady state of hundreds of contacts allocates nothing).
+    // A known pair without a touch this step stays while it is as good as touching, or
+    // while neither side is awake (nothing about it changed).
+    bool Keeps(const ContactEntry& e) const {
+        if (e.pair.trigger) return false;
+        return (!Awake(*e.pair.a) && !Awake(*e.pair.b)) || StillClose(e.pair);
+    }
+
+    // This step's touches against the last step's, walked together in key order into the
+    // next list; no tree, no per-step allocation once the buffers have grown.
     void CollectContacts(std::vector<ContactEvent>& events) {
-        FindTouches(touchScratch);
-        std::vector<Touching>& merged = mergedScratch;
-        std::vector<PairKey>& gone = goneScratch;
-        merged.clear();
+        FindTouches();
+        std::vector<ContactEntry>& next = contactsNext;
+        std::vector<std::uint32_t>& gone = goneScratch;
+        next.clear();
         gone.clear();
-        auto it = contacts.begin();
-        for (auto& [key, pair] : touchScratch) {
-            for (; it != contacts.end() && it->first < key; ++it) {
-                // Solids that lost their contact points this step but are still as good as touching.
-                if (!it->second.trigger && StillClose(it->second)) merged.push_back({it->first, it->second, true});
-                else gone.push_back(it->first);
+        std::size_t old = 0;
+        auto passOld = [&](std::size_t i) {
+            ContactEntry& e = contacts[i];
+            if (e.ended) return;
+            if (Keeps(e)) {
+                e.known = true;
+                next.push_back(std::move(e));
+            } else {
+                gone.push_back(static_cast<std::uint32_t>(i));
             }
-            bool known = it != contacts.end() && it->first == key;
-            merged.push_back({key, pair, known});
-            if (known) ++it;
+        };
+        for (auto& [key, index] : touchOrder) {
+            for (; old < contacts.size() && contacts[old].key < key; ++old) passOld(old);
+            bool known = old < contacts.size() && contacts[old].key == key && !contacts[old].ended;
+            if (old < contacts.size() && contacts[old].key == key) ++old;
+            next.push_back(ContactEntry{key, std::move(touchScratch[index].second), known, false});
         }
-        for (; it != contacts.end(); ++it) {
-            if (!it->second.trigger && StillClose(it->second)) merged.push_back({it->first, it->second, true});
-            else gone.push_back(it->first);
-        }
-        for (const Touching& t : merged) {
-            const ContactPair& pr = t.pair;
-            ContactEvent::Type type = t.known ? ContactEvent::Stay : ContactEvent::Enter;
-            // Bodies at rest (a box lying on the floor) keep their contact but say nothing
-            // until something wakes them: hundreds of resting boxes cost no frame time.
-            if (type == ContactEvent::Stay && !pr.trigger && !Awake(*pr.a) && !Awake(*pr.b)) continue;
-            Vector3 va = VelocityOfProxy(*pr.a), vb = VelocityOfProxy(*pr.b);
-            // normalOnB points from b toward a.
-            events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, pr.point, pr.normalOnB, va - vb});
-            events.push_back({type, pr.trigger, pr.cb, BodyObjectOf(*pr.b, pr.cb.Get()), pr.ca, pr.point, -pr.normalOnB, vb - va});
-        }
-        for (const PairKey& key : gone) {
-            const ContactPair& pair = contacts.at(key);
+        for (; old < contacts.size(); ++old) passOld(old);
+        for (const ContactEntry& t : next) Report(t, t.known, events);
+        for (std::uint32_t i : gone) {
+            const ContactPair& pair = contacts[i].pair;
             events.push_back({ContactEvent::Exit, pair.trigger, pair.ca, BodyObjectOf(*pair.a, pair.ca.Get()), pair.cb});
             events.push_back({ContactEvent::Exit, pair.trigger, pair.cb, BodyObjectOf(*pair.b, pair.cb.Get()), pair.ca});
         }
-        for (const PairKey& key : gone) contacts.erase(key);
-        for (const Touching& t : merged) contacts.insert_or_assign(t.key, t.pair);
+        contacts.swap(next);
+        next.clear();
+        contactsByBFresh = false;
+    }
+    std::vector<std::uint32_t> goneScratch;
+
+    void Report(const ContactEntry& t, bool known, std::vector<ContactEvent>& events) const {
+        const ContactPair& pr = t.pair;
+        ContactEvent::Type type = known ? ContactEvent::Stay : ContactEvent::Enter;
+        // Bodies at rest (a box lying on the floor) keep their contact but say nothing
+        // until something wakes them: hundreds of resting boxes cost no frame time.
+        if (type == ContactEvent::Stay && !pr.trigger && !Awake(*pr.a) && !Awake(*pr.b)) return;
+        // A stay is built only for a side with someone to hear it.
+        bool toA = true, toB = true;
+        if (type == ContactEvent::Stay) {
+            Component::ContactCall call = pr.trigger ? Component::TriggerStayCall : Component::CollisionStayCall;
+            toA = Hears(*pr.a, pr.ca.Get(), call);
+            toB = Hears(*pr.b, pr.cb.Get(), call);
+            if (!toA && !toB) return;
+        }
+        Vector3 va = VelocityOfProxy(*pr.a), vb = VelocityOfProxy(*pr.b);
+        // normalOnB points from b toward a.
+        if (toA) events.push_back({type, pr.trigger, pr.ca, BodyObjectOf(*pr.a, pr.ca.Get()), pr.cb, pr.point, pr.normalOnB, va - vb});
+        if (toB) events.push_back({type, pr.trigger, pr.cb, BodyObjectOf(*pr.b, pr.cb.Get()), pr.ca, pr.point, -pr.normalOnB, vb - va});
+    }
+
+    static bool AnyHears(const GameObject* o, Component::ContactCall call) {
+        if (!o) return false;
+        for (const Component* c : o->components())
+            if (c->WantsContact(call)) return true;
+        return false;
+    }
+    // The collider's object, or its body's object, has a component with that callback.
+    static bool Hears(const PhysicsProxy& p, const Collider* c, Component::ContactCall call) {
+        if (!c) return false;
+        const GameObject* own = c->gameObject();
+        if (AnyHears(own, call)) return true;
+        const GameObject* bodyObj = p.body ? p.body->gameObject() : nullptr;
+        return bodyObj && bodyObj != own && AnyHears(bodyObj, call);
+    }
+
+    // A skipped step: every pair is where the last step left it, so the stays it reported
+    // are reported again (triggers, and pairs with a kinematic side) and nothing else.
+    void RepeatStays(std::vector<ContactEvent>& events) const {
+        for (const ContactEntry& e : contacts)
+            if (!e.ended) Report(e, true, events);
+    }
+
+    static Component::ContactCall CallOf(const ContactEvent& e) {
+        if (e.trigger)
+            return e.type == ContactEvent::Enter ? Component::TriggerEnterCall
+                   : e.type == ContactEvent::Stay ? Component::TriggerStayCall
+                                                  : Component::TriggerExitCall;
+        return e.type == ContactEvent::Enter ? Component::CollisionEnterCall
+               : e.type == ContactEvent::Stay ? Component::CollisionStayCall
+                                              : Component::CollisionExitCall;
     }
 
     void Deliver(GameObject* target, const ContactEvent& e) {
+        if (!AnyHears(target, CallOf(e))) return;
         Collision collision;
         collision.collider = e.other.Get();
         collision.gameObject = collision.collider ? collision.collider->gameObject() : nullptr;
@@ -802,14 +1003,15 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::mak
 
 PhysicsWorld::~PhysicsWorld() {
     _runtime.RemoveSystem(this);
-    for (Collider* c : _impl->colliders) c->_world = nullptr;
-    for (Rigidbody* b : _impl->bodies) b->_world = nullptr;
+    for (auto& [c, slot] : _impl->slots) const_cast<Collider*>(c)->_world = nullptr;
+    for (auto& [b, p] : _impl->bodyProxies) const_cast<Rigidbody*>(b)->_world = nullptr;
 }
 
 void PhysicsWorld::SetGravity(const Vector3& g) {
     _impl->world.setGravity(ToBt(g));
+    _impl->changed = true;
     for (auto& p : _impl->proxies)
-        if (p->kind == ProxyKind::Body) _impl->ApplyGravityFlag(*p);
+        if (p && p->kind == ProxyKind::Body) _impl->ApplyGravityFlag(*p);
 }
 
 Vector3 PhysicsWorld::gravity() const { return FromBt(_impl->world.getGravity()); }
@@ -826,7 +1028,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     }
     // Existing pairs were filtered with the old matrix.
     for (auto& p : _impl->proxies)
-        if (p->inWorld && (p->layer == a || p->layer == b)) {
+        if (p && p->inWorld && (p->layer == a || p->layer == b)) {
             _impl->RemoveFromWorld(*p);
             _impl->AddToWorld(*p);
         }
@@ -839,14 +1041,23 @@ void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
 void PhysicsWorld::FixedStep(float dt) {
     if (dt <= 0) return;
     _impl->Sync();
-    _impl->RememberSweepStarts();
-    _impl->world.stepSimulation(dt, 0);
-    _impl->SweepFastBodies();
-    _impl->WriteBack();
+    bool skip = _impl->Settled();
+    if (!skip) {
+        bool quiet = !_impl->changed;
+        _impl->changed = false;
+        _impl->RememberSweepStarts();
+        _impl->world.stepSimulation(dt, 0);
+        _impl->SweepFastBodies();
+        _impl->WriteBack();
+        _impl->settled = quiet && !_impl->AnyDynamicAwake();
+    }
     std::vector<ContactEvent>& events = _impl->stepEvents;  // reused: a steady step allocates nothing
     events.clear();
     events.swap(_impl->pendingExits);
-    _impl->CollectContacts(events);
+    if (skip)
+        _impl->RepeatStays(events);
+    else
+        _impl->CollectContacts(events);
     _impl->Dispatch(events);
     if (_fell) CatchFallen();
 }
@@ -858,20 +1069,21 @@ void PhysicsWorld::SetFallLimit(float height, std::function<void(Rigidbody&)> fe
 
 void PhysicsWorld::CatchFallen() {
     std::vector<Ref<Rigidbody>> fallen;
-    for (auto& [body, p] : _impl->bodyProxies)
+    for (PhysicsProxy* p : _impl->bodyList)
         if (p->dynamic() && p->inWorld && p->object->isActive() && p->object->getWorldTransform().getOrigin().y() < _fallLimit)
-            fallen.emplace_back(const_cast<Rigidbody*>(body));
+            fallen.emplace_back(p->body);
+
     // The same order on every run, whatever the map's.
     std::sort(fallen.begin(), fallen.end(), [](auto& a, auto& b) { return a->InstanceId() < b->InstanceId(); });
     for (auto& b : fallen)
         if (b) _fell(*b);
 }
 
-std::size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
-std::size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
+std::size_t PhysicsWorld::ColliderCount() const { return _impl->slots.size(); }
+std::size_t PhysicsWorld::BodyCount() const { return _impl->bodyProxies.size(); }
 std::size_t PhysicsWorld::AwakeBodyCount() const {
     std::size_t n = 0;
-    for (auto& p : _impl->proxies)
+    for (PhysicsProxy* p : _impl->bodyList)
         if (p->dynamic() && p->object->isActive()) ++n;
     return n;
 }
@@ -881,9 +1093,10 @@ std::size_t PhysicsWorld::AwakeBodyCount() const {
 void PhysicsWorld::Register(Collider* c) {
     if (c->_world == this) return;
     c->_world = this;
-    _impl->colliders.push_back(c);
-    _impl->slots[c] = ColliderSlot{};
-    _impl->structureDirty = true;
+    ColliderSlot& slot = _impl->slots[c];
+    slot = ColliderSlot{};
+    slot.order = _impl->nextOrder++;
+    _impl->QueueStructure(c);
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -894,17 +1107,15 @@ void PhysicsWorld::Unregister(Collider* c) {
         _impl->Detach(c, it->second);
         _impl->slots.erase(it);
     }
-    auto& v = _impl->colliders;
-    v.erase(std::remove(v.begin(), v.end(), c), v.end());
     _impl->structureDirty = true;
 }
 
 void PhysicsWorld::Register(Rigidbody* b) {
     if (b->_world == this) return;
     b->_world = this;
-    _impl->bodies.push_back(b);
     _impl->MakeBodyProxy(b);
-    _impl->structureDirty = true;
+    // The colliders on its object and below may now belong to it.
+    _impl->QueueSubtree(b->gameObject());
 }
 
 void PhysicsWorld::Unregister(Rigidbody* b) {
@@ -914,17 +1125,18 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
         PhysicsProxy* p = it->second;
         b->_velocity = FromBt(p->rigid()->getLinearVelocity());
         b->_angularVelocity = FromBt(p->rigid()->getAngularVelocity());
-        for (auto& [c, slot] : _impl->slots)
+        // Its colliders become static or join a body further up.
+        std::vector<Collider*> owned = p->owned;
+        for (Collider* c : owned) {
+            ColliderSlot& slot = _impl->slots.at(c);
             if (slot.proxy == p) slot.proxy = nullptr;
+            _impl->Detach(c, slot);
+            _impl->QueueStructure(c);
+        }
         _impl->bodyProxies.erase(it);
         _impl->DestroyProxy(p);
     }
     b->_world = nullptr;
-    auto& v = _impl->bodies;
-    v.erase(std::remove(v.begin(), v.end(), b), v.end());
-    // Its colliders become static or join a body further up.
-    for (auto& [c, slot] : _impl->slots)
-        if (slot.owner == b) slot.owner = nullptr;
     _impl->structureDirty = true;
 }
 
@@ -932,7 +1144,7 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
     auto it = _impl->slots.find(c);
     if (it == _impl->slots.end()) return;
     it->second.shapeDirty = true;
-    _impl->structureDirty = true;
+    _impl->QueueStructure(c);
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody* b) {
@@ -960,6 +1172,7 @@ Vector3 PhysicsWorld::VelocityOf(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetVelocityOf(Rigidbody* b, const Vector3& v) {
+    _impl->changed = true;
     if (btRigidBody* rb = RigidOf(*_impl, b)) {
         rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
         if (glm::length(v) > 0) rb->activate(true);
@@ -972,6 +1185,7 @@ Vector3 PhysicsWorld::AngularVelocityOf(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetAngularVelocityOf(Rigidbody* b, const Vector3& w) {
+    _impl->changed = true;
     if (btRigidBody* rb = RigidOf(*_impl, b)) {
         rb->setAngularVelocity(ToBt(w) * rb->getAngularFactor());
         if (glm::length(w) > 0) rb->activate(true);
@@ -979,6 +1193,7 @@ void PhysicsWorld::SetAngularVelocityOf(Rigidbody* b, const Vector3& w) {
 }
 
 void PhysicsWorld::AddForceTo(Rigidbody* b, const Vector3& f, int mode, bool torque) {
+    _impl->changed = true;
     btRigidBody* rb = RigidOf(*_impl, b);
     if (!rb || b->isKinematic()) return;
     btVector3 v = ToBt(f);
@@ -1013,6 +1228,7 @@ bool PhysicsWorld::IsSleeping(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetSleeping(Rigidbody* b, bool sleeping) {
+    _impl->changed = true;
     btRigidBody* rb = RigidOf(*_impl, b);
     if (!rb || b->isKinematic()) return;
     if (sleeping) {

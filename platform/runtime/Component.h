@@ -52,6 +52,15 @@ public:
     bool HasAwoken() const { return _awoken; }
     bool HasStarted() const { return _started; }
 
+    // The contact callbacks a component has. Each base version marks the component when
+    // first called, so the physics layer stops building calls nobody hears (a trigger over
+    // hundreds of boxes at rest reports a stay every step).
+    enum ContactCall : unsigned char {
+        CollisionEnterCall = 1, CollisionStayCall = 2, CollisionExitCall = 4,
+        TriggerEnterCall = 8, TriggerStayCall = 16, TriggerExitCall = 32,
+    };
+    bool WantsContact(ContactCall call) const { return (_noContacts & call) == 0; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -64,12 +73,13 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
-    virtual void OnTriggerEnter(Collider*) {}
-    virtual void OnTriggerStay(Collider*) {}
-    virtual void OnTriggerExit(Collider*) {}
+    // Like Update, the base versions mark the component as not hearing that call.
+    virtual void OnCollisionEnter(const Collision&) { _noContacts |= CollisionEnterCall; }
+    virtual void OnCollisionStay(const Collision&) { _noContacts |= CollisionStayCall; }
+    virtual void OnCollisionExit(const Collision&) { _noContacts |= CollisionExitCall; }
+    virtual void OnTriggerEnter(Collider*) { _noContacts |= TriggerEnterCall; }
+    virtual void OnTriggerStay(Collider*) { _noContacts |= TriggerStayCall; }
+    virtual void OnTriggerExit(Collider*) { _noContacts |= TriggerExitCall; }
 
     // Timed routines: run at once up to their first wait; they stop with their object's
     // deactivation or destruction. Starting one on an inactive object does nothing.
@@ -93,7 +103,10 @@ private:
     bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool _destroyRequested = false;
     bool _noUpdate = false, _noLateUpdate = false, _noFixedUpdate = false;
+    bool _listed = false;
+    unsigned char _noContacts = 0;  // in the runtime's per-step lists (from its Start on)
     std::size_t _registryIndex = 0;
+    std::uint64_t _order = 0;  // registration order, kept across the registry's compaction
 };
 
 }  // namespace Tillwick::Engine

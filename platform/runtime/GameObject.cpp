@@ -23,15 +23,21 @@ std::uint64_t Transform::ChangeStamp() const {
     return s;
 }
 
+// Setting the value a transform already has is no change: a character standing still, or
+// a controller writing the same pose each frame, leaves everything downstream asleep.
 void Transform::SetLocalPosition(const Vector3& p) {
+    if (p == _localPosition) return;
     _localPosition = p;
     Touch();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    Quaternion n = glm::normalize(q);
+    if (n == _localRotation) return;
+    _localRotation = n;
     Touch();
 }
 void Transform::SetLocalScale(const Vector3& s) {
+    if (s == _localScale) return;
     _localScale = s;
     Touch();
 }

@@ -162,6 +162,7 @@ private:
     bool _dontDestroyOnLoad = false;
     bool _destroyRequested = false;
     int _layer = 0;
+    std::size_t _registryIndex = 0;  // in the runtime's object list
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;

@@ -48,6 +48,7 @@ Runtime* Runtime::CurrentOrNull() { return s_current; }
 GameObject* Runtime::CreateObject(const std::string& name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(*this, name);
     GameObject* raw = obj.get();
+    raw->_registryIndex = _objects.size();
     _objects.push_back(std::move(obj));
     if (parent) {
         raw->_parent = parent;
@@ -92,6 +93,7 @@ Runtime::BuildScope::~BuildScope() {
 
 void Runtime::Register(Component* component) {
     component->_registryIndex = _components.size();
+    component->_order = _nextOrder++;
     _components.push_back(component);
     if (!component->_gameObject->activeInHierarchy()) return;  // Awake waits for activation
     if (_buildDepth > 0)
@@ -179,6 +181,8 @@ void Runtime::DestroyComponentNow(Component* c) {
     if (c->_awoken) c->OnDestroy();
     GameObject* owner = c->_gameObject;
     _components[c->_registryIndex] = nullptr;
+    ++_deadComponents;
+    Unlist(c);
     auto& view = owner->_componentView;
     view.erase(std::remove(view.begin(), view.end(), c), view.end());
     auto& owned = owner->_components;
@@ -197,29 +201,31 @@ void Runtime::DestroyNow(GameObject* object) {
     }
     for (Component* c : object->_componentView)
         if (c->_awoken) c->OnDestroy();
-    for (Component* c : object->_componentView) _components[c->_registryIndex] = nullptr;
+    for (Component* c : object->_componentView) {
+        _components[c->_registryIndex] = nullptr;
+        ++_deadComponents;
+        Unlist(c);
+    }
     _tweens->KillTargetsOf(object);
     if (object->_parent) {
         auto& s = object->_parent->_children;
         s.erase(std::remove(s.begin(), s.end(), object), s.end());
     }
-    for (auto it = _objects.begin(); it != _objects.end(); ++it)
-        if (it->get() == object) {
-            _objects.erase(it);
-            break;
-        }
+    // The slot stays empty until the list is compacted at the end of a frame.
+    _objects[object->_registryIndex].reset();
+    ++_deadObjects;
 }
 
 std::vector<GameObject*> Runtime::RootObjects() const {
     std::vector<GameObject*> roots;
     for (auto& o : _objects)
-        if (!o->_parent) roots.push_back(o.get());
+        if (o && !o->_parent) roots.push_back(o.get());
     return roots;
 }
 
 GameObject* Runtime::Find(const std::string& name, bool includeInactive) const {
     for (auto& o : _objects)
-        if (o->name == name && !o->_destroyRequested && (includeInactive || o->activeInHierarchy())) return o.get();
+        if (o && o->name == name && !o->_destroyRequested && (includeInactive || o->activeInHierarchy())) return o.get();
     return nullptr;
 }
 
@@ -272,57 +278,108 @@ void Runtime::Step(float dt, double realElapsed) {
     while (_fixedAccumulator + 1e-9 >= _time.fixedDeltaTime && _time.fixedDeltaTime > 0) {
         _fixedAccumulator -= _time.fixedDeltaTime;
         _time.fixedTime += _time.fixedDeltaTime;
-        std::size_t n = _components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = _components[i];
-            if (c && !c->_noFixedUpdate && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
-        }
+        RunStep(FixedStepCall);
         for (RuntimeSystem* s : SnapshotSystems()) s->FixedStep(_time.fixedDeltaTime);
     }
 
-    {
-        std::size_t n = _components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = _components[i];
-            if (c && !c->_noUpdate && c->_started && c->isActiveAndEnabled()) c->Update();
-        }
-    }
+    RunStep(UpdateCall);
     for (RuntimeSystem* s : SnapshotSystems()) s->Update(_time.deltaTime);
 
     TickRoutines();
     TickDelayedCalls();
     _tweens->Tick(_time.deltaTime, _time.unscaledDeltaTime);
 
-    {
-        std::size_t n = _components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = _components[i];
-            if (c && !c->_noLateUpdate && c->_started && c->isActiveAndEnabled()) c->LateUpdate();
-        }
-    }
+    RunStep(LateUpdateCall);
     for (RuntimeSystem* s : SnapshotSystems()) s->LateUpdate(_time.deltaTime);
 
     ProcessDestroyQueue();
     if (_pendingScene) RunSceneLoad();
-
-    // Compact the registry now and then so long runs do not iterate dead slots.
-    if (_components.size() > 64) {
-        std::size_t live = 0;
-        for (Component* c : _components) live += c != nullptr;
-        if (live * 2 < _components.size()) {
-            std::vector<Component*> compact;
-            compact.reserve(live);
-            for (Component* c : _components)
-                if (c) {
-                    c->_registryIndex = compact.size();
-                    compact.push_back(c);
-                }
-            _components.swap(compact);
-        }
-    }
+    CompactRegistries();
 
     _inFrame = false;
     s_current = outer;
+}
+
+// Components added while a list is walked start next frame, so they are not in it yet;
+// ones destroyed leave a gap, never a shift.
+void Runtime::RunStep(StepKind kind) {
+    std::vector<Listed>& list = _stepLists[kind];
+    std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i].component;
+        if (!c) continue;
+        bool none = kind == FixedStepCall ? c->_noFixedUpdate : kind == UpdateCall ? c->_noUpdate : c->_noLateUpdate;
+        if (none) {
+            list[i].component = nullptr;
+            ++_stepListGaps[kind];
+            continue;
+        }
+        if (!c->_started || !c->isActiveAndEnabled()) continue;
+        if (kind == FixedStepCall)
+            c->FixedUpdate();
+        else if (kind == UpdateCall)
+            c->Update();
+        else
+            c->LateUpdate();
+    }
+}
+
+void Runtime::List(Component* c) {
+    if (c->_listed) return;
+    c->_listed = true;
+    for (auto& list : _stepLists) {
+        // Usually the newest component; one that starts late goes to its registration place.
+        if (list.empty() || list.back().order < c->_order) {
+            list.push_back({c->_order, c});
+            continue;
+        }
+        auto at = std::lower_bound(list.begin(), list.end(), c->_order, [](const Listed& l, std::uint64_t o) { return l.order < o; });
+        list.insert(at, Listed{c->_order, c});
+    }
+}
+
+void Runtime::Unlist(Component* c) {
+    if (!c->_listed) return;
+    c->_listed = false;
+    for (int k = 0; k < StepKinds; ++k) {
+        auto& list = _stepLists[k];
+        auto at = std::lower_bound(list.begin(), list.end(), c->_order, [](const Listed& l, std::uint64_t o) { return l.order < o; });
+        if (at != list.end() && at->order == c->_order && at->component) {
+            at->component = nullptr;
+            ++_stepListGaps[k];
+        }
+    }
+}
+
+// Drops the gaps in the object, component and step lists once they are half of a list, so
+// long runs neither walk dead slots nor pay a shift per destruction.
+void Runtime::CompactRegistries() {
+    if (_deadComponents > 32 && _deadComponents * 2 > _components.size()) {
+        std::size_t at = 0;
+        for (Component* c : _components)
+            if (c) {
+                c->_registryIndex = at;
+                _components[at++] = c;
+            }
+        _components.resize(at);
+        _deadComponents = 0;
+    }
+    if (_deadObjects > 64 && _deadObjects * 2 > _objects.size()) {
+        std::size_t at = 0;
+        for (auto& o : _objects)
+            if (o) {
+                o->_registryIndex = at;
+                _objects[at++] = std::move(o);
+            }
+        _objects.resize(at);
+        _deadObjects = 0;
+    }
+    for (int k = 0; k < StepKinds; ++k) {
+        auto& list = _stepLists[k];
+        if (_stepListGaps[k] <= 64 || _stepListGaps[k] * 2 <= list.size()) continue;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Listed& l) { return !l.component; }), list.end());
+        _stepListGaps[k] = 0;
+    }
 }
 
 void Runtime::StepFrames(int frames, float dt) {
@@ -339,6 +396,7 @@ void Runtime::RunPendingStarts() {
         Component* c = _pendingStart[i].Get();
         if (!c || c->_started || !c->isActiveAndEnabled()) continue;
         c->_started = true;
+        List(c);
         c->Start();
     }
     _pendingStart.clear();

@@ -126,7 +126,7 @@ public:
         return out;
     }
     std::vector<GameObject*> RootObjects() const;
-    std::size_t ObjectCount() const { return _objects.size(); }
+    std::size_t ObjectCount() const { return _objects.size() - _deadObjects; }
 
     void AddSystem(RuntimeSystem* system);
     void RemoveSystem(RuntimeSystem* system);
@@ -202,6 +202,18 @@ private:
         return c && !c->_destroyRequested && !c->gameObject()->IsDestroyRequested() &&
                (includeInactive || c->gameObject()->activeInHierarchy());
     }
+    // The components that get each per-step call, in registration order: a component joins
+    // when it starts and leaves when destroyed or once its base method said it has no such
+    // work, so a frame visits only what has something to do. Null where one left.
+    struct Listed {
+        std::uint64_t order;
+        Component* component;
+    };
+    enum StepKind { FixedStepCall, UpdateCall, LateUpdateCall, StepKinds };
+    void List(Component* component);
+    void Unlist(Component* component);
+    void RunStep(StepKind kind);
+    void CompactRegistries();
     void TickRoutines();
     void TickDelayedCalls();
     void ProcessDestroyQueue();
@@ -230,8 +242,13 @@ private:
     bool _paused = false;
     std::uint64_t _nextId = 1;
 
-    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<std::unique_ptr<GameObject>> _objects;  // creation order; null where destroyed
+    std::size_t _deadObjects = 0;
     std::vector<Component*> _components;  // creation order; null where destroyed
+    std::size_t _deadComponents = 0;
+    std::uint64_t _nextOrder = 0;
+    std::vector<Listed> _stepLists[StepKinds];
+    std::size_t _stepListGaps[StepKinds] = {};
     std::vector<Component*> _pendingAwake;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<GameObject*> _destroyObjects;
