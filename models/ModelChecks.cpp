@@ -35,7 +35,8 @@ Engine::Matrix4 MatrixBetween(const ModelPart& ancestor, const ModelPart& part) 
     return m;
 }
 
-void AddDrawn(const ModelPart& part, const Engine::Matrix4& m, ModelBounds& b) {
+void AddDrawn(const ModelPart& part, const Engine::Matrix4& m, ModelBounds& b, bool solidOnly = false) {
+    if (solidOnly && part.role == PartRole::SafeArea) return;
     if (part.shape != PartShape::None) {
         Vector3 h = part.size * 0.5f;
         for (int i = 0; i < 8; ++i) {
@@ -43,7 +44,7 @@ void AddDrawn(const ModelPart& part, const Engine::Matrix4& m, ModelBounds& b) {
             b.Add(Vector3(m * Engine::Vector4(corner, 1)));
         }
     }
-    for (const ModelPart& c : part.children) AddDrawn(c, m * LocalMatrix(c), b);
+    for (const ModelPart& c : part.children) AddDrawn(c, m * LocalMatrix(c), b, solidOnly);
 }
 
 void Collect(const ModelPart& part, PartRole role, std::vector<const ModelPart*>& out) {
@@ -336,6 +337,12 @@ void ModelBounds::Add(const Vector3& p) {
 ModelBounds DrawnBounds(const ModelPart& part) {
     ModelBounds b;
     AddDrawn(part, Engine::Matrix4(1.0f), b);
+    return b;
+}
+
+ModelBounds SolidBounds(const ModelPart& part) {
+    ModelBounds b;
+    AddDrawn(part, Engine::Matrix4(1.0f), b, true);
     return b;
 }
 

@@ -23,6 +23,8 @@ struct ModelBounds {
 
 // What the drawn parts of `part` and below cover, in `part`'s own space.
 ModelBounds DrawnBounds(const ModelPart& part);
+// The same without the floor markers (a rack's keep-clear area): what people walk around.
+ModelBounds SolidBounds(const ModelPart& part);
 // Where the slot anchors of an arrangement are, in the space of `relativeTo` (an ancestor
 // of the arrangement), in slot order.
 std::vector<Engine::Vector3> SlotPositions(const ModelPart& relativeTo, const ModelPart& arrangement);

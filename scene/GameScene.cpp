@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "ai/AI_Manager.h"
 #include "ai/CashierManager.h"
 #include "catalogue/CatalogueLoader.h"
 #include "checkout/CheckoutPanel.h"
@@ -13,6 +14,7 @@
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
 #include "scene/Hands.h"
+#include "scene/Customers.h"
 #include "scene/Ordering.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
@@ -203,8 +205,8 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     scene.shop->playerFPS = player;
     scene.player = player;
     if (scene.boxes) scene.boxes->SpawnPointsHolder = store->GroupContainer(StoreNames::DeliverySpawnPoints);
-    scene.hud->OnRescanPath.Subscribe([store = Engine::Ref<StoreWorld>(store)] {
-        if (StoreWorld* world = store.Get()) world->navigation().Rescan();
+    scene.hud->OnRescanPath.Subscribe([] {
+        if (AI::AI_Manager* world = AI::AI_Manager::Instance.Get()) world->ScanPath();
     });
 
     // The gate's logic stands where the entrance is; the entrance's volume under it is
@@ -261,6 +263,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     }
     WireManagers(scene);
     JoinStore(rt, options, scene);
+    BuildCustomers(rt, options, scene);
     JoinHands(rt, scene);
     return scene;
 }

@@ -35,6 +35,11 @@ class CartSystem;
 class NextDeliveryPopUp;
 class InteractionSystem;
 class SettingsPanel;
+class CashCounter;
+namespace AI {
+class CustomerManager;
+class AI_Manager;
+}
 
 struct GameScene {
     UIManager* hud = nullptr;
@@ -58,6 +63,9 @@ struct GameScene {
     InteractionSystem* interaction = nullptr;  // what the player aims at and holds
     QuillfenMonetization::AdsManagement::LocalRewardedAds* rewardedAds = nullptr;  // until the ads manager joins
     SettingsPanel* settings = nullptr;
+    CashCounter* counter = nullptr;         // on the counter fixture
+    AI::CustomerManager* customers = nullptr;
+    AI::AI_Manager* aiManager = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

@@ -27,6 +27,12 @@ void FirstPersonController::SetLookPitch(float degrees) {
     ApplyLook();
 }
 
+void FirstPersonController::SetLookYaw(float degrees) {
+    _yaw = std::fmod(degrees, 360.0f);
+    if (_yaw < 0) _yaw += 360.0f;
+    ApplyLook();
+}
+
 bool FirstPersonController::isGrounded() const { return _body && _body->isGrounded(); }
 
 void FirstPersonController::ApplyLook() {

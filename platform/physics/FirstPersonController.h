@@ -34,6 +34,8 @@ public:
 
     // Aligns the controller's pitch with a camera that other code has turned.
     void SetLookPitch(float degrees);
+    // Turns the body to face `degrees` about the vertical axis (the look carries on from there).
+    void SetLookYaw(float degrees);
     float lookPitch() const { return _pitch; }
     float yaw() const { return _yaw; }
     bool isGrounded() const;

@@ -190,7 +190,8 @@ namespace {
 TEST(CashCounterTest, AHiredCashierScansWhatATapAwayFromTheCounterCannotAndTheSaleIsCreditedOnce) {
     GameFixture g;
     Prefs::SetUserCash(0);
-    auto* counter = g.runtime.CreateObject("CashCounter")->AddComponent<CashCounter>();
+    CashCounter* counter = CashCounter::Instance();  // the store's own, on its fixture
+    ASSERT_TRUE(counter);
     ASSERT_TRUE(counter->ReadyToBeProcessed({1.10f, 2.25f, 0.99f}));
     EXPECT_FALSE(counter->ScanItem(0, true));   // the player is not at the counter
     EXPECT_FALSE(counter->ScanItem(0, false));  // nor is a cashier yet

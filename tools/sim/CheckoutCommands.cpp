@@ -5,7 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "ai/Customer.h"
+#include "ai/CustomerManager.h"
 #include "checkout/CashCounter.h"
+#include "core/Prefs.h"
 #include "checkout/CheckoutPanel.h"
 #include "checkout/CustomerCash.h"
 #include "core/Extensions.h"
@@ -49,8 +52,16 @@ CommandResult Leave(SimGame& game, const CommandArgs&) {
     return Answer(PressPanelButton("LeaveCounterButton", "the leave button is hidden", [&] { return counter.LeaveCounter(); }));
 }
 
+// Real customers in the store: no customer may be invented beside them.
+bool StoreHasCustomers() {
+    const auto* m = Quillfen::AI::CustomerManager::Instance.Get();
+    const CashCounter* counter = CashCounter::Instance();
+    return (m && m->HasCustomersInShop()) || (counter && (counter->HasCustomersInQueue() || counter->CurrentCustomer()));
+}
+
 CommandResult Customer(SimGame& game, const CommandArgs& args) {
     if (args.empty() || args.size() > 100) return CommandResult::Error("expects 1 to 100 unit prices in dollars");
+    if (StoreHasCustomers()) return CommandResult::Ok("refused: customers of the store are inside; serve them");
     std::vector<float> prices;
     for (const auto& a : args) {
         double price = 0;
@@ -75,6 +86,8 @@ CommandResult Scan(SimGame& game, const CommandArgs& args) {
 
 CommandResult Pay(SimGame& game, const CommandArgs& args) {
     CashCounter& counter = Counter(game);
+    if (args.empty() && counter.CurrentCustomer()) return Answer(counter.PaymentReceived());
+    if (StoreHasCustomers()) return CommandResult::Ok("refused: the customer at the counter pays as it chose; 'counter pay' takes it");
     if (args.size() == 1 && args[0] == "card") return Answer(counter.PaymentReceived(PaymentMethod::Card, 0));
     if (args.empty() || args[0] != "cash" || args.size() > 2) return CommandResult::Error("expects 'card' or 'cash [DOLLARS]'");
     double cash = 0;
@@ -207,6 +220,8 @@ void CounterState(SimGame&, nlohmann::ordered_json& s) {
     if (!counter) return;
     const CheckoutSale& sale = counter->sale;
     const bool paying = sale.stage() == CheckoutSale::Stage::Paying || sale.stage() == CheckoutSale::Stage::Reacted;
+    nlohmann::ordered_json queue = nlohmann::ordered_json::array();
+    for (const auto* c : counter->enqueuedCustomers) queue.push_back("customer#" + std::to_string(c->customerId));
     s["counter"] = {{"taken", counter->isActivatedByUser},
                     {"canLeave", counter->canLeave},
                     {"stage", StageName(sale.stage())},
@@ -220,7 +235,17 @@ void CounterState(SimGame&, nlohmann::ordered_json& s) {
                     {"display", sale.keypad.POSDisplayString()},
                     {"reaction", ReactionName(sale.lastReactionType())},
                     {"prompt", std::string(Quillfen::TermName(sale.lastPrompt()))},
-                    {"processPending", counter->ProcessPending()}};
+                    {"processPending", counter->ProcessPending()},
+                    {"customer", counter->CurrentCustomer() ? "customer#" + std::to_string(counter->CurrentCustomer()->customerId) : ""},
+                    {"presented", counter->CurrentCustomer() && counter->CurrentCustomer()->presentingPayment
+                                      ? (counter->CurrentCustomer()->paymentMethod == PaymentMethod::Card ? "card" : "cash")
+                                      : ""},
+                    {"onCounter", counter->ItemsOnCounter()},
+                    {"queue", queue},
+                    {"waiting", counter->waitingCustomers},
+                    {"capacity", counter->MaxCustomerCapacity()},
+                    {"servedToday", Prefs::InDayServedCustomerCount()},
+                    {"incomeToday", StoredFloat(Prefs::InDayCustomerIncome())}};
     if (const CheckoutPanel* panel = CheckoutPanel::Instance()) s["counter"]["panel"] = PanelState(*panel);
 }
 
@@ -231,7 +256,7 @@ void RegisterCheckoutCommands(Console& console) {
     console.Register({"counter", "leave", "", "the player leaves the counter (not while a customer is served)", Leave});
     console.Register({"counter", "customer", "PRICE...", "a customer at the service point lays out units at these prices", Customer});
     console.Register({"counter", "scan", "INDEX|all", "taps an item on the counter (or every one) to scan it", Scan});
-    console.Register({"counter", "pay", "card | cash [DOLLARS]", "the customer presents a card or cash (drawn when no amount is given)", Pay});
+    console.Register({"counter", "pay", "[card | cash [DOLLARS]]", "takes what the customer at the counter presents; with an invented customer, a card or cash (drawn when no amount is given)", Pay});
     console.Register({"counter", "key", "KEY...", "presses card terminal keys: 0-9 . back clear enter", Keys});
     console.Register({"counter", "tray", "PIECE...", "presses money tray buttons: 0.01 0.05 0.1 0.25 0.5 1 5 10 20 50 undo clear enter", Tray});
     console.Register({"counter", "bypass", "", "completes the scanned customer's sale at once", ByPass});

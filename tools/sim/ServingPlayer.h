@@ -1,0 +1,34 @@
+// A player who stands at the counter and serves every customer promptly: scans each item,
+// takes the payment, types a card's total or counts the change out of the tray. The
+// console's `counter serve`, the tests of busy days and the benchmark play through it.
+#pragma once
+
+#include <string>
+
+#include "scene/SimGame.h"
+
+namespace Tillwick::Sim {
+
+using Quillfen::SimGame;
+
+class ServingPlayer {
+public:
+    // Game seconds between two of the player's presses.
+    float pressGap = 0.25f;
+
+    // One look at the counter: at most one press. Call it every frame.
+    void Step(SimGame& game);
+    // Plays `seconds` of game time serving.
+    void Play(SimGame& game, double seconds);
+
+    int presses = 0;
+
+private:
+    double _nextPress = 0;
+    bool Press(SimGame& game);
+};
+
+// The key presses that type a dollar amount on the card terminal ("12.5" -> 1 2 . 5).
+std::string AmountKeys(float dollars);
+
+}  // namespace Tillwick::Sim
