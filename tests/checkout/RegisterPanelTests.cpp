@@ -25,7 +25,7 @@ namespace {
 
 struct Register {
     GameFixture g;
-    CashCounter* counter = g.runtime.CreateObject("CashCounter")->AddComponent<CashCounter>();
+    CashCounter* counter = CashCounter::Instance();  // the store's own, on its fixture
     CheckoutPanel* panel = CheckoutPanel::Instance();
 
     Register() { Prefs::SetUserCash(100); }
