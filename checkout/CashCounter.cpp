@@ -8,6 +8,7 @@
 #include "platform/navigation/NavComponents.h"
 #include "catalogue/ItemManager.h"
 #include "checkout/CheckoutPanel.h"
+#include "checkout/CounterProps.h"
 #include "checkout/CustomerCash.h"
 #include "core/Extensions.h"
 #include "core/SoundManager.h"
@@ -54,7 +55,7 @@ void CashCounter::OnAwake() {
 
 // The floor kept clear before the counter shows exactly while a rack is being placed.
 void CashCounter::OnEnable() {
-    if (InteractionSystem* interaction = InteractionSystem::Instance.Get())
+    if (InteractionSystem* interaction = InteractionSystem::Instance.Get(); interaction && !_rackBuilding)
         _rackBuilding = interaction->OnRackBuildStatusChange.Subscribe([this](bool building, bool) {
             if (GroundSafeArea) GroundSafeArea->SetActive(building);
         });
@@ -67,6 +68,7 @@ void CashCounter::OnDisable() {
 }
 
 void CashCounter::Start() {
+    OnEnable();  // the interaction system joins the scene after the counter
     if (bagArt) bagArt->transform.SetLocalScale(Vector3(0));
     maxCustomerCapacity = 4;
     if (!queuePoints.empty() && queuePoints.size() < maxCustomerCapacity) {
@@ -74,6 +76,11 @@ void CashCounter::Start() {
         maxCustomerCapacity = static_cast<std::uint8_t>(queuePoints.size());
     }
     ActivatePanel(PanelType::None);
+}
+
+CounterProps* CashCounter::Props() const {
+    if (!_props) _props = runtime().FindObjectOfType<CounterProps>();
+    return _props.Get();
 }
 
 int CashCounter::ItemsOnCounter() const {
@@ -162,7 +169,20 @@ OperationResult CashCounter::ReadyToBeProcessed(Customer* customer) {
     ScaleTo(bagArt, 1, 0.3f);
     if (customer->cartArt) ScaleTo(customer->cartArt, 0, 0);
     _counterItems.assign(customer->purchasedItems.size(), nullptr);
-    for (std::size_t i = 0; i < customer->purchasedItems.size(); ++i) LayOutItem(static_cast<int>(i), customer->purchasedItems[i].tempTransform.Get());
+    std::vector<GameObject*> units;
+    for (const AI::PurchasedItem& p : customer->purchasedItems) {
+        GameObject* unit = p.tempTransform.Get();
+        if (unit) unit->transform.SetLocalScale(Vector3(1));
+        units.push_back(unit);
+    }
+    // The units fly to their spots and, scanned, into the bag; without the props they are
+    // put there at once.
+    if (CounterProps* props = Props()) {
+        for (std::size_t i = 0; i < units.size(); ++i) _counterItems[i] = units[i];
+        props->LayOutItems(units, itemPoints);
+    } else {
+        for (std::size_t i = 0; i < units.size(); ++i) LayOutItem(static_cast<int>(i), units[i]);
+    }
     Invoke(0.5f, [] { Play(SoundType::Items_Placed_Counter); });
     ActivatePanel(PanelType::ScannedDetails);
     if (!isActivatedByUser && !cashierHired) Play(SoundType::CheckoutAlert);
@@ -192,7 +212,7 @@ void CashCounter::SendToBag(int index) {
     if (index < 0 || index >= static_cast<int>(_counterItems.size())) return;
     GameObject* unit = _counterItems[static_cast<std::size_t>(index)].Get();
     _counterItems[static_cast<std::size_t>(index)] = nullptr;
-    if (!unit) return;
+    if (!unit || Props()) return;  // the props fly it into their bag
     if (bagArt) unit->transform.SetParent(&bagArt->transform, true);
     const float seconds = itemCurveSpeed > 0 ? 1.0f / itemCurveSpeed : 0.4f;
     if (bagArt) Engine::Tweens::LocalMove(unit->transform, Vector3(0), seconds);

@@ -28,6 +28,8 @@ class Customer;
 
 namespace Tillwick::Quillfen {
 
+class CounterProps;
+
 class CashCounter : public AbstractSingleton<CashCounter> {
 public:
     CheckoutSale sale;
@@ -129,6 +131,8 @@ private:
     std::vector<Engine::Ref<Engine::GameObject>> _counterItems;  // by basket index
     bool _cashierRoutine = false;
     std::uint64_t _rackBuilding = 0;
+    mutable Engine::Ref<CounterProps> _props;
+    CounterProps* Props() const;
     void ProcessCustomer();
     void Processed(bool storeCustomer);
     void ReleaseCustomer();

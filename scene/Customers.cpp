@@ -37,8 +37,6 @@ void BuildCounter(Engine::Runtime& rt, GameScene& scene) {
     counter->playerPoint = store.Find(StoreNames::PlayerPoint);
     counter->cashierPoint = store.Find(StoreNames::CashierPoint);
     counter->GroundSafeArea = store.Find(StoreNames::CounterSafeArea);
-    counter->bagArt = At(rt, fixture, "Counter Bag", store.Find(StoreNames::BagPoint));
-    counter->cardTrans = At(rt, fixture, "Counter Card", store.Find(StoreNames::CardReader));
     for (Engine::Collider* c : fixture->GetComponents<Engine::Collider>()) counter->counterColliders.push_back(c);
     // Behind the register at eye height, looking down at the counter's top.
     GameObject* cam = At(rt, fixture, "Counter Camera", counter->playerPoint);

@@ -176,7 +176,7 @@ TEST(MoneyPropsTest, FacesFileEntriesAreChecked) {
 // A sale at the counter in the store scene, paid through the register panel.
 struct Counter {
     GameFixture g;
-    CashCounter* counter = g.runtime.CreateObject("CashCounter")->AddComponent<CashCounter>();
+    CashCounter* counter = CashCounter::Instance();  // the store's own, on its fixture
     CounterProps* props = g.runtime.FindObjectOfType<CounterProps>();
     Counter() {
         Prefs::SetUserCash(100);
