@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,15 @@ public:
             return false;
         }
         _sdl = true;
+        // Without a display SDL may still find a driver that shows nothing (a console's
+        // framebuffer, an off-screen surface): the game would play where nobody sees it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+        if (!asked && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+            std::fprintf(stderr, "quillfen: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                                 "quillfen-sim, or scripts/play, plays the game without one\n");
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
