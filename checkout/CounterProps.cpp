@@ -150,12 +150,16 @@ void CounterProps::FindCounterPoints(CashCounter& counter) {
 
 void CounterProps::FollowCounter(CashCounter& counter) {
     // The props ride on the counter, wherever the scene puts it; its own points win.
-    Engine::Transform& at = counter.transform();
-    transform().SetPositionAndRotation(at.position(), at.rotation());
+    // Only what moved is touched, so a still counter leaves the props' transforms unchanged.
+    auto follow = [](Engine::Transform& self, const Engine::Transform& target) {
+        const Engine::Vector3 p = target.position();
+        const Engine::Quaternion q = target.rotation();
+        if (self.position() != p || self.rotation() != q) self.SetPositionAndRotation(p, q);
+    };
+    follow(transform(), counter.transform());
     Engine::GameObject* mine[] = {throwStartPoint, throwEndPoint, cardPoint, customerCardPoint, bagPoint};
     for (std::size_t i = 0; i < std::size(mine); ++i)
-        if (Engine::GameObject* own = _counterPoints[i].Get())
-            mine[i]->transform.SetPositionAndRotation(own->transform.position(), own->transform.rotation());
+        if (Engine::GameObject* own = _counterPoints[i].Get()) follow(mine[i]->transform, own->transform);
 }
 
 void CounterProps::Update() {
