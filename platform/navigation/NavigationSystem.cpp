@@ -507,7 +507,8 @@ void NavigationSystem::Update(float dt) {
     const double now = _runtime.time().time;
 
     // Where each agent stood before the crowd moved it.
-    std::vector<Vector3> before(_agents.size());
+    std::vector<Vector3>& before = _before;  // reused: a steady frame allocates nothing
+    before.assign(_agents.size(), Vector3(0));
     for (std::size_t i = 0; i < _agents.size(); ++i) {
         NavAgent* a = _agents[i];
         Vector3 pos = a->transform().position();

@@ -107,6 +107,7 @@ private:
     std::vector<NavSurface*> _surfaces;
     std::vector<NavObstacle*> _obstacles;
     std::vector<NavAgent*> _agents;
+    std::vector<Vector3> _before;  // each agent's place before the crowd's step
     bool _dirty = true;  // a whole bake is due (surfaces changed)
     std::vector<NavArea> _dirtyAreas;
     std::string _error;

@@ -29,14 +29,25 @@ unsigned CharacterController::Move(const Vector3& motion) {
     Transform& t = transform();
     Vector3 start = t.position();
     WorldSweeper sweeper(world(), this);
-    CharacterMoveResult result = SlideMove(start, motion, sweeper, motor);
+    CharacterMoveResult nestedResult;
+    std::vector<Ref<Component>> nestedListeners;
+    const bool nested = _moving;
+    CharacterMoveResult& result = nested ? nestedResult : _moveScratch;
+    std::vector<Ref<Component>>& listeners = nested ? nestedListeners : _listenerScratch;
+    SlideMove(start, motion, sweeper, motor, result);
     t.SetPosition(result.position);
     _flags = result.flags;
     float dt = runtime().time().deltaTime;
     _velocity = dt > 0 ? (result.position - start) / dt : Vector3(0);
 
     if (result.hits.empty()) return _flags;
-    std::vector<Ref<Component>> listeners;
+    struct Moving {
+        bool& flag;
+        bool was;
+        ~Moving() { flag = was; }
+    } moving{_moving, _moving};
+    _moving = true;
+    listeners.clear();
     for (Component* c : gameObject()->components())
         if (dynamic_cast<ControllerHitListener*>(c)) listeners.emplace_back(c);
     for (const CharacterMoveHit& h : result.hits) {
@@ -52,6 +63,7 @@ unsigned CharacterController::Move(const Vector3& motion) {
         for (auto& l : listeners)
             if (Component* c = l.Get(); c && c->isActiveAndEnabled()) dynamic_cast<ControllerHitListener*>(c)->OnControllerColliderHit(hit);
     }
+    listeners.clear();
     return _flags;
 }
 

@@ -44,6 +44,10 @@ public:
 
 private:
     unsigned _flags = CollisionFlags::None;
+    // Reused by each move; a move made from inside a hit handler uses its own.
+    CharacterMoveResult _moveScratch;
+    std::vector<Ref<Component>> _listenerScratch;
+    bool _moving = false;
     Vector3 _velocity{0};
 };
 

@@ -1,6 +1,8 @@
 // Collide-and-slide for the character capsule.
 #include "platform/physics/CharacterMotor.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Tillwick::Engine {
@@ -14,12 +16,23 @@ Vector3 ProjectOnPlane(const Vector3& v, const Vector3& n) { return v - n * glm:
 CharacterMoveResult SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSweeper& world,
                               const CharacterMotorSettings& settings) {
     CharacterMoveResult result;
+    SlideMove(start, motion, world, settings, result);
+    return result;
+}
+
+void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSweeper& world,
+               const CharacterMotorSettings& settings, CharacterMoveResult& result) {
     result.position = start;
+    result.flags = CollisionFlags::None;
+    result.hits.clear();
     const float groundCos = std::cos(glm::radians(settings.slopeLimitDegrees));
     Vector3 remaining = motion;
-    std::vector<Vector3> planes;
+    // One plane per iteration at most.
+    std::array<Vector3, 16> planes;
+    std::size_t planeCount = 0;
+    const int iterations = std::min(settings.maxIterations, static_cast<int>(planes.size()));
 
-    for (int i = 0; i < settings.maxIterations; ++i) {
+    for (int i = 0; i < iterations; ++i) {
         float length = glm::length(remaining);
         if (length < kMinMove) break;
         Vector3 dir = remaining / length;
@@ -49,7 +62,8 @@ CharacterMoveResult SlideMove(const Vector3& start, const Vector3& motion, const
         float left = std::max(0.0f, length - std::max(travel, 0.0f));
         Vector3 next = ProjectOnPlane(dir * left, n);
         // Two walls meeting: move along their crease, or stop when it leads into either.
-        for (const Vector3& p : planes) {
+        for (std::size_t k = 0; k < planeCount; ++k) {
+            const Vector3& p = planes[k];
             if (glm::dot(next, p) >= 0) continue;
             Vector3 crease = glm::cross(p, n);
             float cl = glm::length(crease);
@@ -60,10 +74,9 @@ CharacterMoveResult SlideMove(const Vector3& start, const Vector3& motion, const
             crease /= cl;
             next = crease * glm::dot(next, crease);
         }
-        planes.push_back(n);
+        planes[planeCount++] = n;
         remaining = next;
     }
-    return result;
 }
 
 }  // namespace Tillwick::Engine

@@ -51,5 +51,9 @@ struct CharacterMoveResult {
 
 CharacterMoveResult SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSweeper& world,
                               const CharacterMotorSettings& settings = {});
+// The same into `result`, whose hit list keeps its storage: a character moved every frame
+// allocates nothing.
+void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSweeper& world,
+               const CharacterMotorSettings& settings, CharacterMoveResult& result);
 
 }  // namespace Tillwick::Engine
