@@ -300,8 +300,9 @@ int RunApp(const AppOptions& options) {
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
         if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);
-        // A full-screen panel (summary, level-up card) wants the pointer for its buttons.
-        if (auto* ui = Quillfen::UIManager::Instance(); ui && ui->fullScreenUIVisible && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        // A full-screen panel (summary, level-up card, the laptop's shop) wants the pointer for its buttons.
+        if (auto* ui = Quillfen::UIManager::Instance(); ui && (ui->fullScreenUIVisible || ui->StorePanelShown()) && input.cursorCaptured())
+            ApplyCursorCapture(input, false);
         // So does the register.
         if (CounterWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
         if (counterTap) {

@@ -17,19 +17,50 @@ namespace Tillwick::Quillfen {
 
 namespace {
 
-Engine::Text* AddText(Engine::Runtime& rt, Engine::GameObject* parent, const std::string& name, const std::string& text = {}) {
-    Engine::Text* t = rt.CreateObject(name, parent)->AddComponent<Engine::Text>();
-    t->text = text;
-    return t;
-}
-
-void AddButton(Engine::Runtime& rt, Engine::GameObject* parent, const std::string& name, std::function<void()> onClick) {
-    rt.CreateObject(name, parent)->AddComponent<Engine::Button>()->onClick = std::move(onClick);
-}
-
 float Cents(float amount) { return Extensions::RoundOff(amount, 2); }
 
 }  // namespace
+
+// ---- rows: cloned from the authored models, or bare objects ------------------------------
+
+Engine::GameObject* CartSystem::NewRow(Engine::GameObject* model, Engine::GameObject* parent, const std::string& name, int number) {
+    if (model && canvas) {
+        Engine::GameObject* row = Engine::CloneWidget(runtime(), *canvas, *model, parent, number);
+        row->SetActive(true);
+        return row;
+    }
+    return runtime().CreateObject(name, parent);
+}
+
+// A part of a row: the model's child of that name, or a bare child named `part`. Names of
+// products and racks are terms, so a localised part shows them in the player's language.
+Engine::Text* CartSystem::RowText(Engine::GameObject* row, Engine::GameObject* model, const std::string& part, int number, const std::string& text) {
+    Engine::GameObject* o = nullptr;
+    if (model && canvas) o = canvas->Find(model->name + part + "#" + std::to_string(number));
+    if (!o) o = runtime().CreateObject(part, row);
+    auto* t = o->GetComponent<Engine::Text>();
+    if (!t) t = o->AddComponent<Engine::Text>();
+    if (auto* term = o->GetComponent<Engine::Localize>(); term && !text.empty()) term->SetTerm(text);
+    else t->text = text;
+    return t;
+}
+
+void CartSystem::RowButton(Engine::GameObject* row, Engine::GameObject* model, const std::string& part, int number, std::function<void()> onClick) {
+    Engine::GameObject* o = nullptr;
+    if (model && canvas) o = canvas->Find(model->name + part + "#" + std::to_string(number));
+    if (!o) o = runtime().CreateObject(part, row);
+    auto* b = o->GetComponent<Engine::Button>();
+    if (!b) b = o->AddComponent<Engine::Button>();
+    b->onClick = std::move(onClick);
+}
+
+void CartSystem::DestroyRow(CartItem* row) {
+    Engine::GameObject* o = row->gameObject();
+    if (canvas) canvas->ForgetTree(o);
+    // Out of its list at once; the object goes at the end of the frame.
+    o->SetActive(false);
+    runtime().Destroy(o);
+}
 
 // ---- cart rows -------------------------------------------------------------------------
 
@@ -63,26 +94,36 @@ void CartSystem::Start() {
 
 void CartSystem::BuildShopRows(ItemManager& items, Engine::GameObject* productParent, Engine::GameObject* furnitureParent) {
     itemManager = &items;
-    Engine::Runtime& rt = runtime();
-    auto build = [&](Engine::GameObject* parent, OrderType type, int index, const std::string& name) {
-        Engine::GameObject* row = rt.CreateObject(name, parent);
-        AddText(rt, row, "Name", ItemName(type, index));
-        ShopItem item{AddText(rt, row, "UnitsCount"), AddText(rt, row, "TotalAmount"), 1, row};
-        AddButton(rt, row, "Plus", [this, type, index] { (void)ChangeSelector(type, index, 1); });
-        AddButton(rt, row, "Minus", [this, type, index] { (void)ChangeSelector(type, index, -1); });
-        AddButton(rt, row, "AddToCart", [this, type, index] { (void)AddToCart(type, index); });
+    auto build = [&](Engine::GameObject* model, Engine::GameObject* parent, OrderType type, int index, const std::string& name) {
+        Engine::GameObject* row = NewRow(model, parent, name, index);
+        RowText(row, model, "Name", index, ItemName(type, index));
+        ShopItem item{RowText(row, model, "Count", index), RowText(row, model, "Total", index), 1, row};
+        RowButton(row, model, "Plus", index, [this, type, index] { (void)ChangeSelector(type, index, 1); });
+        RowButton(row, model, "Minus", index, [this, type, index] { (void)ChangeSelector(type, index, -1); });
+        RowButton(row, model, "AddToCart", index, [this, type, index] { (void)AddToCart(type, index); });
+        if (model && canvas)
+            if (Engine::GameObject* icon = canvas->Find(model->name + "Icon#" + std::to_string(index)))
+                if (auto* image = icon->GetComponent<Engine::Image>())
+                    image->sprite = type == OrderType::Furniture ? itemManager->shop.shop.furnitures[static_cast<std::size_t>(index)].icon
+                                                                 : itemManager->product.items[static_cast<std::size_t>(index - 1)].icon;
         return item;
     };
     shopProductContainer.clear();
     for (std::size_t i = 0; i < itemManager->product.items.size(); ++i) {
         const Item& product = itemManager->product.items[i];
-        shopProductContainer.push_back(build(productParent, OrderType::Product, static_cast<int>(i) + 1, "Product_" + std::string(ToString(product.itemType))));
-        WriteSelector(shopProductContainer.back(), OrderType::Product, static_cast<int>(i) + 1);
+        const int index = static_cast<int>(i) + 1;
+        shopProductContainer.push_back(build(productRowModel, productParent, OrderType::Product, index, "Product_" + std::string(ToString(product.itemType))));
+        WriteSelector(shopProductContainer.back(), OrderType::Product, index);
+        // The box's count of units beside the name.
+        if (productRowModel && canvas)
+            if (Engine::GameObject* box = canvas->Find(productRowModel->name + "InBox#" + std::to_string(index)))
+                if (auto* term = box->GetComponent<Engine::Localize>()) term->SetParameterValue("VALUE", std::to_string(product.unitCount));
     }
     shopFurnitureContainer.clear();
     for (std::size_t i = 0; i < itemManager->shop.shop.furnitures.size(); ++i) {
-        shopFurnitureContainer.push_back(build(furnitureParent, OrderType::Furniture, static_cast<int>(i), "Furniture_" + std::to_string(i)));
-        WriteSelector(shopFurnitureContainer.back(), OrderType::Furniture, static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        shopFurnitureContainer.push_back(build(furnitureRowModel, furnitureParent, OrderType::Furniture, index, "Furniture_" + std::to_string(i)));
+        WriteSelector(shopFurnitureContainer.back(), OrderType::Furniture, index);
     }
 }
 
@@ -166,15 +207,15 @@ OperationResult CartSystem::AddToCart(OrderType type, int index) {
 }
 
 CartItem* CartSystem::MakeRow(const OrderItem& entry, const std::string& priceText) {
-    Engine::Runtime& rt = runtime();
-    Engine::GameObject* row = rt.CreateObject("CartItem", cartItemsContainer);
+    const int n = ++_cartRowNumber;
+    Engine::GameObject* row = NewRow(cartRowModel, cartItemsContainer, "CartItem", n);
     CartItem* item = row->AddComponent<CartItem>();
     item->cart = this;
-    item->itemNameTxt = AddText(rt, row, "ItemName", ItemName(entry.orderType, entry.index));
-    item->itemCountTxt = AddText(rt, row, "ItemCount", std::to_string(entry.quantity));
-    item->itemTotalPriceText = AddText(rt, row, "ItemTotalPrice", priceText);
-    AddButton(rt, row, "Plus", [item] { (void)item->PlusItem(); });
-    AddButton(rt, row, "Minus", [item] { (void)item->MinusItem(); });
+    item->itemNameTxt = RowText(row, cartRowModel, "Name", n, ItemName(entry.orderType, entry.index));
+    item->itemCountTxt = RowText(row, cartRowModel, "Count", n, std::to_string(entry.quantity));
+    item->itemTotalPriceText = RowText(row, cartRowModel, "Total", n, priceText);
+    RowButton(row, cartRowModel, "Plus", n, [item] { (void)item->PlusItem(); });
+    RowButton(row, cartRowModel, "Minus", n, [item] { (void)item->MinusItem(); });
     return item;
 }
 
@@ -204,7 +245,7 @@ OperationResult CartSystem::RemoveItemFromCart(int position) {
     if (position < 0 || position >= static_cast<int>(ordersInCart.size())) return OperationResult::Silent("there is no cart row " + std::to_string(position));
     PlayTapSound();
     ordersInCart.erase(ordersInCart.begin() + position);
-    runtime().Destroy(cartRows[static_cast<std::size_t>(position)]->gameObject());
+    DestroyRow(cartRows[static_cast<std::size_t>(position)]);
     cartRows.erase(cartRows.begin() + position);
     CalculateTotalCartAmount();
     return OperationResult::Ok();
@@ -229,7 +270,7 @@ void CartSystem::CalculateTotalCartAmount() {
 
 void CartSystem::ClearClicked() {
     ordersInCart.clear();
-    for (auto it = cartRows.rbegin(); it != cartRows.rend(); ++it) runtime().Destroy((*it)->gameObject());
+    for (auto it = cartRows.rbegin(); it != cartRows.rend(); ++it) DestroyRow(*it);
     cartRows.clear();
     CalculateTotalCartAmount();
 }

@@ -12,6 +12,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Operation.h"
 #include "logistics/OrderItem.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
 
 namespace Tillwick::Quillfen {
@@ -46,6 +47,12 @@ public:
     std::uint8_t maxItemCount = 10;
     std::vector<OrderItem> ordersInCart;
     Engine::GameObject* cartItemsContainer = nullptr;  // parent of the cart rows
+    // The authored rows the shop and cart rows are made from, and the canvas they join;
+    // without them the rows are bare objects (enough for the logic).
+    Engine::UICanvas* canvas = nullptr;
+    Engine::GameObject* productRowModel = nullptr;
+    Engine::GameObject* furnitureRowModel = nullptr;
+    Engine::GameObject* cartRowModel = nullptr;
     std::vector<CartItem*> cartRows;                   // in ordersInCart order
     Engine::Text* cartTotalText = nullptr;
     float cartTotalAmount = 0;
@@ -107,7 +114,12 @@ private:
     void TutorialAfterAdd(OrderType type);
     void TutorialAfterBuy();
     bool ProductRowVisible(int position, const RackType* filter) const;
+    Engine::GameObject* NewRow(Engine::GameObject* model, Engine::GameObject* parent, const std::string& name, int number);
+    Engine::Text* RowText(Engine::GameObject* row, Engine::GameObject* model, const std::string& part, int number, const std::string& text = {});
+    void RowButton(Engine::GameObject* row, Engine::GameObject* model, const std::string& part, int number, std::function<void()> onClick);
+    void DestroyRow(CartItem* row);
     bool _listening = false;
+    int _cartRowNumber = 0;
 };
 
 }  // namespace Tillwick::Quillfen

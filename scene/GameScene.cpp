@@ -97,6 +97,7 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     localizer->LoadLanguages(options.assets / "localization", scene.warnings);
     Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
     hud->BindWidgets(*canvas, scene.errors);
+    hud->BindShopWidgets(*canvas, scene.errors);
     BuildCheckoutPanel(*canvas, options.assets, scene.errors);
 
     GameObject* sun = rt.CreateObject("Sun");
@@ -137,7 +138,8 @@ void BuildStore(Runtime& rt, GameScene& scene) {
     scene.shop->HoldingCam->inRig = false;  // draws held things over the view; never the view
     scene.cameraBrain = rt.CreateObject("CameraBrain")->AddComponent<Engine::CameraBrain>();
     scene.shop->playerFPS = cam;
-    scene.shop->ShopUIPanel = Child(rt, scene.hud->gameObject(), "ShopUIPanel", false);
+    // The laptop's shop panel; expansions open once it is closed.
+    scene.shop->ShopUIPanel = scene.hud->StorePanel ? scene.hud->StorePanel : Child(rt, scene.hud->gameObject(), "ShopUIPanel", false);
 
     GameObject* gateObj = rt.CreateObject("EntranceGate");
     Gate* gate = gateObj->AddComponent<Gate>();
@@ -169,6 +171,7 @@ void BuildCatalogue(Runtime& rt, const GameSceneOptions& options, GameScene& sce
     }
     for (auto& e : loaded.errors) scene.errors.push_back(std::move(e));
     scene.items = items;
+    scene.hud->BuildGrowthRows(*items);
     BuildModels(options, scene);
 }
 

@@ -25,20 +25,44 @@ Engine::Text* TextChild(Engine::Runtime& rt, GameObject* parent, const std::stri
     return Child(rt, parent, name)->AddComponent<Engine::Text>();
 }
 
+// The cart's rows live in the laptop's shop panel, made from its authored rows; without the
+// panel's layout they are bare objects under the HUD.
 void BuildCart(Engine::Runtime& rt, GameScene& scene) {
-    // The rows live in the laptop's shop panel; the panel itself opens and closes them.
-    GameObject* panel = scene.shop && scene.shop->ShopUIPanel ? scene.shop->ShopUIPanel : scene.hud->gameObject();
-    GameObject* laptop = Child(rt, panel, "Cart");
+    UIManager* hud = scene.hud;
+    Engine::UICanvas* canvas = hud->canvas;
+    auto find = [canvas](const char* name) { return canvas ? canvas->Find(name) : nullptr; };
     // The manager is awake while the panel is closed; only its rows live in the panel.
     CartSystem* cart = rt.CreateObject("CartSystem")->AddComponent<CartSystem>();
-    cart->cartItemsContainer = Child(rt, laptop, "CartItems");
-    cart->cartTotalText = TextChild(rt, laptop, "CartTotal");
-    cart->cartRowTutorialHand = Child(rt, laptop, "CartRowTutorialHand", false);
-    cart->buyButtonTutorialHand = Child(rt, laptop, "BuyButtonTutorialHand", false);
-    cart->closeShopTutorialHand = Child(rt, laptop, "CloseShopTutorialHand", false);
-    Child(rt, laptop, "BuyButton")->AddComponent<Engine::Button>()->onClick = [cart] { (void)cart->BuyClicked(); };
-    Child(rt, laptop, "ClearButton")->AddComponent<Engine::Button>()->onClick = [cart] { cart->ClearClicked(); };
-    if (scene.items) cart->BuildShopRows(*scene.items, Child(rt, laptop, "Products"), Child(rt, laptop, "Furniture"));
+    GameObject* laptop = find("ShopCart");
+    if (!laptop) laptop = Child(rt, scene.shop && scene.shop->ShopUIPanel ? scene.shop->ShopUIPanel : hud->gameObject(), "Cart");
+    auto widget = [&](const char* name, bool active = true) {
+        GameObject* o = find(name);
+        return o ? o : Child(rt, laptop, name, active);
+    };
+    cart->canvas = canvas;
+    cart->productRowModel = find("ProductRow");
+    cart->furnitureRowModel = find("FurnitureRow");
+    cart->cartRowModel = find("CartRow");
+    // The models wait apart, so the lists hold only the rows made from them.
+    GameObject* models = Child(rt, hud->gameObject(), "CartRowModels", false);
+    for (GameObject* model : {cart->productRowModel, cart->furnitureRowModel, cart->cartRowModel})
+        if (model) model->transform.SetParent(&models->transform, false);
+    cart->cartItemsContainer = widget("CartItems");
+    cart->cartTotalText = hud->cartTotalPriceText ? hud->cartTotalPriceText : TextChild(rt, laptop, "CartTotal");
+    cart->cartRowTutorialHand = widget("StoreCartItemTutorialHand", false);
+    cart->buyButtonTutorialHand = widget("StoreCartBuyTutorialHand", false);
+    cart->closeShopTutorialHand = widget("ShopCloseTutorialHand", false);
+    auto button = [&](const char* name) {
+        GameObject* o = widget(name);
+        auto* b = o->GetComponent<Engine::Button>();
+        return b ? b : o->AddComponent<Engine::Button>();
+    };
+    button("CartBuyButton")->onClick = [cart] { (void)cart->BuyClicked(); };
+    button("CartClearButton")->onClick = [cart] { cart->ClearClicked(); };
+    GameObject* products = find("ProductList");
+    GameObject* furniture = find("FurnitureList");
+    if (scene.items)
+        cart->BuildShopRows(*scene.items, products ? products : Child(rt, laptop, "Products"), furniture ? furniture : Child(rt, laptop, "Furniture"));
     scene.cart = cart;
 }
 

@@ -99,15 +99,6 @@ void UIManager::ShowSellRackPanel(float unitPrice) {
 
 void UIManager::HideSellPanel() { Show(SellRackPanel, false); }
 
-OperationResult UIManager::OpenShopPanelFromLaptop() {
-    ShopManager* shop = ShopManager::Instance();
-    if (!shop || !shop->ShopUIPanel) return OperationResult::Silent("the store has no shop panel");
-    if (shop->ShopUIPanel->activeSelf()) return OperationResult::Silent("the shop panel is open already");
-    shop->ShopUIPanel->SetActive(true);
-    ControlsStatusChange(false);
-    return OperationResult::Ok();
-}
-
 void UIManager::ControlsStatusChange(bool v) {
     if (!v) {
         OnControlsStatusChange.Raise(false);

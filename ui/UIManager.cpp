@@ -112,8 +112,7 @@ void UIManager::OnDayCountChanged(int day) {
 
 void UIManager::RelayExpensionPurchased() {
     OnExpensionPurchased.Raise();
-    // The larger floor needs a new walkable graph once the wall has gone.
-    Invoke(4.1f, [this] { RescanPath(); });
+    StartRoutine(RescanWhenWallsAreDown());
 }
 
 void UIManager::ShowStoredUnlockDots() {

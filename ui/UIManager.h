@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/Item.h"
+#include "catalogue/ShopData.h"
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
 #include "core/InteractionProperties.h"
@@ -27,6 +28,20 @@
 #include "store/Wallet.h"
 
 namespace Tillwick::Quillfen {
+
+class ServicesLicenseHolder;
+class ItemManager;
+
+// One licence or expansion row of the shop panel's growth section.
+struct LicenseData {
+    Engine::GameObject* row = nullptr;
+    Engine::Image* itemImage = nullptr;  // its authored colour is the row's locked look
+    Engine::Image* buttonImage = nullptr;
+    Engine::Localize* buttonType = nullptr;  // Owned, Purchase, ReqPrevExpansion, or the level it unlocks at
+    Engine::Localize* title = nullptr;
+    Engine::Text* price = nullptr;
+    Engine::Button* button = nullptr;
+};
 
 using QuillfenMonetization::EventsTracking::CashSinkType;
 using QuillfenMonetization::EventsTracking::CashSourceType;
@@ -83,8 +98,6 @@ public:
     OperationResult PurchaseExpansion(int index);
     OperationResult PurchaseCashierLicense();
     void RescanPath() { OnRescanPath.Raise(); }
-    // The laptop was tapped: its shop panel comes up and the player's controls go off.
-    OperationResult OpenShopPanelFromLaptop();
     // The banner ad is wanted from level 3 on; the ads manager shows it when it joins.
     bool bannerWanted = false;
     void CheckAndShowBanner();
@@ -164,6 +177,75 @@ public:
     bool LevelUpPresenting() const { return _presentingLevelUp; }
     // Bar fill 0..1 as shown.
     float LevelFillShown() const;
+
+    // The laptop's shop panel: the buy section (products, furniture, the cart) and the growth
+    // section (licences, expansions, the cashier licence).
+    Engine::GameObject* StorePanel = nullptr;
+    std::vector<Engine::Image*> ShopSubPanelsBars;  // the sections' tabs; ShopSubPanels are the sections
+    std::vector<Engine::Color> BarSelectColers{{0.18f, 0.62f, 0.36f, 1}, {0.23f, 0.49f, 0.78f, 1}};
+    Engine::Color BarUnSelectColer{0.16f, 0.22f, 0.27f, 1};
+    int currShopSubplIndex = 0;
+    Engine::GameObject* ShopProductPurchasePanel = nullptr;
+    Engine::GameObject* ShopFurniturePurchasePanel = nullptr;
+    Engine::Image* ShopProductBtnImg = nullptr;
+    Engine::Image* ShopFurnitureBtnImg = nullptr;
+    Engine::Image* ShopLicenseBtnImg = nullptr;
+    Engine::Image* ShopExpensionBtnImg = nullptr;
+    float btnDisableColorAlpha = 0.3f;
+    Engine::Text* cartTotalPriceText = nullptr;
+    Engine::GameObject* filterPanel = nullptr;
+    std::vector<Engine::Image*> filters;
+    Engine::GameObject* filterPanelFurniture = nullptr;
+    std::vector<Engine::Image*> filtersFurniture;
+    Engine::Color selected{0.96f, 0.77f, 0.26f, 1};
+    Engine::Color nonSelected{1, 1, 1, 0.15f};
+    std::vector<LicenseData> licenseData;
+    std::vector<LicenseData> expansionData;
+    Engine::Color OwnedLicenceColor{0.18f, 0.62f, 0.36f, 0.5f};
+    Engine::Color UnOwnedLicenceColor{0.18f, 0.62f, 0.36f, 1};
+    Engine::GameObject* TutorialShopBtnHand = nullptr;
+    std::vector<Engine::GameObject*> TutorialsShopSubPanelsHands;
+    Engine::GameObject* TutorialTab1Hand = nullptr;
+    Engine::GameObject* TutorialTab2Hand = nullptr;
+    Engine::GameObject* SecondLicenseTutorialHand = nullptr;
+    Engine::GameObject* ExpensionTutorialHand = nullptr;
+    Engine::GameObject* StoreCartItemTutorialHand = nullptr;
+    Engine::GameObject* StoreCartBuyTutorialHand = nullptr;
+    Engine::GameObject* ShopCloseTutorialHand = nullptr;
+    Engine::GameObject* ShopProductTabNotification = nullptr;
+    Engine::GameObject* StoreBuildPanel = nullptr;
+    ServicesLicenseHolder* cashierLicenseScript = nullptr;
+    // The tutorial's active step and its completion, from the alert system when it joins.
+    std::function<bool(const std::string& alert)> isAlertActive = [](const std::string&) { return false; };
+    std::function<void(const std::string& alert)> completeAlert = [](const std::string&) {};
+    // Racks bought but not yet placed, from the rack manager (the laptop tutorial waits for them).
+    std::function<bool()> racksWaitingToBePlaced = [] { return false; };
+
+    // The laptop opens the buy section; the HUD's shop button the growth section.
+    OperationResult OpenShopPanelFromLaptop();
+    OperationResult OpenShopPanel();
+    void ShowStorePanel();
+    OperationResult CloseStorePanel();
+    bool StorePanelShown() const { return StorePanel && StorePanel->activeInHierarchy(); }
+    void ShowShopSubPanel(int index);
+    void ShopProducPurchaseBarClicked();
+    void ShopFurniturePurchaseBarClicked();
+    void ShopLicensePurchaseBarClicked();
+    void ShopExpensionPurchaseBarClicked();
+    void UpdateLicensePanel();
+    void UpdateExpensionPanel();
+    void PurchaseServicesLicense(int index);
+    void SetCarTotalPrice(float Amount);
+    void ChangeFilter(int index);
+    void ChangeFilterFurniture(int index);
+    void ToggleFilter();
+    void ToggleFilterFurniture();
+    void ShowStoreBuildPanel();
+    void CloseStoreBuildPanel();
+    // The shop panel's widgets from the layout, and its licence and expansion rows from the
+    // catalogue (made once the catalogue is there).
+    void BindShopWidgets(const Engine::UICanvas& canvas, std::vector<std::string>& errors);
+    void BuildGrowthRows(const ItemManager& items);
 
     // The price panel.
     Engine::GameObject* PriceChangePanel = nullptr;
@@ -311,6 +393,12 @@ private:
     void ShowUnlockDots(Engine::GameObject* tabDot);
     void OnXpChanged() { UpdateLevel(); }
     void ApplyEvening();
+    void ShowShopTutorialHands(bool fromStorePanel);
+    // Marks a tutorial step done, completing it when it is the active one.
+    void CompleteTutorialStep(const std::string& step);
+    Engine::Routine RescanWhenWallsAreDown();
+    void ClearSeenUnlockKeys();
+    void ShowGrowthRow(LicenseData& row, const License& licence, bool previousOwned, int level);
     // Fades the full-screen cover in, calls `atFullCover`, fades it out, then `afterwards`.
     void FadeThrough(float half, std::function<void()> atFullCover, std::function<void()> afterwards);
 };

@@ -3,8 +3,9 @@
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey;
-# a played day's summary with its new-day button; and the settings panel opened from the
-# HUD. Exit 77 (skipped) where there is no virtual display to run it on.
+# a played day's summary with its new-day button; the settings panel opened from the HUD;
+# and the laptop's shop panel with a cart. Exit 77 (skipped) where there is no virtual
+# display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3 sim=$4
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -59,3 +60,16 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/settings.png" 1280 720 \
   --mean 0.22 0.92 0.30 0.96 30 42 51 25 \
   --mean 0.64 0.84 0.75 0.87 46 158 91 30
+# The shop panel opened from the HUD's button, its buy section chosen, two boxes of apples
+# and one of oranges put in the cart with the rows' own buttons: the cart's rows, the empty
+# room below them, and the buy button.
+mkdir -p "$work/shop"
+prepare "$work/shop"
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 8 --press ShopButton --press ShopBuyBar --press 'ProductRowPlus#1' \
+  --press 'ProductRowAddToCart#1' --press 'ProductRowAddToCart#2' --frames 5 --screenshot "$work/shop.png" --data-dir "$work/shop"
+"$check" "$work/shop.png" 1280 720 \
+  --mean 0.67 0.14 0.91 0.22 45 55 65 12 \
+  --mean 0.67 0.24 0.91 0.32 45 55 65 12 \
+  --mean 0.67 0.40 0.91 0.60 21 32 42 10 \
+  --mean 0.80 0.83 0.93 0.89 52 160 95 25

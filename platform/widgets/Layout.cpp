@@ -29,6 +29,11 @@ void UICanvas::Forget(GameObject* object) {
     std::erase_if(_byName, [object](auto& entry) { return entry.second == object; });
 }
 
+void UICanvas::ForgetTree(GameObject* root) {
+    for (GameObject* child : root->children()) ForgetTree(child);
+    Forget(root);
+}
+
 namespace {
 
 // Reads one widget's fields, each complaint prefixed with where it is.
@@ -112,7 +117,7 @@ private:
 };
 
 const char* const kWidgetKeys[] = {"name", "active", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "stretch", "scale",
-                                   "image", "text", "term", "params", "button", "slider", "toggle", "group", "particles", "mask", "children"};
+                                   "image", "text", "term", "params", "button", "slider", "toggle", "group", "particles", "mask", "list", "children"};
 
 void BuildWidget(Runtime& rt, UICanvas& canvas, const Json& json, GameObject* parent, const std::string& origin, std::vector<std::string>& errors,
                  int depth) {
@@ -215,6 +220,10 @@ void BuildWidget(Runtime& rt, UICanvas& canvas, const Json& json, GameObject* pa
         group->alpha = r.Number(j, "alpha", 1, 0, 1);
         group->interactable = r.Bool(j, "interactable", true);
     }
+    if (r.Object("list")) {
+        r.OnlyKeys(r["list"], {"spacing"}, "list");
+        o->AddComponent<ListLayout>()->spacing = r.Number(r["list"], "spacing", 8, 0, 1000);
+    }
     if (r.Bool(json, "particles", false)) o->AddComponent<ParticleEffect>();
     if (r.Bool(json, "mask", false)) o->AddComponent<RectMask>();
     if (r.Has("children")) {
@@ -305,6 +314,7 @@ GameObject* CloneWidget(Runtime& rt, UICanvas& canvas, const GameObject& source,
     }
     if (auto* b = source.GetComponent<Button>()) o->AddComponent<Button>()->repeatInterval = b->repeatInterval;
     if (source.GetComponent<RectMask>()) o->AddComponent<RectMask>();
+    if (auto* l = source.GetComponent<ListLayout>()) o->AddComponent<ListLayout>()->spacing = l->spacing;
     if (auto* l = source.GetComponent<Localize>()) {
         auto* c = o->AddComponent<Localize>();
         c->term = l->term, c->parameters = l->parameters;

@@ -1,8 +1,8 @@
 // Panels laid out by authored data. A layout file holds a tree of widgets, each with a
 // unique name, a rectangle and the parts it has (image, text, localised term, button,
-// slider, with "whole" for one that moves in steps, toggle, canvas group, particles).
-// Several files build one canvas: each hangs its widgets under a named widget of the files
-// before it, so panels are authored apart.
+// slider, with "whole" for one that moves in steps, toggle, canvas group, particles, a list
+// that stacks its rows). Several files build one canvas: each hangs its widgets under a named
+// widget of the files before it, so panels are authored apart.
 //
 //   {"parent": "SafeArea", "widgets": [
 //     {"name": "EndDayButton", "anchor": [1, 1], "pivot": [1, 1], "pos": [-24, -24], "size": [200, 64],
@@ -40,6 +40,8 @@ public:
     void Add(const std::string& name, GameObject* object);
     // Forgets widgets destroyed since (rows built at run time).
     void Forget(GameObject* object);
+    // Forgets a widget and every widget below it.
+    void ForgetTree(GameObject* root);
 
 private:
     std::map<std::string, GameObject*, std::less<>> _byName;

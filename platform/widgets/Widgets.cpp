@@ -6,6 +6,7 @@
 
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/widgets/Layout.h"
 
 namespace Tillwick::Engine {
 
@@ -124,6 +125,83 @@ bool Toggle::Press() {
     if (!interactable || !ReceivesInput(gameObject())) return false;
     SetIsOn(!_isOn);
     return true;
+}
+
+namespace {
+
+bool ListRow(const GameObject* o) { return o->activeSelf() && !o->IsDestroyRequested() && o->GetComponent<RectTransform>(); }
+
+float RowHeight(const GameObject* o) { return o->GetComponent<RectTransform>()->sizeDelta.y; }
+
+std::vector<const GameObject*> Rows(const GameObject& list) {
+    std::vector<const GameObject*> rows;
+    for (const GameObject* o : list.children())
+        if (ListRow(o)) rows.push_back(o);
+    return rows;
+}
+
+float ListHeight(const ListLayout& list) {
+    auto* own = list.gameObject()->GetComponent<RectTransform>();
+    auto* canvas = list.gameObject()->GetComponentInParent<UICanvas>();
+    return own ? own->LayoutRect(canvas ? canvas->referenceSize : Vector2{1280, 720}).height : 0;
+}
+
+// How many rows from `first` on fit in `height`.
+int FitFrom(const std::vector<const GameObject*>& rows, std::size_t first, float height, float spacing) {
+    float y = 0;
+    int fit = 0;
+    for (std::size_t i = first; i < rows.size(); ++i) {
+        y += RowHeight(rows[i]);
+        if (y > height + 0.5f) break;
+        ++fit;
+        y += spacing;
+    }
+    return fit;
+}
+
+}  // namespace
+
+int ListLayout::RowCount() const { return static_cast<int>(Rows(*gameObject()).size()); }
+
+int ListLayout::RowsInView() const {
+    auto rows = Rows(*gameObject());
+    return FitFrom(rows, static_cast<std::size_t>(std::clamp(firstShown, 0, static_cast<int>(rows.size()))), ListHeight(*this), spacing);
+}
+
+void ListLayout::Scroll(int rows) {
+    firstShown += rows;
+    Relayout();
+}
+
+void ListLayout::Relayout() {
+    auto rows = Rows(*gameObject());
+    const float height = ListHeight(*this);
+    // Never scrolled past the point where the last row shows at the bottom.
+    int last = static_cast<int>(rows.size());
+    float fromEnd = 0;
+    while (last > 0 && fromEnd + RowHeight(rows[static_cast<std::size_t>(last - 1)]) <= height + 0.5f) {
+        fromEnd += RowHeight(rows[static_cast<std::size_t>(--last)]) + spacing;
+    }
+    firstShown = std::clamp(firstShown, 0, last);
+    float y = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        GameObject* o = const_cast<GameObject*>(rows[i]);
+        auto* rect = o->GetComponent<RectTransform>();
+        auto* group = o->GetComponent<CanvasGroup>();
+        if (!group) group = o->AddComponent<CanvasGroup>();
+        bool inView = static_cast<int>(i) >= firstShown;
+        if (inView) {
+            rect->anchorMin = rect->anchorMax = {0, 0};
+            rect->pivot = {0, 0};
+            rect->anchoredPosition = {rect->anchoredPosition.x, y};
+            y += RowHeight(o);
+            inView = y <= height + 0.5f;
+            y += spacing;
+        }
+        group->alpha = inView ? 1.0f : 0.0f;
+        group->interactable = inView;
+        group->blocksRaycasts = inView;
+    }
 }
 
 void ParticleEffect::Play() {

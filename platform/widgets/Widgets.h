@@ -129,6 +129,26 @@ private:
 // Clips the widgets below it to its rectangle (a bar's fill inside its track).
 class RectMask : public Component {};
 
+// Stacks its shown children top to bottom, `spacing` apart, each at its own height: the rows of
+// a list. Scrolled by whole rows; a row scrolled past or below the list's rectangle is faded
+// out and takes no presses (the front-end's clipping alone would leave it pressable).
+class ListLayout : public Component {
+public:
+    float spacing = 8;
+    int firstShown = 0;
+
+    // Moves the list by `rows` (negative: up), kept within the rows there are.
+    void Scroll(int rows);
+    // Rows shown now (active and not being destroyed), and how many of them fit in view.
+    int RowCount() const;
+    int RowsInView() const;
+    // Places the rows at once; it also runs every frame after the others' steps.
+    void Relayout();
+
+protected:
+    void LateUpdate() override { Relayout(); }
+};
+
 // A burst effect (confetti): the front-end draws it for a moment after each play.
 class ParticleEffect : public Component {
 public:

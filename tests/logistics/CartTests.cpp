@@ -178,7 +178,10 @@ TEST(Cart, TheRowsButtonsCallTheSameOperations) {
     CartGame g;
     auto* row = g.Row(kApple).row;
     g.scene.shop->ShopUIPanel->SetActive(true);  // the laptop's shop panel is open
-    auto press = [&](const char* name) { return row->transform.Find(name)->gameObject()->GetComponent<Tillwick::Engine::Button>()->Press(); };
+    auto press = [&](const std::string& part) {
+        auto* widget = g.scene.hud->canvas->Find("ProductRow" + part + "#" + std::to_string(kApple));
+        return widget && widget->transform.parent() == &row->transform && widget->GetComponent<Tillwick::Engine::Button>()->Press();
+    };
     EXPECT_TRUE(press("Plus"));
     EXPECT_TRUE(press("AddToCart"));
     ASSERT_EQ(g.cart->ordersInCart.size(), 1u);

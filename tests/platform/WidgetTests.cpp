@@ -173,3 +173,34 @@ TEST(WidgetTest, AWholeNumberSliderMovesInSteps) {
     slider->SetValueWithoutNotify(1.49f);
     EXPECT_FLOAT_EQ(slider->value(), 1);
 }
+
+namespace {
+
+// A list of 80 high in rows of 30 with 10 between: two rows show at a time.
+TEST(ListLayoutTest, StacksShownRowsAndScrollsWithinThem) {
+    Canvas c;
+    c.Build(R"({"widgets": [{"name": "List", "anchor": [0, 0], "pivot": [0, 0], "size": [100, 80], "list": {"spacing": 10}, "children": [
+        {"name": "A", "size": [100, 30], "button": {}}, {"name": "Hidden", "active": false, "size": [100, 30]},
+        {"name": "B", "size": [100, 30], "button": {}}, {"name": "C", "size": [100, 30], "button": {}}]}]})");
+    ASSERT_TRUE(c.errors.empty()) << c.errors.front();
+    auto* list = c.canvas->Get<ListLayout>("List");
+    ASSERT_NE(list, nullptr);
+    auto y = [&](const char* name) { return c.canvas->Get<RectTransform>(name)->anchoredPosition.y; };
+    auto pressable = [&](const char* name) { return c.canvas->Get<Button>(name)->Press(); };
+    list->Relayout();
+    EXPECT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(list->RowsInView(), 2);
+    EXPECT_EQ(y("A"), 0);
+    EXPECT_EQ(y("B"), 40);  // the hidden row takes no room
+    EXPECT_TRUE(pressable("B"));
+    EXPECT_FALSE(pressable("C"));  // below the list: clipped, and no press reaches it
+    list->Scroll(5);               // no further than the last row at the bottom
+    EXPECT_EQ(list->firstShown, 1);
+    EXPECT_FALSE(pressable("A"));
+    EXPECT_EQ(y("C"), 40);
+    EXPECT_TRUE(pressable("C"));
+    list->Scroll(-3);
+    EXPECT_EQ(list->firstShown, 0);
+}
+
+}  // namespace

@@ -24,12 +24,9 @@ CommandResult Price(SimGame&, const CommandArgs& args) {
     return CommandResult::Ok();
 }
 
-// Buys as the laptop does: the same operations, paying and refusing the same way. A refusal
-// shows its toast in the game and prints why ("refused: NotEnoughCash (...)").
-CommandResult Purchased(const Quillfen::OperationResult& result) {
-    UIManager::Instance()->ShowRefusal(result);
-    return CommandResult::Ok(result.ok ? std::string() : result.Describe());
-}
+// Buys as the laptop's rows do: the same operations, paying and refusing the same way. A
+// refusal shows its toast in the game and prints why ("refused: NotEnoughCash (...)").
+CommandResult Purchased(const Quillfen::OperationResult& result) { return CommandResult::Ok(result.ok ? std::string() : result.Describe()); }
 
 CommandResult BuyCashier(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
