@@ -1,6 +1,8 @@
 // The box manager.
 #include "logistics/BoxManager.h"
 
+#include "ai/UnpaidUnits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -267,11 +269,32 @@ std::vector<BoxData> BoxManager::BuildSaveData() const {
         }
         out.push_back(d);
     }
+    // Units customers hold unpaid that no shelf takes back wait in boxes at a delivery point.
+    const UnpaidUnitsPlacement unpaid = PlaceUnpaidUnits();
+    if (!unpaid.boxes.empty()) {
+        const GameObject* point = SpawnPointsHolder && !SpawnPointsHolder->children().empty() ? SpawnPointsHolder->children().front() : nullptr;
+        const Vector3 p = point ? point->transform.position() : Vector3(0);
+        float lift = 0.5f;
+        for (const UnpaidUnitsPlacement::Box& b : unpaid.boxes) {
+            BoxData d;
+            d.position = {p.x, p.y + lift, p.z};
+            d.itemIndex = static_cast<std::int32_t>(b.type);
+            d.orderType = OrderType::Product;
+            d.quantity = b.quantity;
+            d.isOpen = true;
+            out.push_back(d);
+            lift += 0.5f;
+        }
+    }
     return out;
 }
 
 void BoxManager::SaveData(bool forced) {
     OrderSystem* orders = OrderSystem::Instance();
+    // Boxes of customers' unpaid units come and go without a box of the world changing.
+    int unpaidInBoxes = 0;
+    for (const UnpaidUnitsPlacement::Box& box : PlaceUnpaidUnits().boxes) unpaidInBoxes += box.quantity;
+    if (unpaidInBoxes != _unpaidInBoxesWritten) forced = true;
     if (!forced && !doWeHaveChange) {
         if (orders) orders->SaveData(true);
         return;
@@ -285,6 +308,7 @@ void BoxManager::SaveData(bool forced) {
             positions.push_back(b->PrefSavingIndex);
         }
     std::vector<std::uint8_t> bytes = EncodeBoxFile(BuildSaveData());
+    _unpaidInBoxesWritten = unpaidInBoxes;
     const int write = orders ? orders->BoxFileWriting(positions, Digest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) : 0;
     // Orders count as delivered, and boxes as saved, only once the file is on disk.
     auto done = [this, self = Engine::Ref<BoxManager>(this), write, marks = std::move(marks)](bool ok) {

@@ -104,6 +104,7 @@ public:
     static constexpr double kNoSaveSeconds = 7;
 
 private:
+    int _unpaidInBoxesWritten = 0;
     void ReadSpawnPoints();
     Engine::Vector2 NextSpawnPoint();
     ProductBox* MakeProductBox(ItemType type, const Engine::Vector3& position, const Engine::Quaternion& rotation);
