@@ -265,9 +265,19 @@ void Runtime::Step(float dt, double realElapsed) {
     s_current = this;
     _inFrame = true;
 
+    _time.realTime += realElapsed >= 0 ? realElapsed : dt;
+    if (_paused) {
+        // A paused app runs no frames: only finished background work (the pause's saves)
+        // is taken in; game time, routines, tweens and physics wait for the resume.
+        _time.unscaledDeltaTime = _time.deltaTime = 0;
+        ApplyTasks();
+        ProcessDestroyQueue();
+        _inFrame = false;
+        s_current = outer;
+        return;
+    }
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
-    _time.realTime += realElapsed >= 0 ? realElapsed : dt;
     _time.time += _time.deltaTime;
     _time.frameCount++;
 
@@ -388,7 +398,9 @@ void Runtime::StepFrames(int frames, float dt) {
 
 void Runtime::StepSeconds(double seconds, float dt) {
     double end = _time.time + seconds - 1e-9;
-    while (_time.time < end) Step(dt);
+    while (_time.time < end && !_paused) Step(dt);
+    // Paused, the seconds pass in real time only.
+    for (double left = end - _time.time; _paused && left > 0 && dt > 0; left -= dt) Step(dt);
 }
 
 void Runtime::RunPendingStarts() {

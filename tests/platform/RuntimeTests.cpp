@@ -1,6 +1,8 @@
 // The runtime's lifecycle, routines, delayed calls, tweens and worker tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ios>
 
 #include "platform/runtime/Runtime.h"
@@ -206,6 +208,24 @@ TEST_F(RuntimeTest, DelayedCallsRunOnceUnlessCancelledOrTheirComponentIsDestroye
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(orphan, 0);
+}
+
+TEST_F(RuntimeTest, APausedGameRunsNoFramesAndItsTimeWaitsForTheResume) {
+    auto* a = rt.CreateObject("a")->AddComponent<Probe>("a");
+    game.Frames(1);
+    int ran = 0;
+    a->Invoke(0.5f, [&] { ++ran; });
+    a->logUpdates = true;
+    events.clear();
+    rt.SetPaused(true);
+    game.Seconds(5);
+    EXPECT_EQ(ran, 0) << "a delayed call waits while the app is away";
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& e) { return e == "a:update"; }));
+    EXPECT_NEAR(rt.time().time, 1.0 / 60, 1e-6);
+    EXPECT_NEAR(rt.time().realTime, 5 + 1.0 / 60, 1e-3) << "real time goes on";
+    rt.SetPaused(false);
+    game.Seconds(0.6);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(RuntimeTest, TimeScaleSlowsGameTimeButNotRealTime) {
