@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "ai/Customer.h"
 #include "checkout/CashCounter.h"
+#include "checkout/CounterTaps.h"
 #include "checkout/CheckoutItem.h"
 #include "checkout/MoneyProps.h"
 #include "models/ModelObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
 
@@ -140,6 +143,31 @@ void CounterProps::FollowItems(const CheckoutSale& sale) {
     }
 }
 
+void CounterProps::DressPayment(AI::Customer& customer) {
+    auto dress = [&](Engine::GameObject* held, const char* model, const Engine::Vector3& colliderSize) {
+        if (!held || held->GetComponent<CashCardInteraction>()) return;
+        // Held up towards the player, face on.
+        Engine::GameObject* look = BuildNamedModel(runtime(), models.get(), model, held);
+        look->transform.SetLocalRotation(Engine::AngleAxisDegrees(-70, {1, 0, 0}));
+        held->AddComponent<Engine::BoxCollider>(colliderSize);
+        held->AddComponent<CashCardInteraction>();
+    };
+    dress(customer.creditCardPropInHand, kCardModel, {0.1f, 0.08f, 0.06f});
+    if (!customer.randomCashPropsInHand) return;
+    // Each of the customer's bundles shows a different note.
+    static constexpr CurrencyPanelButtonType kBundles[] = {CurrencyPanelButtonType::Dollar5, CurrencyPanelButtonType::Dollar10,
+                                                           CurrencyPanelButtonType::Dollar20};
+    const auto& bundles = customer.randomCashPropsInHand->children();
+    for (std::size_t i = 0; i < bundles.size(); ++i) {
+        if (bundles[i]->GetComponent<CashCardInteraction>()) continue;
+        dress(bundles[i], kNoteModel, {0.14f, 0.1f, 0.06f});
+        const int face = static_cast<int>(kBundles[i % std::size(kBundles)]) - 5;
+        if (money && face < static_cast<int>(money->settings.noteFaces.size()))
+            for (Engine::GameObject* part : FindByRole(bundles[i], PartRole::Face))
+                if (auto* piece = part->GetComponent<ModelPiece>()) piece->color = money->settings.noteFaces[static_cast<std::size_t>(face)];
+    }
+}
+
 void CounterProps::FindCounterPoints(CashCounter& counter) {
     Engine::GameObject* mine[] = {throwStartPoint, throwEndPoint, cardPoint, customerCardPoint, bagPoint};
     for (std::size_t i = 0; i < std::size(mine); ++i) {
@@ -180,8 +208,13 @@ void CounterProps::Update() {
     const CheckoutSale& sale = counter->sale;
     const Stage stage = sale.stage();
     ShowBag(ServingStage(stage));
-    if (stage == Stage::Paying && _lastStage != Stage::Paying && sale.paymentMethod() == PaymentMethod::Card && !_cardShown)
-        FlyCard(customerCardPoint->transform.position(), customerCardPoint->transform.rotation());
+    AI::Customer* customer = counter->CurrentCustomer();
+    if (customer && customer->presentingPayment) DressPayment(*customer);
+    if (stage == Stage::Paying && _lastStage != Stage::Paying && sale.paymentMethod() == PaymentMethod::Card && !_cardShown) {
+        // From the customer's hand when a customer of the store pays, else from across the counter.
+        Engine::GameObject* from = customer && customer->creditCardPropInHand ? customer->creditCardPropInHand : customerCardPoint;
+        FlyCard(from->transform.position(), from->transform.rotation());
+    }
     if (stage == Stage::Completed) HideCard(true);
     if (!ServingStage(stage) && stage != Stage::Completed) HideCard(false);
     if (card) _cardFlight.Step(card->transform, dt);

@@ -5,7 +5,8 @@
 //
 // The props stand where the counter stands. A counter may carry points named
 // "ThrowStartPoint", "ThrowEndPoint", "CardPoint", "CustomerCardPoint" and "BagPoint"; without
-// them the props take places of their own on the counter top.
+// them the props take places of their own on the counter top. The customer being served
+// holds out a card or notes that look like the props and take the player's tap.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +21,9 @@
 
 namespace Tillwick::Quillfen {
 
+namespace AI {
+class Customer;
+}
 struct ModelLibrary;
 class CashCounter;
 class IntractableCheckoutItem;
@@ -75,6 +79,8 @@ private:
     void HideCard(bool shrink);
     void FollowMoney(const CheckoutSale& sale, float deltaTime);
     void FollowItems(const CheckoutSale& sale);
+    // The card and notes the customer holds out get their look and take taps.
+    void DressPayment(AI::Customer& customer);
 };
 
 // The props on an object of their own, with the faces from assets/checkout/money.json.

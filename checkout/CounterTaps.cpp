@@ -9,6 +9,12 @@
 
 namespace Tillwick::Quillfen {
 
+OperationResult CashCardInteraction::Press() {
+    CashCounter* counter = CashCounter::Instance();
+    if (!counter || !counter->IsActivated()) return OperationResult::Silent("not at the counter");
+    return counter->PaymentReceived();
+}
+
 OperationResult TapAtCounter(Engine::Runtime& runtime, const Engine::Vector3& origin, const Engine::Vector3& direction) {
     CashCounter* counter = CashCounter::Instance();
     if (!counter || !counter->IsActivated()) return OperationResult::Silent("not at the counter");
@@ -22,8 +28,10 @@ OperationResult TapAtCounter(Engine::Runtime& runtime, const Engine::Vector3& or
             if (item->checkedOut) continue;
             return item->Press() ? OperationResult::Ok() : OperationResult::Silent("the unit cannot be scanned now");
         }
+        if (auto* payment = hit.collider->gameObject()->GetComponentInParent<CashCardInteraction>(); payment && payment->gameObject()->activeInHierarchy())
+            return payment->Press();
     }
-    return OperationResult::Silent("no unit there");
+    return OperationResult::Silent("nothing to tap there");
 }
 
 }  // namespace Tillwick::Quillfen
