@@ -289,16 +289,18 @@ void BM_RackChangeFullStore(benchmark::State& state) {
 }
 BENCHMARK(BM_RackChangeFullStore)->Unit(benchmark::kMicrosecond);
 
-// 60 walking agents, 200 loose boxes (a few thrown again each second), a rack placed every
-// second: the frame's p50, p99 and worst, and what each rack change cost.
+// A busy day: walking agents (the argument: 40, or 60), 200 loose boxes (a few thrown again
+// each second), a rack placed every second: the frame's p50, p99 and worst, how many frames
+// went over a 120 Hz frame (1.67 ms), and what each rack change cost.
 void BM_LoadedStoreFrame(benchmark::State& state) {
+    const int walkers = static_cast<int>(state.range(0));
     for (auto _ : state) {
         FullStore store;
         std::mt19937 rng(17);
         std::vector<Vector3> spots = Spots(store, 1.2f, 300);
         std::uniform_int_distribution<std::size_t> pick(0, spots.size() - 1);
         std::vector<Engine::NavAgent*> agents;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < walkers; ++i) {
             agents.push_back(Walker(store, spots[pick(rng)]));
             agents.back()->SetDestination(spots[pick(rng)]);
         }
@@ -318,7 +320,7 @@ void BM_LoadedStoreFrame(benchmark::State& state) {
             if (o->gameObject()->name == "Rack") racks.push_back(o->gameObject());
         store.runtime.StepSeconds(2);
         Engine::NavigationSystem& nav = store.world->navigation();
-        std::vector<double> frames, changes;
+        std::vector<double> frames, changes, changeFrames;
         std::uniform_real_distribution<float> angle(0, 6.2831853f);
         for (int f = 0; f < 60 * 30; ++f) {
             if (f % 60 == 0) {  // a rack lifted and put down a little further on
@@ -336,22 +338,27 @@ void BM_LoadedStoreFrame(benchmark::State& state) {
             auto t0 = std::chrono::steady_clock::now();
             store.runtime.Step(1.0f / 60);
             frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            if (nav.tileUpdateCount() != updates) changes.push_back(nav.lastTileUpdateMilliseconds() * 1000);
+            if (nav.tileUpdateCount() != updates) {
+                changes.push_back(nav.lastTileUpdateMilliseconds() * 1000);
+                changeFrames.push_back(frames.back());
+            }
         }
         std::sort(frames.begin(), frames.end());
         auto at = [&](double q) { return frames[static_cast<std::size_t>(q * static_cast<double>(frames.size() - 1))]; };
         state.counters["frame_p50_us"] = at(0.5);
         state.counters["frame_p99_us"] = at(0.99);
         state.counters["frame_worst_us"] = frames.back();
+        state.counters["frames_over_1670us"] = static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double us) { return us > 1670; }));
         double sum = 0, worst = 0;
         for (double c : changes) sum += c, worst = std::max(worst, c);
         state.counters["rack_change_mean_us"] = changes.empty() ? 0 : sum / static_cast<double>(changes.size());
         state.counters["rack_change_worst_us"] = worst;
+        state.counters["rack_change_frame_worst_us"] = changeFrames.empty() ? 0 : *std::max_element(changeFrames.begin(), changeFrames.end());
         state.counters["agents"] = static_cast<double>(agents.size());
         state.counters["boxes"] = static_cast<double>(boxes.size());
     }
 }
-BENCHMARK(BM_LoadedStoreFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedStoreFrame)->Arg(40)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Boxes thrown from inside the open hall: how many end where the player cannot reach.
 void BM_ThrowsStayInside(benchmark::State& state) {

@@ -4,7 +4,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -163,9 +167,80 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     return store;
 }
 
+// Its own connection on its own thread: PASSIVE checkpoints copy what they can without
+// waiting for the writer, so no write on the main thread ever pays for one.
+class SqliteKeyValueStore::Checkpointer {
+public:
+    explicit Checkpointer(std::filesystem::path file) : _file(std::move(file)), _thread([this] { Run(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    void Request() {
+        {
+            std::lock_guard lock(_mutex);
+            ++_requested;
+        }
+        _wake.notify_one();
+    }
+    std::uint64_t done() const { return _done.load(); }
+
+private:
+    void Run() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(_file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        std::uint64_t handled = 0;
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [&] { return _stop || _requested != handled; });
+            if (_stop) break;
+            handled = _requested;
+            lock.unlock();
+            if (db) {
+                // A connection learns the file is in WAL mode at its first read.
+                sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            _done.fetch_add(1);
+            lock.lock();
+        }
+        lock.unlock();
+        if (db) sqlite3_close(db);
+    }
+
+    std::filesystem::path _file;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::uint64_t _requested = 0;
+    std::atomic<std::uint64_t> _done{0};
+    std::thread _thread;  // last: it starts once the rest is set up
+};
+
+namespace {
+constexpr unsigned kWritesPerCheckpoint = 256;
+}
+
 SqliteKeyValueStore::~SqliteKeyValueStore() { Close(); }
 
+std::uint64_t SqliteKeyValueStore::checkpointsDone() const { return _checkpointer ? _checkpointer->done() : 0; }
+
+void SqliteKeyValueStore::Written() {
+    if (!_checkpointer || ++_writesSinceCheckpoint < kWritesPerCheckpoint) return;
+    _writesSinceCheckpoint = 0;
+    _checkpointer->Request();
+}
+
 void SqliteKeyValueStore::Close() {
+    // The checkpointer's connection goes first, so closing the last one folds the log in.
+    _checkpointer.reset();
     if (_upsert) sqlite3_finalize(_upsert);
     if (_delete) sqlite3_finalize(_delete);
     if (_db) sqlite3_close(_db);
@@ -246,6 +321,7 @@ SqliteKeyValueStore::OpenOutcome SqliteKeyValueStore::OpenAndLoad(std::string* e
     if (sqlite3_prepare_v2(_db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET kind=?2, value=?3;", -1, &_upsert, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key=?1;", -1, &_delete, nullptr) != SQLITE_OK)
         return failed(nullptr);
+    if (exec("PRAGMA wal_autocheckpoint=0;")) _checkpointer = std::make_unique<Checkpointer>(_file);
     return OpenOutcome::Ok;
 }
 
@@ -266,6 +342,7 @@ void SqliteKeyValueStore::Persist(const std::string& key, const Value& value) {
     }
     if (sqlite3_step(_upsert) != SQLITE_DONE) Report("cannot write key " + key + ": " + sqlite3_errmsg(_db));
     sqlite3_reset(_upsert);
+    Written();
 }
 
 void SqliteKeyValueStore::PersistDelete(const std::string& key) {
@@ -274,6 +351,7 @@ void SqliteKeyValueStore::PersistDelete(const std::string& key) {
     sqlite3_bind_text(_delete, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(_delete) != SQLITE_DONE) Report("cannot delete key " + key + ": " + sqlite3_errmsg(_db));
     sqlite3_reset(_delete);
+    Written();
 }
 
 void SqliteKeyValueStore::Exec(const char* sql, const char* what) {

@@ -84,7 +84,9 @@ protected:
 };
 
 // SQLite in WAL mode with synchronous NORMAL: each write is its own committed
-// transaction. A database that is damaged (not a database, or failing its integrity check)
+// transaction. The write-ahead log is folded back into the database by a thread of its own
+// (every few hundred writes, never waiting for the writer), not by a write on the main
+// thread that happens to cross SQLite's threshold. A database that is damaged (not a database, or failing its integrity check)
 // is moved aside (never deleted), logged, and a fresh one is used. One that cannot be opened
 // for writing for any other reason (a full disk, an I/O or permission error) is kept: its
 // values are read if they can be, and `saveProblem` says that nothing will be kept.
@@ -96,6 +98,8 @@ public:
     const std::filesystem::path& file() const { return _file; }
     // Where a broken database was moved, if one was.
     const std::filesystem::path& quarantined() const { return _quarantined; }
+    // Checkpoints the background thread has finished so far.
+    std::uint64_t checkpointsDone() const;
 
 protected:
     void Persist(const std::string& key, const Value& value) override;
@@ -111,6 +115,8 @@ private:
     OpenOutcome OpenAndLoad(std::string* error, bool readOnly = false);
     void Close();
     void Report(const std::string& what);
+    void Written();
+    class Checkpointer;
 
     std::filesystem::path _file;
     std::filesystem::path _quarantined;
@@ -118,6 +124,8 @@ private:
     ::sqlite3* _db = nullptr;
     ::sqlite3_stmt* _upsert = nullptr;
     ::sqlite3_stmt* _delete = nullptr;
+    std::unique_ptr<Checkpointer> _checkpointer;
+    unsigned _writesSinceCheckpoint = 0;
 };
 
 }  // namespace Tillwick::Engine

@@ -1,7 +1,11 @@
 // The key-value store and atomic file replacement.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/KeyValueStore.h"
@@ -46,6 +50,31 @@ TEST(KeyValueStoreTest, CorruptDatabaseIsMovedAsideLoggedAndReplaced) {
     EXPECT_TRUE(log.Contains("moved to"));
     store->SetInt("DayCount", 3);
     EXPECT_EQ(SqliteKeyValueStore::Open(dir.path() / "prefs.db")->GetInt("DayCount", 1), 3);
+}
+
+// The log is folded into the database file by the store's own thread while it is open: a
+// read of the file alone (without the log) sees the early writes, and everything survives.
+TEST(KeyValueStoreTest, WritesReachTheDatabaseFileWhileItIsOpen) {
+    TempFolder dir;
+    const auto file = dir.path() / "prefs.db";
+    auto store = SqliteKeyValueStore::Open(file);
+    // Enough writes for one checkpoint, and no more: the file is then still while it is read.
+    for (int i = 0; i < 300; ++i) store->SetInt("UserXP", i);
+    store->SetInt("Level", 3);
+    for (int wait = 0; wait < 500 && store->checkpointsDone() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(store->checkpointsDone(), 1u);
+    sqlite3* alone = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(("file:" + file.string() + "?immutable=1").c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(alone, "SELECT value FROM prefs WHERE key='UserXP';", -1, &read, nullptr), SQLITE_OK) << sqlite3_errmsg(alone);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_GE(sqlite3_column_int(read, 0), 255);  // at least up to the first checkpoint
+    sqlite3_finalize(read);
+    sqlite3_close(alone);
+    store.reset();
+    auto again = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(again->GetInt("UserXP", -1), 299);
+    EXPECT_EQ(again->GetInt("Level", -1), 3);
 }
 
 TEST(AtomicFileTest, ReplacesWholeFileAndKeepsOldOneWhenTheWriteFails) {
