@@ -297,6 +297,8 @@ int RunApp(const AppOptions& options) {
         if (options.renderScale <= 0) sceneView.renderScale = display.renderScale;
         if (!benchmark) driver.SetTargetFrameRate(display.targetFrameRate);
         sceneView.blobShadows = SunCastsShadows();
+        // The system's memory pressure, looked at every couple of seconds.
+        if (frame % 120 == 0) game.platform().memory.Poll();
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
         if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);

@@ -19,6 +19,7 @@ const char* kAppUsage =
     "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
+    "  --developer          the developer button on the HUD: overlays, tuning and cheat panels\n"
     "  --benchmark N        time N frames of the showcase without frame cap or vsync, print the result\n"
     "  --contact-sheet FILE every rack, box and product model side by side, saved as FILE.png\n"
     "  --version            print the version\n"
@@ -93,6 +94,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             o.screenshot = v;
             o.frames = std::max(o.frames, 5);
             o.fastForward = std::max(o.fastForward, 10.0);
+        } else if (a == "--developer") {
+            o.developer = true;
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--benchmark") {

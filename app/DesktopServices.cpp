@@ -206,6 +206,7 @@ Engine::Services DesktopPlatform::services() const {
     s.clock = const_cast<Engine::SystemClock*>(&clock);
     s.log = log.get();
     s.events = events.get();
+    s.memory = const_cast<Engine::ProcessMemory*>(&memory);
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

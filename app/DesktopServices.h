@@ -13,6 +13,7 @@
 #include "platform/services/EventLog.h"
 #include "platform/services/HeadlessServices.h"
 #include "platform/services/Services.h"
+#include "platform/services/SystemMemory.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
 
@@ -102,6 +103,7 @@ public:
     std::unique_ptr<LoggedVibrator> vibrator;
     std::unique_ptr<Engine::FileEventLog> events;
     Engine::SystemClock clock;
+    Engine::ProcessMemory memory;
     Engine::AppInfo app;
 };
 

@@ -27,6 +27,8 @@ GameSession::GameSession(const AppOptions& options, int screenWidth, int screenH
 
     Quillfen::GameSceneOptions sceneOptions;
     sceneOptions.assets = options.assets.empty() ? Quillfen::DefaultAssetsFolder() : options.assets;
+    sceneOptions.developer = options.developer;
+    sceneOptions.onReloaded = [this](Quillfen::GameScene&& reloaded) { _scene = std::move(reloaded); };
     _scene = Quillfen::BuildGameScene(*_runtime, sceneOptions);
     Engine::Log& log = *_platform->log;
     for (const auto& w : _scene.warnings) log.Warning("content", w);

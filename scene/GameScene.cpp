@@ -34,6 +34,7 @@
 #include "store/DayClock.h"
 #include "store/Purchases.h"
 #include "store/Wallet.h"
+#include "diagnostics/DeveloperTools.h"
 #include "ui/SettingsPanel.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
@@ -123,6 +124,12 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     } else {
         scene.errors.push_back("settings layout: no widget named \"SettingsPanel\"");
     }
+    AttachDeveloperTools(*canvas, options.developer, [&rt, options] {
+        rt.LoadScene([options](Runtime& r) {
+            GameScene reloaded = BuildGameScene(r, options);
+            if (options.onReloaded) options.onReloaded(std::move(reloaded));
+        });
+    }, scene.errors);
 
     scene.hud = hud;
     scene.splash = splash;

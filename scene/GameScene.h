@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct GameScene {
 
 struct GameSceneOptions {
     std::filesystem::path assets;  // the assets folder
+    // The HUD shows the developer button (the tuning and cheat panels); never for players.
+    bool developer = false;
+    // The developer panel reloads the scene in place; the host keeps the new scene's parts.
+    std::function<void(GameScene&&)> onReloaded;
 };
 
 // Builds the scene into the runtime. One game runs at a time in a process: the managers'

@@ -12,6 +12,7 @@ void SimGame::Start(const std::vector<std::string>& earlierEvents, std::optional
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), _options.seed, Engine::TaskPolicy::Deterministic);
     GameSceneOptions sceneOptions;
     sceneOptions.assets = _options.assets.empty() ? DefaultAssetsFolder() : _options.assets;
+    sceneOptions.onReloaded = [this](GameScene&& reloaded) { _scene = std::move(reloaded); };
     _scene = BuildGameScene(*_runtime, sceneOptions);
     _shutDown = false;
     Frames(1);  // start-up: every manager's first-active step

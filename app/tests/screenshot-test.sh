@@ -4,8 +4,8 @@
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey;
 # a played day's summary with its new-day button; the settings panel opened from the HUD;
-# and the laptop's shop panel with a cart. Exit 77 (skipped) where there is no virtual
-# display to run it on.
+# the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
+# there is no virtual display to run it on.
 set -euo pipefail
 game=$1 check=$2 work=$3 sim=$4
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -73,3 +73,13 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.67 0.24 0.91 0.32 45 55 65 12 \
   --mean 0.67 0.40 0.91 0.60 21 32 42 10 \
   --mean 0.80 0.83 0.93 0.89 52 160 95 25
+# With --developer: the developer button, and the frame-rate and memory overlays turned on
+# from the cheat panel, drawn over the store once the panel has closed.
+mkdir -p "$work/developer"
+prepare "$work/developer"
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --developer --fast-forward 8 --press DeveloperButton --press CheatFPSButton --press CheatMemoryButton \
+  --press DevCloseButton --frames 60 --screenshot "$work/developer.png" --data-dir "$work/developer"
+"$check" "$work/developer.png" 1280 720 \
+  --mean 0.03 0.11 0.07 0.14 125 67 157 30 \
+  --mean 0.06 0.17 0.24 0.27 59 57 53 30

@@ -58,6 +58,7 @@ Services HeadlessPlatform::services() const {
     s.clock = const_cast<ManualClock*>(&clock);
     s.log = log.get();
     s.events = const_cast<RecordingEventLog*>(&events);
+    s.memory = const_cast<FixedMemory*>(&memory);
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

@@ -8,6 +8,7 @@
 
 #include "platform/services/EventLog.h"
 #include "platform/services/Services.h"
+#include "platform/services/SystemMemory.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
 
@@ -75,6 +76,7 @@ public:
     RecordingBrowser browser;
     ManualClock clock;
     RecordingEventLog events;
+    FixedMemory memory;
     AppInfo app;
 };
 

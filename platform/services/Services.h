@@ -13,6 +13,7 @@ class KeyValueStore;
 class Log;
 class AudioSource;
 class IEventLog;
+class SystemMemory;
 
 // A sound asset. `length` is what the headless backend plays for.
 struct AudioClip {
@@ -84,6 +85,7 @@ struct Services {
     IWallClock* clock = nullptr;
     Log* log = nullptr;
     IEventLog* events = nullptr;  // what the game did (EventLog.h)
+    SystemMemory* memory = nullptr;  // the process's memory and the low-memory warning (SystemMemory.h)
     AppInfo app;
     DisplayState display;
     std::filesystem::path dataFolder;

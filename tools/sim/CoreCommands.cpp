@@ -1,6 +1,7 @@
 // Console commands and state of the player state, the clock, the gate and the splash.
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
+#include "diagnostics/Cheats.h"
 #include "interaction/Gate.h"
 #include "tools/sim/Console.h"
 #include "ui/SplashScreenManager.h"
@@ -60,8 +61,7 @@ CommandResult Restart(SimGame& game, const CommandArgs& args) {
 
 CommandResult AddHour(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    UIManager::Instance()->AddHour();
-    return CommandResult::Ok();
+    return CommandResult::Ok(Quillfen::Cheats::AddHour().ok ? "" : "there is no HUD");
 }
 
 CommandResult Day(SimGame&, const CommandArgs& args) {

@@ -4,6 +4,7 @@
 
 #include "catalogue/ItemType.h"
 #include "core/Prefs.h"
+#include "diagnostics/Cheats.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
 #include "tools/sim/Console.h"
@@ -13,18 +14,15 @@ namespace Tillwick::Sim {
 
 namespace {
 
-namespace ET = QuillfenMonetization::EventsTracking;
 using Quillfen::UIManager;
 
-// The cheats go through the HUD's own operations, so the balances, the indicator and the
-// reports follow as in play; a negative amount takes away.
+// The cheats are the cheat panel's own operations (through the HUD, so the balances, the
+// indicator and the reports follow as in play); a negative amount takes away.
 CommandResult CheatCash(SimGame&, const CommandArgs& args) {
     double amount = 0;
     if (args.size() != 1 || !ParseDouble(args[0], amount) || std::fabs(amount) > 1e7)
         return CommandResult::Error("expects dollars from -10000000 to 10000000");
-    UIManager* hud = UIManager::Instance();
-    auto value = static_cast<float>(std::fabs(amount));
-    auto r = amount < 0 ? hud->DeductCash(value, ET::CashSinkType::Customer) : hud->AddCash(value, ET::CashSourceType::None);
+    auto r = Quillfen::Cheats::AddCash(static_cast<float>(amount));
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
@@ -35,16 +33,14 @@ bool ParseCount(const CommandArgs& args, long long& count) {
 CommandResult CheatEnergy(SimGame&, const CommandArgs& args) {
     long long count = 0;
     if (!ParseCount(args, count)) return CommandResult::Error("expects a whole number from -1000000000 to 1000000000");
-    UIManager* hud = UIManager::Instance();
-    int value = static_cast<int>(count < 0 ? -count : count);
-    auto r = count < 0 ? hud->DeductEnergy(value, ET::EnergySinkType::None) : hud->AddEnergy(value, ET::EnergySourceType::None);
+    auto r = Quillfen::Cheats::AddEnergy(static_cast<int>(count));
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
 CommandResult CheatXp(SimGame&, const CommandArgs& args) {
     long long count = 0;
     if (!ParseCount(args, count)) return CommandResult::Error("expects a whole number from -1000000000 to 1000000000");
-    UIManager::Instance()->AddUpdate_UserXp(static_cast<int>(count));
+    Quillfen::Cheats::AddXp(static_cast<int>(count));
     return CommandResult::Ok();
 }
 

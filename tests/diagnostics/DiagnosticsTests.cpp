@@ -1,0 +1,154 @@
+// The developer tools: the frame-rate overlay's figures, the low-memory reporter, the tuning
+// panel's stored values, and every cheat button doing what its console twin does.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/ShopManager.h"
+#include "core/Prefs.h"
+#include "diagnostics/CheatPanel.h"
+#include "diagnostics/DevPanelManager.h"
+#include "diagnostics/FPSDisplay.h"
+#include "diagnostics/MemoryDiagnostics.h"
+#include "monetization/EventsTracking/EventsTracker.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/runtime/Render.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/SimScript.h"
+#include "tests/support/TestGame.h"
+#include "ui/UIManager.h"
+
+using namespace Tillwick::Quillfen;
+using Tillwick::Testing::GameFixture;
+using Tillwick::Testing::TempFolder;
+
+namespace {
+
+TEST(FPSDisplayTest, MeasuresIntervalsAndCollectsTheRangeOnlyOnceSettled) {
+    GameFixture g;
+    CheatPanel* cheats = CheatPanel::Instance.Get();
+    ASSERT_TRUE(cheats && cheats->ShowFPS(true));
+    auto* fps = cheats->fpsCounter->GetComponent<FPSDisplay>();
+    g.Seconds(1.2);
+    EXPECT_NEAR(fps->CurrentFPS(), 60, 0.01);
+    EXPECT_EQ(fps->MinFPS, 1000) << "nothing collected in the first 1.5 s";
+    EXPECT_EQ(fps->MaxFPS, 0);
+    g.Seconds(2);
+    EXPECT_GE(fps->MaxFPS, 59);
+    EXPECT_LE(fps->MinFPS, 60);
+    EXPECT_EQ(fps->uguiText->text.rfind("FPS: 60 (17 ms)\nAvg FPS: ", 0), 0u) << fps->uguiText->text;
+    EXPECT_EQ(fps->PlayTimeText->text, "Play Time: 00:03");
+    // A paused game counts no frames and divides by nothing.
+    g.runtime.SetTimeScale(0);
+    g.Frames(60);
+    EXPECT_TRUE(std::isfinite(fps->CurrentFPS()));
+}
+
+TEST(FPSDisplayTest, PlayTimeReadsMinutesAndSeconds) {
+    struct Case { float seconds; const char* text; };
+    for (Case c : {Case{0, "Play Time: 00:00"}, {545.9f, "Play Time: 09:05"}, {3600, "Play Time: 60:00"}, {-3, "Play Time: 00:00"}})
+        EXPECT_EQ(FPSDisplay::PlayTimeLabel(c.seconds), c.text) << c.seconds;
+}
+
+TEST(MemoryAlertTest, TheTwentyFirstWarningFreesMemoryButSendsNoEvent) {
+    GameFixture g;
+    g.platform.memory.figures = {70.5, 140.25};
+    for (int i = 0; i < 21; ++i) g.platform.memory.RaiseLowMemory();
+    int events = 0, last = 0;
+    for (auto& e : QuillfenMonetization::EventsTracking::EventsTracker::Instance()->Log())
+        if (e.name == "LowMemoryDetected") {
+            ++events;
+            last = std::get<int>(*e.Find("count"));
+            EXPECT_FLOAT_EQ(std::get<float>(*e.Find("reservedRam")), 140.25f);
+        }
+    EXPECT_EQ(events, 20);
+    EXPECT_EQ(last, 20);
+    EXPECT_EQ(g.platform.memory.releases, 21);
+}
+
+TEST(MemoryOverlayTest, ShowsTheFiguresAndTheRuntimesCounts) {
+    GameFixture g;
+    g.platform.memory.figures = {63.5, 128.5};
+    CheatPanel::Instance->ShowMemory(true);
+    auto* text = CheatPanel::Instance->memoryDisplay->GetComponent<Tillwick::Engine::Text>();
+    std::string expected = "Allocated: 64MBs \nReserved: 128MBs\nObjects: " + std::to_string(g.runtime.ObjectCount());
+    EXPECT_EQ(text->text.rfind(expected, 0), 0u) << text->text;
+    g.platform.memory.figures = {80, 200};
+    g.Seconds(1);
+    EXPECT_NE(text->text.find("Allocated: 64MBs"), std::string::npos) << "refreshed every 2 seconds, not every frame";
+    g.Seconds(1.1);
+    EXPECT_NE(text->text.find("Allocated: 80MBs"), std::string::npos) << text->text;
+}
+
+float PlayerMoveSpeed(GameFixture& g) { return g.scene.player->GetComponent<Tillwick::Engine::FirstPersonController>()->MoveSpeed; }
+
+TEST(DevPanelTest, StoredTuningTakesEffectOnlyOnceThePanelHasStarted) {
+    GameFixture g;
+    Prefs::SetFloat("MoveSpeed", 9);
+    Prefs::SetFloat("FOV", 70);
+    float before = PlayerMoveSpeed(g);
+    g.Seconds(1);
+    EXPECT_FLOAT_EQ(PlayerMoveSpeed(g), before);
+    ASSERT_TRUE(CheatPanel::Instance->ShowDevPanel(true));
+    EXPECT_TRUE(UIManager::Instance()->fullScreenUIVisible);
+    g.Frames(1);
+    EXPECT_FLOAT_EQ(PlayerMoveSpeed(g), 9);
+    EXPECT_FLOAT_EQ(ShopManager::Instance()->virtualCam->fieldOfView, 70);
+    EXPECT_FLOAT_EQ(ShopManager::Instance()->HoldingCam->fieldOfView, 70);
+    auto* tuning = CheatPanel::Instance->devPanel->GetComponentInChildren<DevPanelManager>(true);
+    EXPECT_EQ(tuning->texts[DevPanelManager::MoveSpeed]->text, "9");
+    EXPECT_EQ(tuning->texts[DevPanelManager::JumpForce]->text, "1.2");
+    tuning->sliders[DevPanelManager::GravityPull]->SetValue(-30);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("GravityPull"), -30);
+    EXPECT_FLOAT_EQ(g.scene.player->GetComponent<Tillwick::Engine::FirstPersonController>()->Gravity, -30);
+}
+
+TEST(CheatPanelTest, ToggleSpeedTwiceReturnsToNormalSpeed) {
+    GameFixture g;
+    CheatPanel::Instance->ToggleSpeed();
+    EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 3);
+    CheatPanel::Instance->ToggleSpeed();
+    EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 1);
+}
+
+// Pressing a cheat button and typing its console twin leave the same game behind, and both
+// change it.
+struct Twin { const char* button; const char* command; const char* before; };
+
+class CheatTwins : public ::testing::TestWithParam<Twin> {};
+
+std::string StateAfter(const std::string& before, const std::string& action) {
+    TempFolder dir;
+    Tillwick::Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Tillwick::Testing::RunSimScript(options, "clock advance 8; dev panel; " + before + "; " + action + "; clock frames 30; state");
+    return out.back();
+}
+
+TEST_P(CheatTwins, TheButtonDoesWhatItsConsoleTwinDoes) {
+    const Twin& t = GetParam();
+    std::string pressed = StateAfter(t.before, std::string("ui press ") + t.button);
+    std::string typed = StateAfter(t.before, t.command);
+    std::string untouched = StateAfter(t.before, "clock frames 0");
+    EXPECT_TRUE(nlohmann::json::parse(pressed) == nlohmann::json::parse(typed)) << t.button << " and " << t.command << " differ";
+    EXPECT_TRUE(pressed != untouched) << t.button << " changed nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButton, CheatTwins,
+                         ::testing::Values(Twin{"CheatAddCashButton", "cheat cash 10000", "clock frames 0"},
+                                           Twin{"CheatAddEnergyButton", "cheat energy 1000", "clock frames 0"},
+                                           Twin{"CheatAddXPButton", "cheat xp 10", "clock frames 0"},
+                                           Twin{"CheatLevelUpButton", "cheat levelup", "clock frames 0"},
+                                           Twin{"CheatLevel50Button", "cheat level50", "clock frames 0"},
+                                           Twin{"CheatBulkBoxesButton", "cheat boxes", "clock frames 0"},
+                                           Twin{"CheatClearBoxesButton", "cheat clearboxes", "box create Apple"},
+                                           Twin{"CheatFPSButton", "dev fps on", "clock frames 0"},
+                                           Twin{"CheatAdsButton", "cheat ads", "clock frames 0"},
+                                           Twin{"CheatSkipTutButton", "tutorial skip", "clock frames 0"},
+                                           Twin{"CheatAddHourButton", "clock addhour", "gate open"},
+                                           Twin{"CheatSpeedButton", "cheat speed", "clock frames 0"},
+                                           Twin{"CheatLanguagesButton", "cheat languages", "clock frames 0"},
+                                           Twin{"CheatMemoryButton", "dev memory on", "clock frames 0"}),
+                         [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.button); });
+
+}  // namespace
