@@ -18,6 +18,7 @@
 #include "app/Benchmark.h"
 #include "app/ContactSheet.h"
 #include "app/DesktopSettings.h"
+#include "app/DesktopSettingsView.h"
 #include "app/GameSession.h"
 #include "app/Showcase.h"
 #include "app/Hud.h"
@@ -250,6 +251,8 @@ int RunApp(const AppOptions& options) {
     // on how busy the machine is.
     if (options.frames > 0) driver.maxFrameSeconds = 1.0 / 60.0;
     if (benchmark) SDL_GL_SetSwapInterval(0);
+    DesktopSettingsView desktopView;
+    bool desktopSettingsChanged = false;
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
     int exitCode = 0;
@@ -327,6 +330,18 @@ int RunApp(const AppOptions& options) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
+        // Beside the settings panel, the desktop's own settings; the file is written once the
+        // panel closes.
+        bool settingsOpen = Quillfen::SettingsPanel::Instance && Quillfen::SettingsPanel::Instance->IsOpen();
+        if (settingsOpen && desktopView.Draw(settings, nullptr)) {
+            desktopSettingsChanged = true;
+            if (desktopView.windowChanged) DesktopSettingsView::ApplyWindow(window.window, settings);
+            input.SetMouseDegreesPerPixel(settings.bindings.mouseDegreesPerPixel);
+        }
+        if (!settingsOpen && desktopSettingsChanged) {
+            SaveDesktopSettings(game.platform().dataFolder, settings, game.platform().log.get());
+            desktopSettingsChanged = false;
+        }
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
@@ -348,6 +363,7 @@ int RunApp(const AppOptions& options) {
         SDL_GL_SwapWindow(window.window);
     }
 
+    if (desktopSettingsChanged) SaveDesktopSettings(game.platform().dataFolder, settings, game.platform().log.get());
     // Closing the window sends the app away like a phone would, so everything saves.
     game.SendAway();
     Extensions::pointerOverUITest = nullptr;

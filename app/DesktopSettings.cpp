@@ -139,6 +139,12 @@ nlohmann::ordered_json DesktopSettingsJson(const DesktopSettings& s) {
     return j;
 }
 
+bool SaveDesktopSettings(const std::filesystem::path& folder, const DesktopSettings& settings, Engine::Log* log) {
+    auto written = Engine::WriteFileAtomically(folder / kDesktopSettingsFile, DesktopSettingsJson(settings).dump(2) + "\n");
+    if (!written && log) log->Warning("settings", written.error().ToString());
+    return static_cast<bool>(written);
+}
+
 DesktopSettings LoadDesktopSettings(const std::filesystem::path& folder, Engine::Log* log) {
     const std::filesystem::path file = folder / kDesktopSettingsFile;
     auto parsed = Engine::LoadStoredFile<nlohmann::json>(

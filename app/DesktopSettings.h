@@ -33,6 +33,9 @@ nlohmann::ordered_json DesktopSettingsJson(const DesktopSettings& settings);
 // Reads the folder's file (see above); problems go to the log.
 DesktopSettings LoadDesktopSettings(const std::filesystem::path& folder, Engine::Log* log);
 
+// Writes the settings back (atomically); a failure is logged and answered false.
+bool SaveDesktopSettings(const std::filesystem::path& folder, const DesktopSettings& settings, Engine::Log* log);
+
 // "W", "Left Shift", "Mouse Left": the names the file uses for keys and buttons.
 std::string BindingName(SDL_Scancode key);
 std::string ButtonName(std::uint8_t button);

@@ -38,6 +38,8 @@ public:
     explicit InputMapper(Bindings bindings = Bindings::Defaults()) : _bindings(std::move(bindings)) {}
 
     void SetWindowSize(int width, int height) { _width = width; _height = height; }
+    const Bindings& bindings() const { return _bindings; }
+    void SetMouseDegreesPerPixel(float degrees) { _bindings.mouseDegreesPerPixel = degrees; }
     // `uiHasPointer`: the cursor is over a HUD element, so clicks belong to it.
     void Handle(const SDL_Event& event, bool uiHasPointer);
     // This frame's input; presses and look are counted once.

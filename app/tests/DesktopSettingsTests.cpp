@@ -92,6 +92,24 @@ TEST_F(SettingsFolder, FirstStartWritesTheDefaults) {
     EXPECT_TRUE(problems.empty());
 }
 
+// What the settings panel's desktop section changed is what the next start reads.
+TEST_F(SettingsFolder, ChangesWrittenBackAreReadAtTheNextStart) {
+    DesktopSettings s = LoadDesktopSettings(folder, nullptr);
+    s.fullscreen = false;
+    s.windowWidth = 1600;
+    s.windowHeight = 900;
+    s.uiScale = 1.25f;
+    s.bindings.mouseDegreesPerPixel = 0.3f;
+    ASSERT_TRUE(SaveDesktopSettings(folder, s, nullptr));
+    DesktopSettings back = LoadDesktopSettings(folder, nullptr);
+    EXPECT_FALSE(back.fullscreen);
+    EXPECT_EQ(back.windowWidth, 1600);
+    EXPECT_EQ(back.windowHeight, 900);
+    EXPECT_FLOAT_EQ(back.uiScale, 1.25f);
+    EXPECT_FLOAT_EQ(back.bindings.mouseDegreesPerPixel, 0.3f);
+    EXPECT_EQ(back.bindings.keys, s.bindings.keys);
+}
+
 TEST_F(SettingsFolder, AFileThatIsNotJsonIsKeptAsideAndReplaced) {
     { std::ofstream(folder / kDesktopSettingsFile) << "{ window: oops"; }
     DesktopSettings s = LoadDesktopSettings(folder, nullptr);
