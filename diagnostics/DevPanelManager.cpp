@@ -79,18 +79,13 @@ void DevPanelManager::PopulateSliders() {
     }
 }
 
-OperationResult DevPanelManager::Restart() {
+OperationResult DevPanelManager::Reload(bool clearPrefs) {
     if (!reloadScene) return OperationResult::Silent("this game cannot reload its scene");
-    Engine::ReportEvent(runtime(), "SceneReloaded");
+    Engine::ReportEvent(runtime(), clearPrefs ? "PrefsCleared" : "SceneReloaded");
     // In the next frame, so nothing of this scene is still running its press when it goes.
-    Invoke(0, [reload = reloadScene] { reload(); });
+    // The keys go once the old scene is gone, so nothing it saves on its way out comes back.
+    Invoke(0, [reload = reloadScene, clearPrefs] { reload(clearPrefs); });
     return OperationResult::Ok();
-}
-
-OperationResult DevPanelManager::ClearAllPrefs() {
-    Prefs::DeleteAll();
-    Engine::ReportEvent(runtime(), "PrefsCleared");
-    return Restart();
 }
 
 void DevPanelManager::BindWidgets(const Engine::UICanvas& canvas, std::vector<std::string>& errors) {

@@ -35,8 +35,9 @@ public:
     // One slider and its text per tuning value, in the order above.
     std::array<Engine::Slider*, kTuningCount> sliders{};
     std::array<Engine::Text*, kTuningCount> texts{};
-    // Reloads the scene; the scene sets it (the panel cannot build one).
-    std::function<void()> reloadScene;
+    // Reloads the scene, first deleting every stored key when asked; the scene sets it (the
+    // panel cannot build one).
+    std::function<void(bool clearPrefs)> reloadScene;
 
     void OnMoveSpeedValueChange(float value) { Apply(MoveSpeed, value); }
     void OnLookpeedValueChange(float value) { Apply(LookSpeed, value); }
@@ -54,13 +55,16 @@ public:
     static bool Find(const std::string& key, Tuning& which);
 
     void PopulateSliders();
-    OperationResult Restart();
-    OperationResult ClearAllPrefs();
+    OperationResult Restart() { return Reload(false); }
+    OperationResult ClearAllPrefs() { return Reload(true); }
 
     void BindWidgets(const Engine::UICanvas& canvas, std::vector<std::string>& errors);
 
 protected:
     void Start() override { PopulateSliders(); }
+
+private:
+    OperationResult Reload(bool clearPrefs);
 };
 
 }  // namespace Tillwick::Quillfen

@@ -9,7 +9,7 @@
 
 namespace Tillwick::Quillfen {
 
-DeveloperTools AttachDeveloperTools(const Engine::UICanvas& canvas, bool developer, std::function<void()> reloadScene,
+DeveloperTools AttachDeveloperTools(const Engine::UICanvas& canvas, bool developer, std::function<void(bool clearPrefs)> reloadScene,
                                     std::vector<std::string>& errors) {
     DeveloperTools tools;
     Engine::GameObject* root = canvas.Find("DeveloperTools");

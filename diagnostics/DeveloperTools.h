@@ -26,8 +26,8 @@ struct DeveloperTools {
 };
 
 // `developer`: the HUD shows the button that opens the panels (a player never sees it).
-// `reloadScene` is what the tuning panel's restart does.
-DeveloperTools AttachDeveloperTools(const Engine::UICanvas& canvas, bool developer, std::function<void()> reloadScene,
+// `reloadScene` is what the tuning panel's restart and clear do.
+DeveloperTools AttachDeveloperTools(const Engine::UICanvas& canvas, bool developer, std::function<void(bool clearPrefs)> reloadScene,
                                     std::vector<std::string>& errors);
 
 }  // namespace Tillwick::Quillfen

@@ -124,8 +124,9 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     } else {
         scene.errors.push_back("settings layout: no widget named \"SettingsPanel\"");
     }
-    AttachDeveloperTools(*canvas, options.developer, [&rt, options] {
-        rt.LoadScene([options](Runtime& r) {
+    AttachDeveloperTools(*canvas, options.developer, [&rt, options](bool clearPrefs) {
+        rt.LoadScene([options, clearPrefs](Runtime& r) {
+            if (clearPrefs) Prefs::DeleteAll();
             GameScene reloaded = BuildGameScene(r, options);
             if (options.onReloaded) options.onReloaded(std::move(reloaded));
         });

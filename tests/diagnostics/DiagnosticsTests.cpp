@@ -2,6 +2,7 @@
 // panel's stored values, and every cheat button doing what its console twin does.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "catalogue/ShopManager.h"
@@ -103,6 +104,20 @@ TEST(DevPanelTest, StoredTuningTakesEffectOnlyOnceThePanelHasStarted) {
     EXPECT_FLOAT_EQ(g.scene.player->GetComponent<Tillwick::Engine::FirstPersonController>()->Gravity, -30);
 }
 
+// Clearing deletes every key once the old scene is gone: what it saves on its way out (the
+// settings' levels) does not come back, and the new scene starts as a first launch.
+TEST(DevPanelTest, ClearAllPrefsStartsAFreshPlayerInANewScene) {
+    TempFolder dir;
+    Tillwick::Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Tillwick::Testing::RunSimScript(options, "clock advance 8; cheat cash 100; settings open; settings set music 0.1; settings close; "
+                                                        "dev clearprefs; clock frames 3; state UserCash settings");
+    auto state = nlohmann::json::parse(out.back());
+    EXPECT_EQ(state["UserCash"], 40.0);
+    EXPECT_EQ(state["settings"]["stored"]["MusicVolLevel"], 0.5);
+    EXPECT_EQ(state["settings"]["music"], 0.5);
+}
+
 TEST(CheatPanelTest, ToggleSpeedTwiceReturnsToNormalSpeed) {
     GameFixture g;
     CheatPanel::Instance->ToggleSpeed();
@@ -115,8 +130,6 @@ TEST(CheatPanelTest, ToggleSpeedTwiceReturnsToNormalSpeed) {
 // change it.
 struct Twin { const char* button; const char* command; const char* before; };
 
-class CheatTwins : public ::testing::TestWithParam<Twin> {};
-
 std::string StateAfter(const std::string& before, const std::string& action) {
     TempFolder dir;
     Tillwick::Quillfen::SimOptions options;
@@ -125,30 +138,30 @@ std::string StateAfter(const std::string& before, const std::string& action) {
     return out.back();
 }
 
-TEST_P(CheatTwins, TheButtonDoesWhatItsConsoleTwinDoes) {
-    const Twin& t = GetParam();
-    std::string pressed = StateAfter(t.before, std::string("ui press ") + t.button);
-    std::string typed = StateAfter(t.before, t.command);
-    std::string untouched = StateAfter(t.before, "clock frames 0");
-    EXPECT_TRUE(nlohmann::json::parse(pressed) == nlohmann::json::parse(typed)) << t.button << " and " << t.command << " differ";
-    EXPECT_TRUE(pressed != untouched) << t.button << " changed nothing";
+TEST(CheatPanelTest, EveryButtonDoesWhatItsConsoleTwinDoes) {
+    const Twin twins[] = {{"CheatAddCashButton", "cheat cash 10000", "clock frames 0"},
+                          {"CheatAddEnergyButton", "cheat energy 1000", "clock frames 0"},
+                          {"CheatAddXPButton", "cheat xp 10", "clock frames 0"},
+                          {"CheatLevelUpButton", "cheat levelup", "clock frames 0"},
+                          {"CheatLevel50Button", "cheat level50", "clock frames 0"},
+                          {"CheatBulkBoxesButton", "cheat boxes", "clock frames 0"},
+                          {"CheatClearBoxesButton", "cheat clearboxes", "box create Apple"},
+                          {"CheatFPSButton", "dev fps on", "clock frames 0"},
+                          {"CheatAdsButton", "cheat ads", "clock frames 0"},
+                          {"CheatSkipTutButton", "tutorial skip", "clock frames 0"},
+                          {"CheatAddHourButton", "clock addhour", "gate open"},
+                          {"CheatSpeedButton", "cheat speed", "clock frames 0"},
+                          {"CheatLanguagesButton", "cheat languages", "clock frames 0"},
+                          {"CheatMemoryButton", "dev memory on", "clock frames 0"}};
+    std::map<std::string, std::string> untouched;  // the game left alone, per starting point
+    for (const Twin& t : twins) {
+        SCOPED_TRACE(t.button);
+        std::string pressed = StateAfter(t.before, std::string("ui press ") + t.button);
+        std::string typed = StateAfter(t.before, t.command);
+        if (!untouched.count(t.before)) untouched[t.before] = StateAfter(t.before, "clock frames 0");
+        EXPECT_TRUE(nlohmann::json::parse(pressed) == nlohmann::json::parse(typed)) << t.button << " and " << t.command << " differ";
+        EXPECT_TRUE(pressed != untouched[t.before]) << t.button << " changed nothing";
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(EveryButton, CheatTwins,
-                         ::testing::Values(Twin{"CheatAddCashButton", "cheat cash 10000", "clock frames 0"},
-                                           Twin{"CheatAddEnergyButton", "cheat energy 1000", "clock frames 0"},
-                                           Twin{"CheatAddXPButton", "cheat xp 10", "clock frames 0"},
-                                           Twin{"CheatLevelUpButton", "cheat levelup", "clock frames 0"},
-                                           Twin{"CheatLevel50Button", "cheat level50", "clock frames 0"},
-                                           Twin{"CheatBulkBoxesButton", "cheat boxes", "clock frames 0"},
-                                           Twin{"CheatClearBoxesButton", "cheat clearboxes", "box create Apple"},
-                                           Twin{"CheatFPSButton", "dev fps on", "clock frames 0"},
-                                           Twin{"CheatAdsButton", "cheat ads", "clock frames 0"},
-                                           Twin{"CheatSkipTutButton", "tutorial skip", "clock frames 0"},
-                                           Twin{"CheatAddHourButton", "clock addhour", "gate open"},
-                                           Twin{"CheatSpeedButton", "cheat speed", "clock frames 0"},
-                                           Twin{"CheatLanguagesButton", "cheat languages", "clock frames 0"},
-                                           Twin{"CheatMemoryButton", "dev memory on", "clock frames 0"}),
-                         [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.button); });
 
 }  // namespace
