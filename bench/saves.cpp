@@ -50,6 +50,34 @@ void BM_FullSaveTotal(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSaveTotal)->Unit(benchmark::kMillisecond);
 
+// The frames around a full save in a headless run, where a write is reported at a fixed
+// frame: the frame that saves (snapshot and encoding), the next one (it waits for the rack
+// file on disk) and the one after (the box and shop files), against a frame without a save.
+// A windowed run applies the writes whenever they are done and never waits.
+void BM_SaveFrames(benchmark::State& state) {
+    BigStore& s = Store();
+    for (auto _ : state) {
+        Bench::FrameTimes quiet, saving, next, after;
+        for (int i = 0; i < 20; ++i) {
+            quiet.Time([&] { s.game->Frames(1); });
+            saving.Time([&] {
+                s.game->scene().racks->SaveRack();
+                s.game->Frames(1);
+            });
+            next.Time([&] { s.game->Frames(1); });
+            after.Time([&] { s.game->Frames(1); });
+            s.game->Frames(10);
+        }
+        state.counters["quiet_frame_p50_us"] = quiet.At(0.5);
+        state.counters["save_frame_p50_us"] = saving.At(0.5);
+        state.counters["next_frame_p50_us"] = next.At(0.5);
+        state.counters["next_frame_worst_us"] = next.At(1.0);
+        state.counters["third_frame_p50_us"] = after.At(0.5);
+        state.counters["third_frame_worst_us"] = after.At(1.0);
+    }
+}
+BENCHMARK(BM_SaveFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Reading and decoding both files, and rebuilding the racks with their stock and the boxes
 // (into the same store, whose copies are taken away again between runs).
 void BM_FullLoad(benchmark::State& state) {
