@@ -31,7 +31,9 @@ namespace Tillwick::Quillfen {
     X(PriceEnergy, 66) X(Confirm, 67) X(SelectLanguage, 68) X(LanguageName, 69) X(Owned, 70) X(Purchase, 71)     \
     /* Aim prompts */                                                                                         \
     X(InteractPickStock, 72) X(PlaceProductRack, 73) X(ThrowBoxTrash, 74) X(AdjustPrice, 75) X(Checkout, 76)  \
-    X(OpenStore, 77) X(CloseStore, 78) X(DiscardBoxes, 79) X(UseLaptop, 80)
+    X(OpenStore, 77) X(CloseStore, 78) X(DiscardBoxes, 79) X(UseLaptop, 80)                                  \
+    /* Moving racks and clearing boxes */                                                                     \
+    X(RackPlace, 81) X(RackCancel, 82) X(RackSell, 83) X(ClearEmptyBoxes, 84)
 
 enum class LocalizationType : int {
 #define QF_TERM_ENUM(name, value) name = value,

@@ -7,6 +7,7 @@
 #include "fixtures/RackManager.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/widgets/Widgets.h"
 #include "platform/runtime/Runtime.h"
 #include "store/Wallet.h"
 #include "ui/UIManager.h"
@@ -25,6 +26,10 @@ bool CustomersAtFixture(const Engine::GameObject* root) {
 
 Rack* AimedRack(const InteractionSystem& is) { return dynamic_cast<Rack*>(is.InView()); }
 
+void HideSalePanel() {
+    if (UIManager* hud = UIManager::Instance()) hud->HideSellPanel();
+}
+
 }  // namespace
 
 OperationResult InteractionSystem::RackMouseDown(Engine::GameObject* rackRoot) {
@@ -41,31 +46,49 @@ Engine::Routine InteractionSystem::RackHoldRoutine(Engine::GameObject* rackRoot)
     Engine::Ref<Engine::GameObject> root(rackRoot);
     rackHoldFill = 0;
     co_await Engine::NextFrame{};
+    ShowHoldRing(0);
     float timer = 0;
     if (!isMouseOverLookArea) {
+        HideHoldRing();
         _rackHoldActive = false;
         co_return;
     }
     for (;;) {
         co_await Engine::NextFrame{};
         rackHoldFill = timer / kRackHoldSeconds;
+        ShowHoldRing(rackHoldFill);
         timer += runtime().time().deltaTime;
         Rack* rack = AimedRack(*this);
         if (!isMouseOverLookArea || !root || CustomersAtFixture(root.Get()) || !rack || rack->mainTransform != root.Get()) {
             rackHoldFill = 0;
+            HideHoldRing();
             _rackHoldActive = false;
             co_return;
         }
         if (timer > kRackHoldSeconds) break;
     }
     rackHoldFill = 0;
+    HideHoldRing();
     _rackHoldActive = false;
     ShowStoreBuildPanel(true);
     (void)PickUpClicked();
 }
 
+void InteractionSystem::ShowHoldRing(float fill) {
+    if (!holdFillRing) return;
+    holdFillRing->fillAmount = fill;
+    holdFillRing->gameObject()->SetActive(true);
+}
+
+void InteractionSystem::HideHoldRing() {
+    if (!holdFillRing) return;
+    holdFillRing->fillAmount = 0;
+    holdFillRing->gameObject()->SetActive(false);
+}
+
 void InteractionSystem::RackMouseUp() {
     rackHoldFill = 0;
+    HideHoldRing();
     if (_rackHoldActive) StopRoutine(_rackHold);
     _rackHoldActive = false;
 }
@@ -90,6 +113,7 @@ OperationResult InteractionSystem::RackPlaceClicked() {
 OperationResult InteractionSystem::PlaceRackClicked() {
     if (!IsHolding(InteractionType::Rack)) return OperationResult::Silent("no rack held");
     ShowStoreBuildPanel(false);
+    HideSalePanel();
     InteractionPicked = nullptr;
     TriggerInteractionOutView();
     // The hands set the rack down (a new one joins the store there); then the walkable
@@ -103,6 +127,7 @@ OperationResult InteractionSystem::PlaceRackClicked() {
 OperationResult InteractionSystem::RackCancelPlaceClicked() {
     if (!IsHolding(InteractionType::Rack)) return OperationResult::Silent("no rack held");
     ShowStoreBuildPanel(false);
+    HideSalePanel();
     OnCancelRackBuild.Raise();
     InteractionPicked = nullptr;
     return OperationResult::Ok();

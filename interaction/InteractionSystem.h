@@ -15,6 +15,7 @@
 
 namespace Tillwick::Engine {
 class GameObject;
+class Image;
 }
 
 namespace Tillwick::Quillfen {
@@ -76,6 +77,8 @@ public:
     UIVirtualActionButton* actionButton = nullptr;
     // The store-build panel (rotate, place, cancel, sell) shown while a rack is carried.
     Engine::GameObject* storeBuildPanel = nullptr;
+    // The HUD's ring that fills while a press on a rack is held.
+    Engine::Image* holdFillRing = nullptr;
 
     // A press on a rack lifts it after this long.
     static constexpr float kRackHoldSeconds = 1.25f;
@@ -137,6 +140,8 @@ private:
     OperationResult Guarded(Interactable* interactable, bool checkUI) const;
     void ShowToast(const OperationResult& result, bool positive = false) const;
     void ShowStoreBuildPanel(bool shown) const;
+    void ShowHoldRing(float fill);
+    void HideHoldRing();
     Engine::Routine RackHoldRoutine(Engine::GameObject* rackRoot);
     Engine::RoutineHandle _rackHold;
     bool _rackHoldActive = false;

@@ -41,6 +41,15 @@ void ApplyHeldLayer(const std::vector<Rack*>& racks, int layer) {
     for (Rack* r : racks) r->ApplyHoldingLayer(layer);
 }
 
+// The fixture's frame (its root with the walkable mesh's obstacle, its sides and base) goes
+// to the held layer while carried, so it neither blocks the walkable mesh nor bumps the
+// player, and back at rest.
+void SetFrameLayer(Engine::GameObject* o, int from, int to) {
+    if (o->layer() == from) o->SetLayer(to);
+    for (Engine::GameObject* c : o->children())
+        if (!c->GetComponent<Shelf>()) SetFrameLayer(c, from, to);  // shelves keep their own layers
+}
+
 }  // namespace
 
 float PlayerInteractionController::RackDepthForPitch(float pitchDegrees) {
@@ -227,6 +236,7 @@ void PlayerInteractionController::TakeRack(Engine::GameObject* root) {
     rackMaterial = RackLook::Green;
     for (Rack* r : racksInHold) r->PickRack();
     ApplyHeldLayer(racksInHold, StoreLayers::Held);
+    SetFrameLayer(root, StoreLayers::RacksAndBoxes, StoreLayers::Held);
 }
 
 void PlayerInteractionController::HoldRack(Rack& rack) {
@@ -292,6 +302,7 @@ void PlayerInteractionController::OnInteractionDroped() {
         rackMaterial = RackLook::Rest;
         for (Rack* r : racksInHold) r->PlaceRack();
         ApplyHeldLayer(racksInHold, StoreLayers::Default);
+        SetFrameLayer(root, StoreLayers::Held, StoreLayers::RacksAndBoxes);
         if (isNewRack)
             if (RackManager* racks = RackManager::Instance()) racks->AddRackData(root);
         isNewRack = false;
@@ -398,6 +409,7 @@ void PlayerInteractionController::PutRackBack(bool animate) {
         }
         for (Rack* r : racksInHold) r->PlaceRack();
         ApplyHeldLayer(racksInHold, StoreLayers::Default);
+        SetFrameLayer(root, StoreLayers::Held, StoreLayers::RacksAndBoxes);
     }
     isNewRack = false;
     rackMaterial = RackLook::Rest;

@@ -7,7 +7,10 @@
 #include "interaction/PlayerInteractionController.h"
 #include "interaction/PlayerTouchControls.h"
 #include "interaction/ShopLaptop.h"
+#include "logistics/BoxManager.h"
+#include "logistics/ProductBox.h"
 #include "logistics/TrashBin.h"
+#include "platform/widgets/Widgets.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/runtime/GameObject.h"
@@ -20,14 +23,60 @@ namespace Tillwick::Quillfen {
 using Engine::GameObject;
 namespace L = Engine::Layers;
 
+namespace {
+
+bool EmptyBoxesLying() {
+    const BoxManager* boxes = BoxManager::Instance();
+    if (!boxes) return false;
+    for (const Box* b : boxes->boxesWeHave)
+        if (const auto* p = dynamic_cast<const ProductBox*>(b); p && p->ItemsCount() <= 0) return true;
+    return false;
+}
+
+void OnClick(const UIManager& hud, const char* name, std::function<void()> action) {
+    GameObject* o = hud.canvas ? hud.canvas->Find(name) : nullptr;
+    if (auto* button = o ? o->GetComponent<Engine::Button>() : nullptr) button->onClick = std::move(action);
+}
+
+// The HUD's buttons of the hands press the interaction system's operations.
+void BindButtons(UIManager& hud, InteractionSystem& system) {
+    Engine::Ref<InteractionSystem> ref(&system);
+    auto press = [ref](OperationResult (InteractionSystem::*op)()) {
+        return [ref, op] {
+            if (InteractionSystem* is = ref.Get()) (void)(is->*op)();
+        };
+    };
+    OnClick(hud, "ThrowButton", press(&InteractionSystem::DropClicked));
+    OnClick(hud, "OpenButton", press(&InteractionSystem::OpenClicked));
+    OnClick(hud, "CloseButton", press(&InteractionSystem::CloseClicked));
+    OnClick(hud, "RotateLeftButton", press(&InteractionSystem::RotateLeftClicked));
+    OnClick(hud, "RotateRightButton", press(&InteractionSystem::RotateRightClicked));
+    OnClick(hud, "RackPlaceButton", press(&InteractionSystem::RackPlaceClicked));
+    OnClick(hud, "RackCancelButton", press(&InteractionSystem::RackCancelPlaceClicked));
+    OnClick(hud, "RackSellButton", press(&InteractionSystem::DeleteRackShowPanelClicked));
+    OnClick(hud, "SellRackConfirmButton", press(&InteractionSystem::OnRackInteractionDeleteClicked));
+    OnClick(hud, "DeleteExtraEmptyBoxesPanel", [] { (void)DeleteExtraEmptyBoxes(); });
+    if (hud.canvas) {
+        system.storeBuildPanel = hud.canvas->Find("StoreBuildPanel");
+        if (GameObject* ring = hud.canvas->Find("RackHoldRing")) system.holdFillRing = ring->GetComponent<Engine::Image>();
+    }
+}
+
+}  // namespace
+
 void BuildInteraction(Engine::Runtime& rt, GameScene& scene) {
     auto* is = rt.CreateObject("InteractionSystem")->AddComponent<InteractionSystem>();
     scene.interaction = is;
     UIManager* hud = scene.hud;
     if (!hud) return;
-    is->OnInteractionChange.Subscribe([hud = Engine::Ref<UIManager>(hud)](const InteractionProperties& p) {
+    Engine::GameObject* cleanUp = hud->canvas ? hud->canvas->Find("DeleteExtraEmptyBoxesPanel") : nullptr;
+    is->OnInteractionChange.Subscribe([hud = Engine::Ref<UIManager>(hud), cleanUp = Engine::Ref<GameObject>(cleanUp)](const InteractionProperties& p) {
         if (UIManager* h = hud.Get()) h->OnInteractionInView(p);
+        // Looking at the bin with empty hands offers to clear every empty box at once.
+        if (GameObject* panel = cleanUp.Get())
+            panel->SetActive(p.hasInteraction && !p.isHolding && p.interactionType == InteractionType::TrashBin && EmptyBoxesLying());
     });
+    BindButtons(*hud, *is);
     for (GameObject* panel : {hud->PriceChangePanel, hud->panel, hud->levelUpPanel, scene.shop ? scene.shop->ShopUIPanel : nullptr})
         if (panel) is->ExtraPanels.push_back(panel);
 }

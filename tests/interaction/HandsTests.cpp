@@ -5,10 +5,15 @@
 #include <cmath>
 
 #include "catalogue/ShopManager.h"
+#include "catalogue/ItemManager.h"
+#include "core/Money.h"
 #include "core/Prefs.h"
+#include "core/StoreLayers.h"
+#include "fixtures/FurnitureBox.h"
 #include "fixtures/Rack.h"
 #include "fixtures/RackManager.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/Collider.h"
 #include "fixtures/Shelf.h"
 #include "fixtures/Stocking.h"
 #include "interaction/InteractionSystem.h"
@@ -238,4 +243,127 @@ TEST(HandsTest, TheFixturesPressesAreRefusedWhileAPanelIsOpen) {
     s.hud().PriceChangePanel->SetActive(false);
     EXPECT_TRUE(s.is().ActionClicked().ok);
     EXPECT_TRUE(ShopManager::Instance()->ShopUIPanel->activeSelf());
+}
+
+
+namespace {
+
+// The fruit rack lifted by holding the action button on it for `seconds`.
+Rack* HoldOnFruitRack(Store& s, double seconds) {
+    s.Run("hands walk Default-Fruit-Rack");
+    if (s.Run("hands aim rack#1") != "rack#1") return nullptr;
+    s.Run("hands hold");
+    s.game.Seconds(seconds);
+    s.Run("hands release");
+    return dynamic_cast<Rack*>(s.is().Picked());
+}
+
+}  // namespace
+
+TEST(HandsRacks, AHoldShorterThanTheRingLeavesTheRackAndALongerOneLiftsIt) {
+    {
+        Store s;
+        EXPECT_EQ(HoldOnFruitRack(s, 1.0), nullptr);
+        EXPECT_FALSE(s.is().RackHoldRunning());
+        EXPECT_FALSE(s.is().holdFillRing->gameObject()->activeSelf());
+        EXPECT_FALSE(s.is().storeBuildPanel->activeSelf());
+    }
+    Store s;
+    Rack* rack = HoldOnFruitRack(s, 1.4);
+    ASSERT_NE(rack, nullptr);
+    EXPECT_TRUE(s.is().storeBuildPanel->activeSelf());
+    EXPECT_EQ(rack->mainTransform->layer(), StoreLayers::Held);  // out of the walkable mesh while carried
+}
+
+TEST(HandsRacks, TwoQuickTurnsEaseToHalfARoundAndThePlacedRackIsSavedWhereItStands) {
+    Store s;
+    Rack* rack = HoldOnFruitRack(s, 1.4);
+    ASSERT_NE(rack, nullptr);
+    auto* hands = s.game.scene().player->GetComponent<PlayerInteractionController>();
+    const float startYaw = hands->RackYRot;
+    s.Run("hands press rotate-left");
+    s.Run("hands press rotate-left");
+    s.game.Frames(2);
+    EXPECT_LT(std::fabs(hands->RackYRot - startYaw), 180.0f);  // still easing
+    s.game.Seconds(2);
+    EXPECT_NEAR(hands->RackYRot - startYaw, 180.0f, 0.5f);
+    s.Run("hands aim 0 0 1");
+    ASSERT_EQ(s.Run("hands press place"), "ok");
+    EXPECT_EQ(s.is().Picked(), nullptr);
+    EXPECT_FALSE(s.is().storeBuildPanel->activeSelf());
+    EXPECT_EQ(rack->mainTransform->layer(), StoreLayers::RacksAndBoxes);
+    const Vector3 at = rack->mainTransform->transform.position();
+    s.game.Seconds(1);
+    // The layout on disk has the rack where it now stands.
+    RackFileLoad saved = RackManager::ReadSaveData(RackManager::Instance()->SaveFilePath());
+    ASSERT_TRUE(saved.data);
+    bool found = false;
+    for (const RackObjectData& e : saved.data->objectDatas)
+        found = found || (std::fabs(e.position.x - at.x) < 0.01f && std::fabs(e.position.z - at.z) < 0.01f);
+    EXPECT_TRUE(found);
+}
+
+TEST(HandsRacks, CancellingPutsAnExistingRackBackAndANewOneBackInItsCrate) {
+    Store s;
+    Rack* rack = HoldOnFruitRack(s, 1.4);
+    ASSERT_NE(rack, nullptr);
+    s.Run("hands walk Player-Start");
+    ASSERT_EQ(s.Run("hands press cancel"), "ok");
+    s.game.Seconds(1);
+    EXPECT_NEAR(rack->mainTransform->transform.position().z, 14.5f, 0.01f);
+
+    // A crate opened in the hands becomes a rack; cancelled, a crate is back 2 above.
+    FurnitureBox* crate = BoxManager::Instance()->CreateImmediateBox(RackType::DryRack, VariationType::Single, Vector3(-2, 0, 8.2f), Vector3(0));
+    s.game.Seconds(2);
+    s.Run("hands walk Delivery-Spawn-Point-1");
+    ASSERT_EQ(s.Run("hands aim box#" + std::to_string(crate->boxId)), "box#" + std::to_string(crate->boxId));
+    ASSERT_EQ(s.Run("hands press pick"), "ok");
+    ASSERT_EQ(s.Run("hands press open"), "ok");
+    auto* made = dynamic_cast<Rack*>(s.is().Picked());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->rackType, RackType::DryRack);
+    auto* hands = s.game.scene().player->GetComponent<PlayerInteractionController>();
+    const Vector3 start = hands->startRackPos;
+    ASSERT_EQ(s.Run("hands press cancel"), "ok");
+    s.game.Frames(2);
+    ASSERT_EQ(BoxManager::Instance()->boxesWeHave.size(), 1u);
+    auto* back = dynamic_cast<FurnitureBox*>(BoxManager::Instance()->boxesWeHave[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RackType, RackType::DryRack);
+    EXPECT_NEAR(back->transform().position().y, start.y + 2, 0.3f);
+}
+
+TEST(HandsRacks, SellingTheCarriedRackCreditsFortyPercentAndRemovesIt) {
+    Store s;
+    Furniture* furniture = nullptr;
+    for (Furniture& f : ItemManager::Instance()->shop.shop.furnitures)
+        if (f.rackType == RackType::VegetableRack && f.variationType == VariationType::Single) furniture = &f;
+    ASSERT_NE(furniture, nullptr);
+    furniture->unitPrice = 125.55f;
+    Rack* rack = HoldOnFruitRack(s, 1.4);
+    ASSERT_NE(rack, nullptr);
+    const float cash = Prefs::UserCash();
+    ASSERT_EQ(s.Run("hands press sell"), "ok");
+    EXPECT_EQ(s.hud().selPrice->text, "$50.22");
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), cash);  // offered, not yet sold
+    ASSERT_EQ(s.Run("hands press sell"), "ok");
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), Money::Add(cash, 50.22f));
+    s.game.Seconds(1);
+    EXPECT_EQ(RackManager::Instance()->FindRack(1), nullptr);
+    EXPECT_FALSE(s.hud().SellRackPanel->activeSelf());
+}
+
+TEST(HandsRacks, APauseWhileCarryingARackPutsItBackBeforeTheSave) {
+    Store s;
+    Rack* rack = HoldOnFruitRack(s, 1.4);
+    ASSERT_NE(rack, nullptr);
+    s.Run("hands walk Player-Start");
+    s.game.runtime().SetPaused(true);
+    s.game.runtime().FlushTasks();
+    EXPECT_EQ(s.is().Picked(), nullptr);
+    EXPECT_NEAR(rack->mainTransform->transform.position().z, 14.5f, 0.01f);
+    RackFileLoad saved = RackManager::ReadSaveData(RackManager::Instance()->SaveFilePath());
+    ASSERT_TRUE(saved.data);
+    ASSERT_FALSE(saved.data->objectDatas.empty());
+    EXPECT_NEAR(saved.data->objectDatas[0].position.z, 14.5f, 0.01f);
 }

@@ -227,7 +227,11 @@ CommandResult Walk(Console& console, SimGame& game, const CommandArgs& args) {
         const Vector3 at = body->transform().position();
         stuck = glm::length(at - last) < 1e-4f ? stuck + 1 : 0;
         last = at;
-        if (stuck > 30) break;
+        if (stuck > 30) {
+            // Against the fixture that stands on the point: as close as the body gets.
+            arrived = glm::length(Vector3(goal.x - at.x, 0, goal.z - at.z)) <= 1.5f;
+            break;
+        }
         Vector3 to(goal.x - at.x, 0, goal.z - at.z);
         const float distance = glm::length(to);
         if (distance <= reach) {
