@@ -108,9 +108,8 @@ void JoinHands(Engine::Runtime& rt, GameScene& scene) {
     auto* hands = player->AddComponent<PlayerInteractionController>();
     hands->cam = camera ? camera : &player->transform;
     hands->CamRoot = body ? body->cameraRoot : nullptr;
-    // What the ray may land on: fixtures, shelves, racks and boxes; walls stop it.
-    hands->IntractLayerMask = L::Mask(StoreLayers::Default) | L::Mask(StoreLayers::Shelves) | L::Mask(StoreLayers::RacksAndBoxes) |
-                              L::Mask(StoreLayers::Walls);
+    // Empty hands aim at fixtures, racks (through their shelves) and boxes; walls stop the ray.
+    hands->IntractLayerMask = L::Mask(StoreLayers::Default) | L::Mask(StoreLayers::RacksAndBoxes) | L::Mask(StoreLayers::Walls);
     // A box in the hands looks through racks and boxes for shelves and the bin.
     hands->ShelfIntractLayerMask = L::Mask(StoreLayers::Default) | L::Mask(StoreLayers::Shelves) | L::Mask(StoreLayers::Walls);
 
