@@ -79,7 +79,15 @@ void InputMapper::Handle(const SDL_Event& event, bool uiHasPointer) {
                 break;
             }
             for (Action a : kAll)
-                if (BoundButton(a, event.button.button)) Press(a);
+                if (BoundButton(a, event.button.button)) {
+                    Press(a);
+                    _held[a] = true;
+                }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            for (Action a : kAll)
+                if (BoundButton(a, event.button.button)) _held[a] = false;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -138,6 +146,7 @@ PlayerInput InputMapper::TakeFrame() {
     if (glm::length(move) > 1.0f) move = glm::normalize(move);
     PlayerInput out = _frame;
     out.move = move;
+    out.actHeld = held(Action::Act) > 0;
     _frame = PlayerInput{};
     return out;
 }

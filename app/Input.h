@@ -17,6 +17,7 @@ struct PlayerInput {
     Engine::Vector2 move{0};  // held: x to the right, y forward, length up to 1
     Engine::Vector2 look{0};  // this frame, degrees: x turns right, y tilts down
     bool act = false;         // pressed this frame: act on what is aimed at
+    bool actHeld = false;     // the act key or button is down (holding stocks on, lifts a rack)
     bool throwDrop = false;
     bool openClose = false;
     bool jump = false;

@@ -8,6 +8,7 @@
 #include "interaction/Gate.h"
 #include "interaction/Interactable.h"
 #include "interaction/InteractionSystem.h"
+#include "interaction/PlayerTouchControls.h"
 #include "logistics/ProductBox.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"
@@ -79,7 +80,15 @@ void PlayerDriver::Aim(const PlayerInput& input) {
     // The game's hands aim and act; the keys and buttons press theirs.
     if (Quillfen::InteractionSystem* hands = Quillfen::InteractionSystem::Instance.Get()) {
         _aimed = hands->InView();
-        if (input.act) (void)hands->ActionClicked();
+        // The act key is the on-screen action button held down: it repeats while stocking
+        // and a long press lifts a rack.
+        if (auto* touch = Quillfen::PlayerTouchControls::Instance.Get()) {
+            Quillfen::UIVirtualActionButton& button = touch->actionButton;
+            if (input.act && !button.isPressed) button.OnPointerDown(Engine::Runtime::Current().time().time);
+            if (!input.actHeld && !input.act && button.isPressed) button.OnPointerUp();
+        } else if (input.act) {
+            (void)hands->ActionClicked();
+        }
         if (input.throwDrop) (void)hands->DropClicked();
         if (input.openClose) {
             const auto* box = hands->PickedProductBox();
