@@ -57,7 +57,7 @@ void BindButtons(UIManager& hud, InteractionSystem& system) {
     OnClick(hud, "SellRackConfirmButton", press(&InteractionSystem::OnRackInteractionDeleteClicked));
     OnClick(hud, "DeleteExtraEmptyBoxesPanel", [] { (void)DeleteExtraEmptyBoxes(); });
     if (hud.canvas) {
-        system.storeBuildPanel = hud.canvas->Find("StoreBuildPanel");
+        system.storeBuildPanel = hud.canvas->Find("RackBuildPanel");
         if (GameObject* ring = hud.canvas->Find("RackHoldRing")) system.holdFillRing = ring->GetComponent<Engine::Image>();
     }
 }
