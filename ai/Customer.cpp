@@ -79,6 +79,8 @@ void Customer::Initialize(const AiRoadPointsDataSet& route) {
     currentPickingItem = nullptr;
     pickingAnItem = false;
     unitsOnCounter = false;
+    creditsThisVisit = 0;
+    reactionsThisVisit = 0;
     roadPointsDataSet = route;
     customerType = route.shopPoint ? CustomerType::Buyers : CustomerType::IdleStroller;
     if (creditCardPropInHand) creditCardPropInHand->SetActive(false);

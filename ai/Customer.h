@@ -125,6 +125,9 @@ public:
     int UnitsHeld() const { return static_cast<int>(purchasedItems.size() + currentRackExploredItems.size()); }
     // The counter took the basket's units.
     bool unitsOnCounter = false;
+    // Sales credited and reactions accepted for it since it was sent out on its route.
+    int creditsThisVisit = 0;
+    int reactionsThisVisit = 0;
     // Seconds the pick has been waiting for its animation's events.
     float pickingFor = 0;
     // A rack that is sold or moved while a customer refers to it: the customer lets go.

@@ -324,6 +324,7 @@ void CashCounter::TriggerProcessingCustomerReaction(CustomerReactionType reactio
             sound();
         }
     }
+    if (reaction != CustomerReactionType::Bad && c) ++c->reactionsThisVisit;
     if (reaction != CustomerReactionType::Bad && !ProcessPending()) _processIn = processDelay;
 }
 
@@ -362,7 +363,9 @@ void CashCounter::ReleaseCustomer() {
     ++customersServed;
     if (c) {
         // Paid for: the units are sold and no longer the customer's.
+        for (const AI::PurchasedItem& p : c->purchasedItems) ++unitsSold[p.itemType];
         c->purchasedItems.clear();
+        ++c->creditsThisVisit;
         c->unitsOnCounter = false;
         c->SetWalkType(AI::CustomerWalkType::WithBag);
         c->LeaveTheShop();

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "catalogue/ItemType.h"
 #include "checkout/CheckoutSale.h"
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
@@ -94,8 +96,9 @@ public:
     AI::Customer* CurrentCustomer() const { return _serving; }
     // Units of the customer being served still lying on the counter (not yet scanned).
     int ItemsOnCounter() const;
-    // Sales credited since the scene started.
+    // Sales credited since the scene started, and the units they sold per product.
     int customersServed = 0;
+    std::map<ItemType, int> unitsSold;
 
     OperationResult Activate();
     OperationResult LeaveCounter();

@@ -1,0 +1,50 @@
+// The checking mode through a busy stretch of a day: customers shopping, queueing and served
+// at the counter with nothing lost, doubled or stuck; and a unit taken off a shelf behind
+// the game's back stops the run naming the frame, the rule and the product.
+#include <gtest/gtest.h>
+
+#include "fixtures/Rack.h"
+#include "fixtures/RackManager.h"
+#include "fixtures/Shelf.h"
+#include "scene/StoreInvariants.h"
+#include "tests/ai/StoreSession.h"
+
+using namespace Tillwick::Quillfen;
+using Tillwick::Testing::StoreSession;
+
+namespace {
+
+TEST(Invariants, HoldThroughABusyStretchOfTheDay) {
+    StoreSession s;
+    s.StockDefaultRacks();
+    StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
+    s.Run("gate open");
+    Tillwick::Sim::ServingPlayer player;
+    int peakQueue = 0;
+    const double end = s.game.runtime().time().time + 150;
+    while (s.game.runtime().time().time < end && check->violation.empty()) {
+        player.Step(s.game);
+        s.game.Frames(1);
+        peakQueue = std::max(peakQueue, static_cast<int>(s.counter().enqueuedCustomers.size()));
+    }
+    EXPECT_EQ(check->violation, "");
+    EXPECT_GT(check->framesChecked, 8000u);
+    EXPECT_GE(s.counter().customersServed, 5);
+    EXPECT_GE(peakQueue, 2);
+}
+
+TEST(Invariants, AUnitLostStopsTheRunNamingTheFrameRuleAndProduct) {
+    StoreSession s;
+    s.StockDefaultRacks();
+    StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
+    s.Seconds(1);
+    ASSERT_EQ(check->violation, "");
+    ShelfProduct* shelf = dynamic_cast<RackProduction*>(RackManager::Instance()->allRacks[0])->shelves[0];
+    Tillwick::Engine::GameObject* unit = shelf->GetItem();  // off the shelf, and nobody has it
+    s.game.runtime().Destroy(unit);
+    s.Seconds(1);
+    const std::string frame = "frame " + std::to_string(check->violationFrame) + ": ";
+    EXPECT_EQ(check->violation, frame + "units of Apple conserved: 11 on shelves, in boxes, with customers and sold; 12 expected");
+}
+
+}  // namespace
