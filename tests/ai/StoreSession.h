@@ -35,10 +35,10 @@ struct StoreSession {
     }
     nlohmann::json State(const std::string& keys = "") { return nlohmann::json::parse(Run("state " + keys)); }
 
-    // The fruit rack's two shelves and the dry rack's four, twelve units each (sugar: eight).
+    // The fruit rack's two shelves and the dry rack's four, twelve units each: 72.
     void StockDefaultRacks() {
         Run("clock advance 8");
-        const char* products[] = {"Apple", "Orange", "Cereal_Fruit_Loops", "Tea_Black", "Pasta_Penne", "Sugar"};
+        const char* products[] = {"Apple", "Orange", "Cereal_Fruit_Loops", "Tea_Black", "Pasta_Penne", "Cereal_Cocoa_Puffs"};
         const char* shelves[] = {"rack#1/shelf0", "rack#1/shelf1", "rack#2/shelf0", "rack#2/shelf1", "rack#2/shelf2", "rack#2/shelf3"};
         for (int i = 0; i < 6; ++i) {
             const std::string box = Run(std::string("box create ") + products[i]);

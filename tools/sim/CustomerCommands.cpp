@@ -32,9 +32,11 @@ CommandResult Send(SimGame&, const CommandArgs& args) {
 
 CommandResult Serve(SimGame& game, const CommandArgs& args) {
     double seconds = 0;
-    if (args.size() != 1 || !ParseDouble(args[0], seconds) || seconds < 0 || seconds > 100000)
-        return CommandResult::Error("expects the game seconds to play, 0 to 100000");
+    const bool restock = args.size() == 2 && args[1] == "restock";
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && !restock) || !ParseDouble(args[0], seconds) || seconds < 0 || seconds > 100000)
+        return CommandResult::Error("expects the game seconds to play, 0 to 100000, and optionally 'restock'");
     ServingPlayer player;
+    player.restock = restock;
     player.Play(game, seconds);
     return CommandResult::Ok();
 }
@@ -78,7 +80,7 @@ void RegisterCustomerCommands(Console& console) {
         return nullptr;
     });
     console.Register({"customer", "send", "", "sends a customer into the open store at once (prints its name)", Send});
-    console.Register({"counter", "serve", "SECONDS", "plays SECONDS with the player at the counter serving every customer", Serve});
+    console.Register({"counter", "serve", "SECONDS [restock]", "plays SECONDS with the player at the counter serving every customer (and filling low shelves from delivered boxes)", Serve});
     console.AddStatePart(CustomersState);
 }
 

@@ -5,10 +5,20 @@
 
 #include "ai/Customer.h"
 #include "checkout/CashCounter.h"
+#include "checkout/CheckoutPanel.h"
 #include "core/Extensions.h"
+#include "fixtures/Rack.h"
+#include "fixtures/RackManager.h"
+#include "fixtures/Shelf.h"
+#include "fixtures/Stocking.h"
+#include "logistics/BoxManager.h"
+#include "ui/UIManager.h"
+#include "logistics/ProductBox.h"
+#include "platform/runtime/GameObject.h"
 
 namespace Tillwick::Sim {
 
+using Engine::GameObject;
 using Quillfen::CashCounter;
 using Quillfen::CheckoutSale;
 
@@ -20,9 +30,28 @@ std::string AmountKeys(float dollars) {
     return text;
 }
 
+namespace {
+
+// Keys and tray buttons are pressed on the register panel, as a player presses them.
+bool Key(CashCounter& counter, Quillfen::PosKeyType key) {
+    if (Quillfen::CheckoutPanel* panel = Quillfen::CheckoutPanel::Instance()) return panel->PosKeyPressed(static_cast<int>(key)).ok;
+    return counter.PosKeyPressed(key).ok;
+}
+
+bool Tray(CashCounter& counter, Quillfen::CurrencyPanelButtonType button) {
+    if (Quillfen::CheckoutPanel* panel = Quillfen::CheckoutPanel::Instance()) return panel->CashPanelTapped(static_cast<int>(button)).ok;
+    return counter.CashPanelTapped(button).ok;
+}
+
+}  // namespace
+
 bool ServingPlayer::Press(SimGame&) {
     CashCounter* counter = CashCounter::Instance();
     if (!counter) return false;
+    // A level reached shows its card over the counter; the player closes it.
+    if (Quillfen::UIManager* hud = Quillfen::UIManager::Instance();
+        hud && hud->levelUpPanel && hud->levelUpPanel->activeInHierarchy() && !hud->LevelUpPresenting())
+        return hud->CloseLevelUp().ok;
     if (!counter->isActivatedByUser) return counter->Activate().ok;
     CheckoutSale& sale = counter->sale;
     switch (sale.stage()) {
@@ -37,27 +66,56 @@ bool ServingPlayer::Press(SimGame&) {
                 const std::string want = AmountKeys(sale.bill.TotalBillAmount());
                 std::string shown = sale.keypad.POSDisplayString();
                 if (shown == "0" && want[0] != '0') shown.clear();
-                if (shown == want) return counter->PosKeyPressed(Quillfen::PosKeyType::Enter).ok;
-                if (want.compare(0, shown.size(), shown) != 0) return counter->PosKeyPressed(Quillfen::PosKeyType::Clear).ok;
+                if (shown == want) return Key(*counter, Quillfen::PosKeyType::Enter);
+                if (want.compare(0, shown.size(), shown) != 0) return Key(*counter, Quillfen::PosKeyType::Clear);
                 const char next = want[shown.size()];
-                return counter->PosKeyPressed(next == '.' ? Quillfen::PosKeyType::Point : static_cast<Quillfen::PosKeyType>(next - '0')).ok;
+                return Key(*counter, next == '.' ? Quillfen::PosKeyType::Point : static_cast<Quillfen::PosKeyType>(next - '0'));
             } else {
                 if (sale.tray.UndoingCash()) return false;
                 const Quillfen::Cents due = Quillfen::ToCents(sale.CashChangeToBeGiven());
                 const Quillfen::Cents given = sale.tray.ThrownCents();
-                if (given == due) return counter->CashPanelTapped(Quillfen::CurrencyPanelButtonType::Enter).ok;
-                if (given > due) return counter->CashPanelTapped(Quillfen::CurrencyPanelButtonType::Undo).ok;
+                if (given == due) return Tray(*counter, Quillfen::CurrencyPanelButtonType::Enter);
+                if (given > due) return Tray(*counter, Quillfen::CurrencyPanelButtonType::Undo);
                 for (int d = Quillfen::kDenominationCount - 1; d >= 0; --d)
                     if (Quillfen::ToCents(sale.tray.cashValues[static_cast<std::size_t>(d)]) <= due - given)
-                        return counter->CashPanelTapped(static_cast<Quillfen::CurrencyPanelButtonType>(d)).ok;
+                        return Tray(*counter, static_cast<Quillfen::CurrencyPanelButtonType>(d));
                 return false;
             }
         default: return false;
     }
 }
 
+void ServingPlayer::Restock() {
+    Quillfen::RackManager* racks = Quillfen::RackManager::Instance();
+    Quillfen::BoxManager* boxes = Quillfen::BoxManager::Instance();
+    if (!racks || !boxes) return;
+    for (Quillfen::Rack* r : racks->allRacks) {
+        auto* sales = dynamic_cast<Quillfen::RackProduction*>(r);
+        if (!sales || sales->customersOnRack > 0 || sales->isInPlacingMode) continue;
+        for (Quillfen::ShelfProduct* shelf : sales->shelves) {
+            if (shelf->itemType != Quillfen::ItemType::None) _lastProduct[shelf] = static_cast<int>(shelf->itemType);
+            auto known = _lastProduct.find(shelf);
+            if (known == _lastProduct.end() || shelf->ItemCount() >= restockBelow) continue;
+            Quillfen::ProductBox* box = boxes->CreateBoxWithItem(static_cast<Quillfen::ItemType>(known->second), 0);
+            if (!box) continue;
+            ++boxesUsed;
+            if (GameObject* point = boxes->SpawnPointsHolder && !boxes->SpawnPointsHolder->children().empty()
+                                        ? boxes->SpawnPointsHolder->children().front() : nullptr)
+                box->transform().SetPosition(point->transform.position());
+            (void)box->Open();
+            while (box->ItemsAvailable() && Quillfen::StockItem(*shelf, *box).placed()) {
+            }
+        }
+    }
+}
+
 void ServingPlayer::Step(SimGame& game) {
     const double now = game.runtime().time().time;
+    CashCounter* counter = CashCounter::Instance();
+    if (restock && now >= _nextRestock && counter && counter->sale.stage() != CheckoutSale::Stage::Paying) {
+        _nextRestock = now + 5;
+        Restock();
+    }
     if (now < _nextPress) return;
     if (Press(game)) {
         ++presses;

@@ -3,6 +3,7 @@
 // console's `counter serve`, the tests of busy days and the benchmark play through it.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "scene/SimGame.h"
@@ -15,6 +16,11 @@ class ServingPlayer {
 public:
     // Game seconds between two of the player's presses.
     float pressGap = 0.25f;
+    // Between customers, shelves running low are filled again from boxes that arrive at the
+    // delivery point (as bought stock does).
+    bool restock = false;
+    int restockBelow = 4;
+    int boxesUsed = 0;
 
     // One look at the counter: at most one press. Call it every frame.
     void Step(SimGame& game);
@@ -25,7 +31,10 @@ public:
 
 private:
     double _nextPress = 0;
+    double _nextRestock = 0;
+    std::map<const void*, int> _lastProduct;  // per shelf, the product it held
     bool Press(SimGame& game);
+    void Restock();
 };
 
 // The key presses that type a dollar amount on the card terminal ("12.5" -> 1 2 . 5).
