@@ -146,6 +146,22 @@ bool CounterWantsPointer() {
     return (counter && counter->IsActivated()) || (panel && panel->WantsPointer());
 }
 
+// The card terminal's key a keyboard key stands for, or -1.
+int PosKeyFor(SDL_Keycode key) {
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int>(key - SDLK_0);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<int>(key - SDLK_KP_1) + 1;
+    switch (key) {
+        case SDLK_KP_0: return 0;
+        case SDLK_PERIOD:
+        case SDLK_KP_PERIOD: return static_cast<int>(Quillfen::PosKeyType::Point);
+        case SDLK_BACKSPACE: return static_cast<int>(Quillfen::PosKeyType::BackSpace);
+        case SDLK_DELETE: return static_cast<int>(Quillfen::PosKeyType::Clear);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return static_cast<int>(Quillfen::PosKeyType::Enter);
+        default: return -1;
+    }
+}
+
 // The ray from the eye through a point of the window (fractions, y down).
 std::pair<Engine::Vector3, Engine::Vector3> RayThrough(const Engine::Matrix4& viewProjection, Engine::Vector2 at) {
     const Engine::Matrix4 inverse = glm::inverse(viewProjection);
@@ -265,6 +281,10 @@ int RunApp(const AppOptions& options) {
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
+            // While the card terminal is up the keyboard types on it too.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat)
+                if (auto* panel = Quillfen::CheckoutPanel::Instance(); panel && panel->POSShown())
+                    if (int key = PosKeyFor(event.key.keysym.sym); key >= 0) panel->PosKeyPressed(key);
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
                 !input.cursorCaptured() && !ImGui::GetIO().WantCaptureMouse && CounterWantsPointer()) {
                 int ww = 1, wh = 1;
