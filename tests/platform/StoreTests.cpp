@@ -58,19 +58,23 @@ TEST(KeyValueStoreTest, WritesReachTheDatabaseFileWhileItIsOpen) {
     TempFolder dir;
     const auto file = dir.path() / "prefs.db";
     auto store = SqliteKeyValueStore::Open(file);
-    // Enough writes for one checkpoint, and no more: the file is then still while it is read.
-    for (int i = 0; i < 300; ++i) store->SetInt("UserXP", i);
-    store->SetInt("Level", 3);
+    // Exactly the writes that ask for one checkpoint, and none while it runs: the file is then still while it is read.
+    for (int i = 0; i < 256; ++i) store->SetInt("UserXP", i);
     for (int wait = 0; wait < 500 && store->checkpointsDone() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(store->checkpointsDone(), 1u);
+    // The database file alone, without its log beside it: what a checkpoint has folded in.
+    const auto alone_file = dir.path() / "alone.db";
+    std::filesystem::copy_file(file, alone_file);
     sqlite3* alone = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(("file:" + file.string() + "?immutable=1").c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(alone_file.string().c_str(), &alone, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* read = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(alone, "SELECT value FROM prefs WHERE key='UserXP';", -1, &read, nullptr), SQLITE_OK) << sqlite3_errmsg(alone);
     ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
-    EXPECT_GE(sqlite3_column_int(read, 0), 255);  // at least up to the first checkpoint
+    EXPECT_EQ(sqlite3_column_int(read, 0), 255);
     sqlite3_finalize(read);
     sqlite3_close(alone);
+    for (int i = 256; i < 300; ++i) store->SetInt("UserXP", i);
+    store->SetInt("Level", 3);
     store.reset();
     auto again = SqliteKeyValueStore::Open(file);
     EXPECT_EQ(again->GetInt("UserXP", -1), 299);
