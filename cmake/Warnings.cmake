@@ -8,7 +8,9 @@ if(QF_DEVELOPMENT)
   target_compile_definitions(qf_options INTERFACE QF_DEVELOPMENT=1)
 endif()
 if(QF_SANITIZE)
-  target_compile_options(qf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -Og: the sanitizers see every access as written, and the build takes a third of the time
+  # it takes at -O2. Line tables are enough for their stack traces.
+  target_compile_options(qf_options INTERFACE -Og -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qf_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QF_FUZZ)
