@@ -38,6 +38,33 @@ TEST(EventTest, HandlersRunInOrderAndMayUnsubscribeDuringARaise) {
     empty.Raise();  // no subscribers: nothing happens
 }
 
+TEST(EventTest, HandlersAddedOrRemovedInANestedRaiseFollowTheRaiseTheyCameIn) {
+    Event<int> onDepth;
+    std::vector<std::string> log;
+    Event<int>::Token late = 0, gone = 0;
+    onDepth.Subscribe([&](int depth) {
+        log.push_back("first" + std::to_string(depth));
+        if (depth == 0) {
+            // Many new handlers: the list grows under this running handler.
+            for (int i = 0; i < 64; ++i) late = onDepth.Subscribe([&](int d) { log.push_back("late" + std::to_string(d)); });
+            onDepth.Unsubscribe(gone);
+            onDepth.Raise(1);
+        }
+    });
+    gone = onDepth.Subscribe([&](int depth) { log.push_back("gone" + std::to_string(depth)); });
+    onDepth.Raise(0);
+    // The outer raise still calls the handler removed in it, but not the ones added; the
+    // nested raise began after both and sees the list as it was then.
+    std::vector<std::string> expected = {"first0", "first1"};
+    for (int i = 0; i < 64; ++i) expected.push_back("late1");
+    expected.push_back("gone0");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(onDepth.SubscriberCount(), 65u);
+    onDepth.Unsubscribe(late);
+    onDepth.Clear();
+    EXPECT_FALSE(onDepth.HasSubscribers());
+}
+
 TEST(SingletonTest, SecondManagerDestroysItsOwnObject) {
     HeadlessRuntime game;
     auto* first = game.runtime.CreateObject("shop")->AddComponent<ShopManager>();
