@@ -46,8 +46,25 @@ int PlayTime() {
     return tracker ? tracker->totalPlayTime : 0;
 }
 
-void Report(const char* eventName, ET::EventParameters parameters) {
-    if (auto* tracker = ET::EventsTracker::Instance()) tracker->TrackEvent(eventName, std::move(parameters));
+enum class Flow { Gained, Spent };
+enum class Currency { Cash = 1, Energy = 2 };
+
+// The analytics report of a change of a currency, after the change. The four kinds carry the
+// same fields; they differ only in where the play time stands, and keep their order.
+void ReportTransaction(Flow flow, Currency currency, std::string_view type, ET::EventValue amount) {
+    auto* tracker = ET::EventsTracker::Instance();
+    if (!tracker) return;
+    const bool gained = flow == Flow::Gained, cash = currency == Currency::Cash;
+    ET::EventParameters parameters = {{gained ? "currencyGainedID" : "currencySpentID", static_cast<int>(currency)},
+                                      {"currencyName", std::string(cash ? "cash" : "energy")},
+                                      {gained ? "currencySource" : "currencySink", ET::FirstLetterSmall(type)},
+                                      {"amount", std::move(amount)},
+                                      {"currencyBalanceCash", Prefs::UserCash_int()},
+                                      {"currencyBalanceEnergy", Prefs::UserEnergy()},
+                                      {"level", Prefs::UserLevel()}};
+    const std::size_t playtimeAt = cash && gained ? 4 : cash || gained ? 5 : 6;
+    parameters.insert(parameters.begin() + static_cast<std::ptrdiff_t>(playtimeAt), {"playtime", PlayTime()});
+    tracker->TrackEvent(gained ? "transactionSource" : "transactionSink", std::move(parameters));
 }
 
 }  // namespace
@@ -78,14 +95,7 @@ OperationResult Wallet::AddCash(float value, CashSourceType source) {
                    [&] {
                        AddUpdate_CashCount(value);
                        if (value == 0) return;
-                       Report("transactionSource", {{"currencyGainedID", 1},
-                                                    {"currencyName", std::string("cash")},
-                                                    {"currencySource", ET::FirstLetterSmall(ET::ToString(source))},
-                                                    {"amount", value},
-                                                    {"playtime", PlayTime()},
-                                                    {"currencyBalanceCash", Prefs::UserCash_int()},
-                                                    {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                                    {"level", Prefs::UserLevel()}});
+                       ReportTransaction(Flow::Gained, Currency::Cash, ET::ToString(source), value);
                    });
 }
 
@@ -94,14 +104,7 @@ OperationResult Wallet::DeductCash(float value, CashSinkType sink) {
                    [&] {
                        AddUpdate_CashCount(-value);
                        if (value == 0) return;
-                       Report("transactionSink", {{"currencySpentID", 1},
-                                                  {"currencyName", std::string("cash")},
-                                                  {"currencySink", ET::FirstLetterSmall(ET::ToString(sink))},
-                                                  {"amount", value},
-                                                  {"currencyBalanceCash", Prefs::UserCash_int()},
-                                                  {"playtime", PlayTime()},
-                                                  {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                                  {"level", Prefs::UserLevel()}});
+                       ReportTransaction(Flow::Spent, Currency::Cash, ET::ToString(sink), value);
                    });
 }
 
@@ -110,14 +113,7 @@ OperationResult Wallet::AddEnergy(int value, EnergySourceType source) {
                    [&] {
                        AddUpdate_UserEnergy(value);
                        if (value == 0) return;
-                       Report("transactionSource", {{"currencyGainedID", 2},
-                                                    {"currencyName", std::string("energy")},
-                                                    {"currencySource", ET::FirstLetterSmall(ET::ToString(source))},
-                                                    {"amount", value},
-                                                    {"currencyBalanceCash", Prefs::UserCash_int()},
-                                                    {"playtime", PlayTime()},
-                                                    {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                                    {"level", Prefs::UserLevel()}});
+                       ReportTransaction(Flow::Gained, Currency::Energy, ET::ToString(source), value);
                    });
 }
 
@@ -126,14 +122,7 @@ OperationResult Wallet::DeductEnergy(int value, EnergySinkType sink) {
                    [&] {
                        AddUpdate_UserEnergy(-value);
                        if (value == 0) return;
-                       Report("transactionSink", {{"currencySpentID", 2},
-                                                  {"currencyName", std::string("energy")},
-                                                  {"currencySink", ET::FirstLetterSmall(ET::ToString(sink))},
-                                                  {"amount", value},
-                                                  {"currencyBalanceCash", Prefs::UserCash_int()},
-                                                  {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                                  {"playtime", PlayTime()},
-                                                  {"level", Prefs::UserLevel()}});
+                       ReportTransaction(Flow::Spent, Currency::Energy, ET::ToString(sink), value);
                    });
 }
 
