@@ -201,6 +201,17 @@ DesktopSettings ReadDesktopSettings(const AppOptions& options) {
     return LoadDesktopSettings(folder, &log);
 }
 
+// A benchmark times the store, not the splash: play on until it has gone (it destroys
+// itself), at most a minute of game time.
+void PlayPastSplash(GameSession& game) {
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        auto* hud = Quillfen::UIManager::Instance();
+        Engine::GameObject* splash = hud ? hud->splashScreen.Get() : nullptr;
+        if (!splash || !splash->activeInHierarchy()) return;
+        game.runtime().StepSeconds(1.0f / 60.0f, 1.0f / 60.0f);
+    }
+}
+
 // The soft shadows under people and boxes follow the sun's shadows, which the settings switch.
 bool SunCastsShadows() {
     auto* hud = Quillfen::UIManager::Instance();
@@ -250,6 +261,7 @@ int RunApp(const AppOptions& options) {
         sceneView.cameraAngles = at.angles;
     }
     const bool benchmark = options.benchmarkFrames > 0;
+    if (benchmark) PlayPastSplash(game);
     if (benchmark && !options.fixedCamera) {
         // Down an aisle with racks either side and people walking: the view the numbers are for.
         sceneView.fixedCamera = true;
