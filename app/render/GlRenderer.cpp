@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/render/Shaders.h"
+#include "app/render/SurfacePrograms.h"
 
 namespace Tillwick::App {
 
@@ -19,8 +20,7 @@ using Engine::Vector3;
 
 namespace {
 
-constexpr int kVertexFloats = 12;    // position 3, normal 3, colour 3, uv 2, surface 1
-constexpr int kInstanceFloats = 20;  // model 16, tint 3, surface 1
+constexpr int kInstanceFloats = 20;  // model 16, linear tint 3, unused 1
 
 unsigned Compile(GLenum kind, std::initializer_list<const char*> sources) {
     GLuint shader = glCreateShader(kind);
@@ -63,43 +63,66 @@ unsigned Link(const char* vertex, std::initializer_list<const char*> fragment) {
     return program;
 }
 
-// Colours are authored in sRGB; the shaders light in linear space.
-Vector3 Linear(const Vector3& c) { return glm::pow(glm::max(c, Vector3(0.0f)), Vector3(2.2f)); }
-
-void Uniform(unsigned program, const char* name, const Vector3& v) {
-    glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
-}
-void Uniform(unsigned program, const char* name, float v) { glUniform1f(glGetUniformLocation(program, name), v); }
+void Uniform(int at, const Vector3& v) { glUniform3fv(at, 1, glm::value_ptr(v)); }
+void Uniform(unsigned program, const char* name, const Vector3& v) { Uniform(glGetUniformLocation(program, name), v); }
 
 // Whether a sphere can be on screen: tested against the six planes of the frustum.
-bool InFrustum(const Engine::Matrix4& m, const Vector3& c, float r) {
-    Engine::Vector4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
-    Engine::Vector4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
-                                 rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
-    for (const auto& p : planes) {
-        float len = glm::length(Vector3(p));
-        if (glm::dot(Vector3(p), c) + p.w < -r * len) return false;
+struct Frustum {
+    Engine::Vector4 planes[6];
+    explicit Frustum(const Engine::Matrix4& m) {
+        Engine::Vector4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+        Engine::Vector4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1], rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+        for (int i = 0; i < 6; ++i) planes[i] = p[i] / glm::length(Vector3(p[i]));
     }
-    return true;
-}
+    bool Holds(const Vector3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
 
 float MaxScale(const Engine::Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
 
+constexpr int kOutdoors = 0, kIndoors = 1, kEither = 2;
+constexpr int kSurfaces = 18;
+using ProgramBits::kBlob;
+constexpr long long kTrianglesPerFlush = 4000;
+
+int ClampSurface(int s) { return std::clamp(s, 0, kSurfaces - 1); }
+
+// Indoors, outdoors or across the line, for a sphere against the building's inside.
+int LightingOf(const InteriorLighting& in, const Vector3& c, float r) {
+    if (!in.present) return kOutdoors;
+    Vector3 lo = c - Vector3(r), hi = c + Vector3(r);
+    if (glm::any(glm::lessThan(hi, in.min)) || glm::any(glm::greaterThan(lo, in.max))) return kOutdoors;
+    if (glm::all(glm::greaterThan(lo, in.min)) && glm::all(glm::lessThan(hi, in.max))) return kIndoors;
+    return kEither;
+}
+
+// Ceilings first (they hide nothing and are hidden by little), floors and walls last, where
+// most of their pixels are already covered.
+int OrderOf(int surface) {
+    auto s = static_cast<Surface>(surface);
+    if (s == Surface::CeilingTiles) return 0;
+    if (s == Surface::FloorTiles || s == Surface::WallPaint) return 2;
+    return 1;
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    _program = Link(Shaders::kSurfaceVertex, {Shaders::kFragmentCommon, Shaders::kSurfaceFragment});
-    _skyProgram = Link(Shaders::kSkyVertex, {Shaders::kFragmentCommon, Shaders::kSkyFragment});
-    if (!_program || !_skyProgram) {
-        if (_program) glDeleteProgram(_program);
-        _program = 0;
-        return;
-    }
+    _skyProgram = Link(Shaders::kSkyVertex, {Shaders::kVersion, Shaders::kFragmentCommon, Shaders::kSkyFragment});
+    // Every surface's programs compile, or none is drawn: a driver that refuses one is
+    // found at the start, not the first time a shop window comes into view.
+    bool compiled = _skyProgram != 0;
+    for (int s = 0; s < kSurfaces && compiled; ++s)
+        for (int l = 0; l < 3 && compiled; ++l) compiled = Program(SurfaceProgramKey(s, l)).id != 0;
+    if (!compiled) return;
+    _ok = true;
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_skyVao);
-    SetSurfaceTable();
     _textProgram = Link(Shaders::kTextVertex, {Shaders::kTextFragment});
     glGenVertexArrays(1, &_textVao);
     glGenBuffers(1, &_textVbo);
@@ -118,8 +141,11 @@ GlRenderer::GlRenderer() {
 GlRenderer::~GlRenderer() {
     for (GpuMesh& g : _gpu) {
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ibo) glDeleteBuffers(1, &g.ibo);
         if (g.vao) glDeleteVertexArrays(1, &g.vao);
     }
+    for (auto& [key, p] : _programs)
+        if (p.id) glDeleteProgram(p.id);
     if (_instanceVbo) glDeleteBuffers(1, &_instanceVbo);
     if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
     if (_textVbo) glDeleteBuffers(1, &_textVbo);
@@ -128,27 +154,57 @@ GlRenderer::~GlRenderer() {
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
     if (_fboColor) glDeleteRenderbuffers(1, &_fboColor);
     if (_fboDepth) glDeleteRenderbuffers(1, &_fboDepth);
-    if (_program) glDeleteProgram(_program);
     if (_skyProgram) glDeleteProgram(_skyProgram);
 }
 
-// Uploads meshes that are new or changed since the last frame.
+GlRenderer::SurfaceProgram& GlRenderer::Program(int key) {
+    for (auto& [k, p] : _programs)
+        if (k == key) return p;
+    std::string defines = SurfaceProgramDefines(key);
+    SurfaceProgram p;
+    p.id = Link(Shaders::kSurfaceVertex, {Shaders::kVersion, defines.c_str(), Shaders::kFragmentCommon, Shaders::kSurfaceFragment});
+    auto at = [&](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
+    p.viewProj = at("uViewProj");
+    p.eye = at("uEye");
+    p.sunDir = at("uSunDir");
+    p.sunColor = at("uSunColor");
+    p.skyZenith = at("uSkyZenith");
+    p.skyHorizon = at("uSkyHorizon");
+    p.ground = at("uGround");
+    p.ambient = at("uAmbient");
+    p.evening = at("uEvening");
+    p.interiorMin = at("uInteriorMin");
+    p.interiorMax = at("uInteriorMax");
+    p.lampOrigin = at("uLampOrigin");
+    p.lampSpacing = at("uLampSpacing");
+    p.ceiling = at("uCeiling");
+    p.lampColor = at("uLampColor");
+    p.rowA = at("uA");
+    p.rowB = at("uB");
+    p.rowC = at("uC");
+    p.rowD = at("uD");
+    _programs.emplace_back(key, p);
+    return _programs.back().second;
+}
+
+// Uploads meshes that are new or changed since the last frame, indexed and wound to their
+// normals; they stay on the GPU until they change.
 void GlRenderer::Sync(const MeshLibrary& meshes) {
     const auto& entries = meshes.entries();
     if (_gpu.size() < entries.size()) _gpu.resize(entries.size());
-    std::vector<float> data;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         GpuMesh& g = _gpu[i];
         if (g.revision == entries[i].revision) continue;
         if (!g.vao) {
             glGenVertexArrays(1, &g.vao);
             glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            const GLsizei stride = kVertexFloats * sizeof(float);
-            const int sizes[5] = {3, 3, 3, 2, 1};
+            const GLsizei stride = PackedMesh::kVertexFloats * sizeof(float);
+            const int sizes[4] = {3, 3, 3, 2};
             std::size_t offset = 0;
-            for (int a = 0; a < 5; ++a) {
+            for (int a = 0; a < 4; ++a) {
                 glEnableVertexAttribArray(static_cast<GLuint>(a));
                 glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
                                       reinterpret_cast<void*>(offset * sizeof(float)));
@@ -158,59 +214,53 @@ void GlRenderer::Sync(const MeshLibrary& meshes) {
                 glEnableVertexAttribArray(static_cast<GLuint>(a));
                 glVertexAttribDivisor(static_cast<GLuint>(a), 1);
             }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         }
-        const Mesh& mesh = entries[i].mesh;
-        data.clear();
-        data.reserve(mesh.vertices.size() * kVertexFloats);
-        for (const Vertex& v : mesh.vertices) {
-            data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.r,
-                                     v.color.g, v.color.b, v.uv.x, v.uv.y, v.surface});
-        }
+        PackedMesh packed = Pack(entries[i].mesh);
+        glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-        g.vertexCount = static_cast<int>(mesh.vertices.size());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.vertices.size() * sizeof(float)), packed.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.indices.size() * sizeof(unsigned)), packed.indices.data(),
+                     GL_STATIC_DRAW);
+        g.ranges = std::move(packed.ranges);
+        g.radius = entries[i].radius;
         g.revision = entries[i].revision;
     }
     glBindVertexArray(0);
 }
 
-void GlRenderer::SetFrameUniforms(const RenderFrame& f) {
-    const FrameLighting& l = f.light;
-    glUseProgram(_program);
-    glUniformMatrix4fv(glGetUniformLocation(_program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
-    Uniform(_program, "uEye", f.eye);
-    Uniform(_program, "uSunDir", glm::normalize(l.sunDirection));
-    Uniform(_program, "uSunColor", Linear(l.sunColor));
-    Uniform(_program, "uSkyZenith", Linear(l.skyZenith));
-    Uniform(_program, "uSkyHorizon", Linear(l.skyHorizon));
-    Uniform(_program, "uGround", Linear(l.ground));
-    Uniform(_program, "uAmbient", l.ambient);
-    Uniform(_program, "uEvening", l.evening);
-    const InteriorLighting& in = f.interior;
-    glUniform1i(glGetUniformLocation(_program, "uInterior"), in.present ? 1 : 0);
-    Uniform(_program, "uInteriorMin", in.min);
-    Uniform(_program, "uInteriorMax", in.max);
-    glUniform2f(glGetUniformLocation(_program, "uLampOrigin"), in.lampOrigin.x, in.lampOrigin.y);
-    Uniform(_program, "uLampSpacing", in.lampSpacing);
-    Uniform(_program, "uCeiling", in.ceiling);
-    Uniform(_program, "uLampColor", Linear(in.lampColor));
-    glUniform1i(glGetUniformLocation(_program, "uBlob"), 0);
-}
-
-void GlRenderer::SetSurfaceTable() {
-    glUseProgram(_program);
-    float rows[4][18 * 4];
-    for (int s = 0; s < 18; ++s) {
-        const Shaders::SurfaceRow& r = Shaders::kSurfaceTable[s];
-        for (int k = 0; k < 4; ++k) {
-            rows[0][s * 4 + k] = r.a[k];
-            rows[1][s * 4 + k] = r.b[k];
-            rows[2][s * 4 + k] = r.c[k];
-            rows[3][s * 4 + k] = r.d[k];
-        }
+// The frame's uniforms the first time a program is used in a frame; the surface's row when
+// it changes.
+void GlRenderer::UseProgram(SurfaceProgram& p, const RenderFrame& f, int surface) {
+    glUseProgram(p.id);
+    if (p.frameSet != _frame) {
+        p.frameSet = _frame;
+        const FrameLighting& l = f.light;
+        const InteriorLighting& in = f.interior;
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
+        Uniform(p.eye, f.eye);
+        Uniform(p.sunDir, glm::normalize(l.sunDirection));
+        Uniform(p.sunColor, LinearColor(l.sunColor));
+        Uniform(p.skyZenith, LinearColor(l.skyZenith));
+        Uniform(p.skyHorizon, LinearColor(l.skyHorizon));
+        Uniform(p.ground, LinearColor(l.ground));
+        glUniform1f(p.ambient, l.ambient);
+        glUniform1f(p.evening, l.evening);
+        Uniform(p.interiorMin, in.min);
+        Uniform(p.interiorMax, in.max);
+        glUniform2f(p.lampOrigin, in.lampOrigin.x, in.lampOrigin.y);
+        glUniform1f(p.lampSpacing, in.lampSpacing);
+        glUniform1f(p.ceiling, in.ceiling);
+        Uniform(p.lampColor, LinearColor(in.lampColor));
     }
-    const char* names[4] = {"uPatternA", "uPatternB", "uPatternC", "uPatternD"};
-    for (int i = 0; i < 4; ++i) glUniform4fv(glGetUniformLocation(_program, names[i]), 18, rows[i]);
+    if (p.surfaceSet != surface) {
+        p.surfaceSet = surface;
+        const Shaders::SurfaceRow& r = Shaders::kSurfaceTable[ClampSurface(surface)];
+        glUniform4fv(p.rowA, 1, r.a);
+        glUniform4fv(p.rowB, 1, r.b);
+        glUniform4fv(p.rowC, 1, r.c);
+        glUniform4fv(p.rowD, 1, r.d);
+    }
 }
 
 void GlRenderer::DrawSky(const RenderFrame& f) {
@@ -219,10 +269,10 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
     Engine::Matrix4 inv = glm::inverse(f.projection * f.view);
     glUniformMatrix4fv(glGetUniformLocation(_skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     Uniform(_skyProgram, "uSunDir", glm::normalize(l.sunDirection));
-    Uniform(_skyProgram, "uSunColor", Linear(l.sunColor));
-    Uniform(_skyProgram, "uSkyZenith", Linear(l.skyZenith));
-    Uniform(_skyProgram, "uSkyHorizon", Linear(l.skyHorizon));
-    Uniform(_skyProgram, "uGround", Linear(l.ground));
+    Uniform(_skyProgram, "uSunColor", LinearColor(l.sunColor));
+    Uniform(_skyProgram, "uSkyZenith", LinearColor(l.skyZenith));
+    Uniform(_skyProgram, "uSkyHorizon", LinearColor(l.skyHorizon));
+    Uniform(_skyProgram, "uGround", LinearColor(l.ground));
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glBindVertexArray(_skyVao);
@@ -231,48 +281,87 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
     glDepthFunc(GL_LESS);
 }
 
-// One instanced draw per mesh; the list arrives culled and is sorted here by mesh.
-void GlRenderer::DrawInstances(std::vector<const DrawInstance*>& list) {
-    // By mesh, and nearest first within each: what is drawn first hides what is behind it
-    // from the pixel shader.
-    std::vector<std::pair<float, const DrawInstance*>> keyed;
-    keyed.reserve(list.size());
-    for (const DrawInstance* d : list) {
-        Vector3 v = Vector3(d->model[3]) - _eye;
-        keyed.emplace_back(glm::dot(v, v), d);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.second->mesh != b.second->mesh ? a.second->mesh < b.second->mesh : a.first < b.first;
+// The list arrives culled; here it is sorted into runs of one mesh, surface and lighting,
+// uploaded in one buffer, and each run drawn once per surface range of its mesh, grouped
+// by program.
+void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& frame, bool blobs) {
+    std::sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.surface != b.surface) return a.surface < b.surface;
+        if (a.lighting != b.lighting) return a.lighting < b.lighting;
+        return a.distance < b.distance;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
     _instanceData.clear();
     _instanceData.reserve(list.size() * kInstanceFloats);
-    for (const DrawInstance* d : list) {
-        const float* m = glm::value_ptr(d->model);
+    for (const Keyed& k : list) {
+        const float* m = glm::value_ptr(k.instance->model);
+        Vector3 tint = LinearColor(k.instance->tint);
         _instanceData.insert(_instanceData.end(), m, m + 16);
-        _instanceData.insert(_instanceData.end(), {d->tint.r, d->tint.g, d->tint.b, d->surface});
+        _instanceData.insert(_instanceData.end(), {tint.r, tint.g, tint.b, 0.0f});
     }
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float)), _instanceData.data(),
-                 GL_STREAM_DRAW);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float)), _instanceData.data(), GL_STREAM_DRAW);
+
+    _draws.clear();
     std::size_t begin = 0;
     while (begin < list.size()) {
         std::size_t end = begin;
-        MeshLibrary::Id id = list[begin]->mesh;
-        while (end < list.size() && list[end]->mesh == id) ++end;
-        const GpuMesh& g = _gpu[static_cast<std::size_t>(id)];
-        if (g.vertexCount > 0) {
-            glBindVertexArray(g.vao);
-            for (int c = 0; c < 5; ++c) {
-                std::size_t offset = (begin * kInstanceFloats + static_cast<std::size_t>(c) * 4) * sizeof(float);
-                glVertexAttribPointer(static_cast<GLuint>(5 + c), 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        const Keyed& head = list[begin];
+        while (end < list.size() && list[end].mesh == head.mesh && list[end].surface == head.surface && list[end].lighting == head.lighting) ++end;
+        const GpuMesh& g = _gpu[static_cast<std::size_t>(head.mesh)];
+        for (const PackedMesh::Range& r : g.ranges) {
+            int surface = blobs ? static_cast<int>(Surface::Blob) : ClampSurface(static_cast<int>(r.surface) + head.surface);
+            int lighting = head.lighting;
+            // A mesh of many parts (the store's rooms) across the line: each surface's
+            // part may still lie on one side of it.
+            if (lighting == kEither && g.ranges.size() > 1) {
+                lighting = -1;
+                for (std::size_t i = begin; i < end && lighting != kEither; ++i) {
+                    const Engine::Matrix4& m = list[i].instance->model;
+                    int l = LightingOf(frame.interior, Vector3(m * Engine::Vector4(r.centre, 1)), r.radius * MaxScale(m));
+                    lighting = lighting < 0 || lighting == l ? l : kEither;
+                }
             }
-            glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(end - begin));
-            ++_stats.draws;
-            _stats.triangles += static_cast<long long>(g.vertexCount / 3) * static_cast<long long>(end - begin);
+            DrawCall d;
+            d.program = SurfaceProgramKey(surface, lighting);
+            d.surface = surface;
+            d.order = OrderOf(surface);
+            d.vao = g.vao;
+            d.first = r.first;
+            d.count = r.count;
+            d.instance = begin;
+            d.instances = end - begin;
+            _draws.push_back(d);
         }
         begin = end;
+    }
+    std::stable_sort(_draws.begin(), _draws.end(), [](const DrawCall& a, const DrawCall& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.program != b.program) return a.program < b.program;
+        return a.surface < b.surface;
+    });
+
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    long long sinceFlush = 0;
+    for (const DrawCall& d : _draws) {
+        UseProgram(Program(d.program), frame, d.surface);
+        glBindVertexArray(d.vao);
+        for (int c = 0; c < 5; ++c) {
+            std::size_t offset = (d.instance * kInstanceFloats + static_cast<std::size_t>(c) * 4) * sizeof(float);
+            glVertexAttribPointer(static_cast<GLuint>(5 + c), 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(d.first) * sizeof(unsigned)),
+                                static_cast<GLsizei>(d.instances));
+        ++_stats.draws;
+        long long triangles = static_cast<long long>(d.count / 3) * static_cast<long long>(d.instances);
+        _stats.triangles += triangles;
+        // Let the rasteriser start on what is submitted while the rest is prepared.
+        sinceFlush += triangles;
+        if (sinceFlush >= kTrianglesPerFlush) {
+            glFlush();
+            sinceFlush = 0;
+        }
     }
     glBindVertexArray(0);
 }
@@ -317,47 +406,51 @@ void GlRenderer::PresentTarget(int width, int height) {
 
 void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const RenderFrame& frame) {
     _stats = {};
+    ++_frame;
     UseTarget(width, height, frame.renderScale);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!_program) return;
+    if (!_ok) return;
     Sync(meshes);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The world's axes are left-handed, so winding flips on the way to the screen: no culling.
-    glDisable(GL_CULL_FACE);
+    // Meshes are wound counter-clockwise about their normals in the world's axes; the view
+    // into OpenGL's mirrors them when the world is left-handed, as ours is.
+    const bool mirrored = glm::determinant(glm::mat3(frame.view)) < 0;
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
 
-    Engine::Matrix4 viewProj = frame.projection * frame.view;
+    const Frustum frustum(frame.projection * frame.view);
     _eye = frame.eye;
-    const auto& entries = meshes.entries();
-    std::vector<const DrawInstance*> list;
-    list.reserve(frame.instances.size());
+    _keyed.clear();
+    _keyed.reserve(frame.instances.size());
     for (const DrawInstance& d : frame.instances) {
-        if (d.mesh < 0 || static_cast<std::size_t>(d.mesh) >= entries.size()) continue;
-        float r = entries[static_cast<std::size_t>(d.mesh)].radius * MaxScale(d.model);
-        if (!InFrustum(viewProj, Vector3(d.model[3]), r)) {
+        if (d.mesh < 0 || static_cast<std::size_t>(d.mesh) >= _gpu.size()) continue;
+        Vector3 at(d.model[3]);
+        float r = _gpu[static_cast<std::size_t>(d.mesh)].radius * MaxScale(d.model);
+        if (!frustum.Holds(at, r)) {
             ++_stats.culled;
             continue;
         }
-        list.push_back(&d);
+        Vector3 v = at - _eye;
+        _keyed.push_back({d.mesh, static_cast<int>(std::lround(d.surface)), LightingOf(frame.interior, at, r), glm::dot(v, v), &d});
     }
-    SetFrameUniforms(frame);
-    DrawInstances(list);
-    // Let the rasteriser start on what is submitted while the rest is prepared.
+    DrawInstances(_keyed, frame, false);
     glFlush();
+    glDisable(GL_CULL_FACE);
     if (frame.outdoorsVisible) DrawSky(frame);
 
     if (!frame.blobs.empty()) {
-        list.clear();
-        for (const DrawInstance& d : frame.blobs) list.push_back(&d);
-        glUseProgram(_program);
-        glUniform1i(glGetUniformLocation(_program, "uBlob"), 1);
+        _keyed.clear();
+        for (const DrawInstance& d : frame.blobs)
+            if (d.mesh >= 0 && static_cast<std::size_t>(d.mesh) < _gpu.size()) _keyed.push_back({d.mesh, 0, kOutdoors, 0, &d});
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        DrawInstances(list);
+        DrawInstances(_keyed, frame, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -3,6 +3,8 @@
 // shadows, fog, tone mapping and an optional lower render scale.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/render/Mesh.h"
@@ -63,35 +65,64 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    bool ok() const { return _program != 0; }
+    bool ok() const { return _ok; }
     // Draws the sky and the frame's instances into the window's back buffer.
     void Draw(int width, int height, const MeshLibrary& meshes, const RenderFrame& frame);
     const RenderStats& stats() const { return _stats; }
 
 private:
     struct GpuMesh {
-        unsigned vao = 0, vbo = 0;
-        int vertexCount = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        std::vector<PackedMesh::Range> ranges;
+        float radius = 0;
         int revision = -1;
     };
+    // A pixel program of one surface family and lighting, with its uniforms' places.
+    struct SurfaceProgram {
+        unsigned id = 0;
+        int viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1, ground = -1, ambient = -1,
+            evening = -1, interiorMin = -1, interiorMax = -1, lampOrigin = -1, lampSpacing = -1, ceiling = -1, lampColor = -1,
+            rowA = -1, rowB = -1, rowC = -1, rowD = -1;
+        int frameSet = -1;  // the frame its frame uniforms were last set for
+        int surfaceSet = -1;
+    };
+    // One instanced draw: a range of a mesh over a run of the instance buffer.
+    struct DrawCall {
+        int program = 0, surface = 0, order = 0;
+        unsigned vao = 0, first = 0, count = 0;
+        std::size_t instance = 0, instances = 0;
+    };
+    // What decides where an instance goes in the buffer: mesh, then its own surface, then
+    // whether it is indoors, outdoors or both, then its distance.
+    struct Keyed {
+        MeshLibrary::Id mesh = 0;
+        int surface = 0, lighting = 0;
+        float distance = 0;
+        const DrawInstance* instance = nullptr;
+    };
     void Sync(const MeshLibrary& meshes);
-    void SetFrameUniforms(const RenderFrame& frame);
-    void SetSurfaceTable();
+    SurfaceProgram& Program(int key);
+    void UseProgram(SurfaceProgram& p, const RenderFrame& frame, int surface);
     void DrawSky(const RenderFrame& frame);
-    void DrawInstances(std::vector<const DrawInstance*>& list);
+    void DrawInstances(std::vector<Keyed>& list, const RenderFrame& frame, bool blobs);
     void UseTarget(int width, int height, float scale);
     void PresentTarget(int width, int height);
 
     void DrawText(const RenderFrame& frame);
 
-    unsigned _program = 0, _skyProgram = 0, _textProgram = 0;
+    bool _ok = false;
+    unsigned _skyProgram = 0, _textProgram = 0;
     unsigned _textVao = 0, _textVbo = 0;
     unsigned _instanceVbo = 0, _skyVao = 0;
     unsigned _fbo = 0, _fboColor = 0, _fboDepth = 0;
     int _fboWidth = 0, _fboHeight = 0;
     bool _scaled = false;
+    int _frame = 0;
     std::vector<GpuMesh> _gpu;
+    std::vector<std::pair<int, SurfaceProgram>> _programs;
     std::vector<float> _instanceData;
+    std::vector<Keyed> _keyed;
+    std::vector<DrawCall> _draws;
     RenderStats _stats;
     Engine::Vector3 _eye{0};
 };

@@ -2,7 +2,11 @@
 #include "app/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 namespace Tillwick::App {
 
@@ -156,6 +160,76 @@ Vector3 Mesh::Max() const {
     Vector3 m(vertices.empty() ? 0.0f : -1e30f);
     for (const Vertex& v : vertices) m = glm::max(m, v.position);
     return m;
+}
+
+Vector3 LinearColor(const Vector3& c) { return glm::pow(glm::max(c, Vector3(0.0f)), Vector3(2.2f)); }
+
+namespace {
+
+using PackedVertex = std::array<float, PackedMesh::kVertexFloats>;
+
+struct VertexHash {
+    std::size_t operator()(const PackedVertex& v) const {
+        std::size_t h = 1469598103934665603ull;
+        for (float f : v) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+
+PackedVertex PackVertex(const Vertex& v) {
+    Vector3 c = LinearColor(v.color);
+    return {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, c.r, c.g, c.b, v.uv.x, v.uv.y};
+}
+
+}  // namespace
+
+PackedMesh Pack(const Mesh& mesh) {
+    PackedMesh out;
+    const std::size_t triangles = mesh.vertices.size() / 3;
+    // Triangles by surface, in the order they were built within each.
+    std::vector<std::size_t> order(triangles);
+    for (std::size_t t = 0; t < triangles; ++t) order[t] = t;
+    auto surfaceOf = [&](std::size_t t) { return static_cast<int>(std::lround(mesh.vertices[t * 3].surface)); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return surfaceOf(a) < surfaceOf(b); });
+    std::unordered_map<PackedVertex, unsigned, VertexHash> seen;
+    auto index = [&](const Vertex& v) {
+        PackedVertex p = PackVertex(v);
+        auto [it, added] = seen.emplace(p, static_cast<unsigned>(out.vertices.size() / PackedMesh::kVertexFloats));
+        if (added) out.vertices.insert(out.vertices.end(), p.begin(), p.end());
+        return it->second;
+    };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        std::size_t t = order[k];
+        const Vertex* v = &mesh.vertices[t * 3];
+        int surface = surfaceOf(t);
+        if (out.ranges.empty() || static_cast<int>(out.ranges.back().surface) != surface) {
+            PackedMesh::Range r;
+            r.surface = static_cast<Surface>(surface);
+            r.first = static_cast<unsigned>(out.indices.size());
+            out.ranges.push_back(r);
+        }
+        // Wound about the normal the corners agree on, whichever way they were listed.
+        Vector3 facing = glm::cross(v[1].position - v[0].position, v[2].position - v[0].position);
+        bool flip = glm::dot(facing, v[0].normal + v[1].normal + v[2].normal) < 0;
+        unsigned i0 = index(v[0]), i1 = index(v[flip ? 2 : 1]), i2 = index(v[flip ? 1 : 2]);
+        out.indices.insert(out.indices.end(), {i0, i1, i2});
+        out.ranges.back().count += 3;
+    }
+    for (PackedMesh::Range& r : out.ranges) {
+        Vector3 lo(1e30f), hi(-1e30f);
+        for (unsigned i = r.first; i < r.first + r.count; ++i) {
+            const float* p = &out.vertices[static_cast<std::size_t>(out.indices[i]) * PackedMesh::kVertexFloats];
+            lo = glm::min(lo, Vector3(p[0], p[1], p[2]));
+            hi = glm::max(hi, Vector3(p[0], p[1], p[2]));
+        }
+        r.centre = (lo + hi) * 0.5f;
+        r.radius = glm::length(hi - lo) * 0.5f;
+    }
+    return out;
 }
 
 MeshLibrary::Id MeshLibrary::Add(const std::string& name, Mesh mesh) {

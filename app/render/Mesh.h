@@ -78,6 +78,25 @@ public:
     Engine::Vector3 Max() const;
 };
 
+// A mesh as the renderer uploads it: each triangle wound counter-clockwise about its normal
+// (so back faces can be culled), shared corners stored once, triangles grouped by surface
+// so each group is drawn with its surface's own pixel program.
+struct PackedMesh {
+    static constexpr int kVertexFloats = 11;  // position 3, normal 3, linear colour 3, uv 2
+    struct Range {
+        Surface surface = Surface::Plain;
+        unsigned first = 0, count = 0;  // into indices
+        Engine::Vector3 centre{0};      // the sphere around the range's triangles
+        float radius = 0;
+    };
+    std::vector<float> vertices;
+    std::vector<unsigned> indices;
+    std::vector<Range> ranges;
+};
+PackedMesh Pack(const Mesh& mesh);
+// Colours are authored in sRGB; lighting is done in linear space.
+Engine::Vector3 LinearColor(const Engine::Vector3& srgb);
+
 // Meshes by name; the renderer uploads each again when its revision moves on.
 class MeshLibrary {
 public:

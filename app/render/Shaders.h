@@ -3,47 +3,36 @@
 
 namespace Tillwick::App::Shaders {
 
+inline const char* kVersion = "#version 330 core\n";
+
+// Colours arrive linear (vertex colours at upload, tints per instance), so no pow here.
 inline const char* kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 layout(location = 3) in vec2 aUv;
-layout(location = 4) in float aSurface;
 layout(location = 5) in mat4 iModel;
 layout(location = 9) in vec4 iTint;
 uniform mat4 uViewProj;
-uniform vec4 uPatternA[18];
-uniform vec4 uPatternB[18];
-uniform vec4 uPatternC[18];
-uniform vec4 uPatternD[18];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
 out vec2 vUv;
-// The surface's row of the pattern table, looked up once per vertex, not per pixel.
-flat out vec4 vA;
-flat out vec4 vB;
-flat out vec4 vC;
-flat out vec4 vD;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // Parts are boxes scaled along their own axes or meshes scaled evenly: the model's
     // own 3x3 keeps their normals' directions.
     vNormal = mat3(iModel) * aNormal;
-    vColor = pow(aColor * iTint.rgb, vec3(2.2));
+    vColor = aColor * iTint.rgb;
     vUv = aUv;
-    int s = clamp(int(aSurface + iTint.a + 0.5), 0, 17);
-    vA = uPatternA[s];
-    vB = uPatternB[s];
-    vC = uPatternC[s];
-    vD = uPatternD[s];
     gl_Position = uViewProj * world;
 }
 )";
 
-// Put before each fragment shader's own text: the version, a hash and the tone curve.
-inline const char* kFragmentCommon = R"(#version 330 core
+// Put after the version and the program's defines, before each fragment shader's own
+// text: a hash and the tone curve.
+inline const char* kFragmentCommon = R"(
 // Without sin: its range reduction is slow in software.
 float hash(vec2 p) {
     vec3 p3 = fract(vec3(p.xyx) * 0.1031);
@@ -53,17 +42,15 @@ float hash(vec2 p) {
 vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 )";
 
-// Software renderers run every branch of a shader, so the surfaces are one pattern
-// with a row of parameters each (see kSurfaceTable), not a branch per surface.
+// One program per surface family and lighting: software renderers run every branch of a
+// shader, so what a surface does not use is left out when the program is compiled
+// (CELLS, GROUT, GRAIN, SKIRTING, WINDOWS, GLOW, REFLECT; LIGHTING 0 outdoors, 1 indoors,
+// 2 either by position), and the surface's row of kSurfaceTable comes as uniforms.
 inline const char* kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
 in vec2 vUv;
-flat in vec4 vA;
-flat in vec4 vB;
-flat in vec4 vC;
-flat in vec4 vD;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -72,89 +59,129 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
 uniform float uAmbient;
 uniform float uEvening;
-uniform int uInterior;
 uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec2 uLampOrigin;
 uniform float uLampSpacing;
 uniform float uCeiling;
 uniform vec3 uLampColor;
-uniform int uBlob;
 // The surface's row (see kSurfaceTable): A cell size xy, row offset, tile variation;
 // B grout width, grout darkness, noise amount, windows; C noise scale xy, uv instead of
 // world, skirting; D gloss, shininess, glow, sky reflection.
+uniform vec4 uA;
+uniform vec4 uB;
+uniform vec4 uC;
+uniform vec4 uD;
 out vec4 fragColor;
 
 // Grain: one random value per small cell (smooth noise costs four).
 float grain(vec2 p) { return hash(floor(p)); }
 
 void main() {
-    if (uBlob != 0) {
-        float r = length(vUv - 0.5) * 2.0;
-        float a = clamp(1.0 - r * r, 0.0, 1.0);
-        fragColor = vec4(0.0, 0.0, 0.0, a * a * 0.5);
-        return;
-    }
-    vec4 A = vA, B = vB, C = vC, D = vD;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-    vec3 an = abs(n);
-    // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
-    vec2 pp = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
-    pp = mix(pp, vUv, C.z);
+#ifdef BLOB
+    float r = length(vUv - 0.5) * 2.0;
+    float a = clamp(1.0 - r * r, 0.0, 1.0);
+    fragColor = vec4(0.0, 0.0, 0.0, a * a * 0.5);
+#else
+    vec3 n = normalize(vNormal);
     vec3 V = normalize(uEye - vWorld);
-
+    vec3 albedo = vColor;
+#if defined(CELLS) || defined(GRAIN) || defined(WINDOWS)
+    // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
+    vec3 an = abs(n);
+    vec2 pp = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
+    pp = mix(pp, vUv, uC.z);
+#endif
+#ifdef CELLS
     // Tiles, slabs, bricks and slats: cells in rows, each its own shade, grout between.
-    vec2 t = pp / A.xy;
-    t.x += A.z * mod(floor(t.y), 2.0);
-    vec3 albedo = vColor * (1.0 + A.w * (hash(floor(t)) - 0.5));
+    vec2 t = pp / uA.xy;
+    t.x += uA.z * mod(floor(t.y), 2.0);
+    albedo *= 1.0 + uA.w * (hash(floor(t)) - 0.5);
+#ifdef GROUT
     vec2 d = abs(fract(t + 0.5) - 0.5);
     vec2 fw = fwidth(t);
-    vec2 line = (1.0 - smoothstep(fw * 0.6 + B.x * 0.4, fw + B.x, d)) * (1.0 - smoothstep(0.08, 0.35, fw));
-    albedo *= 1.0 - (1.0 - B.y) * max(line.x, line.y) * step(0.0001, B.x);
-    albedo *= 1.0 + B.z * (grain(pp * C.xy) - 0.5);
+    vec2 line = (1.0 - smoothstep(fw * 0.6 + uB.x * 0.4, fw + uB.x, d)) * (1.0 - smoothstep(0.08, 0.35, fw));
+    albedo *= 1.0 - (1.0 - uB.y) * max(line.x, line.y);
+#endif
+#endif
+#ifdef GRAIN
+    albedo *= 1.0 + uB.z * (grain(pp * uC.xy) - 0.5);
+#endif
+#ifdef SKIRTING
     // Painted walls end in a dark skirting board.
-    albedo = mix(albedo, vec3(0.09, 0.09, 0.1), C.w * step(vWorld.y, 0.12));
+    albedo = mix(albedo, vec3(0.09, 0.09, 0.1), step(vWorld.y, 0.12));
+#endif
+    vec3 emissive = vec3(0.0);
+#ifdef WINDOWS
     // A far building's face: floors of windows, some lit in the evening.
     vec2 cell = pp / vec2(2.2, 3.0);
     vec2 f = fract(cell);
-    float window = B.w * step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
+    float window = step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
     float lit = step(0.45, hash(floor(cell) + 3.1)) * uEvening;
-    vec3 skyInView = mix(uSkyHorizon, uSkyZenith, clamp(reflect(-V, n).y, 0.0, 1.0));
     albedo = mix(albedo, vec3(0.1, 0.12, 0.16), window);
+    emissive += window * lit * vec3(1.0, 0.8, 0.5);
+#else
+    const float window = 0.0;
+#endif
+#ifdef GLOW
+    emissive += albedo * uD.z;
+#endif
+#if defined(REFLECT) || defined(WINDOWS)
+    vec3 skyInView = mix(uSkyHorizon, uSkyZenith, clamp(reflect(-V, n).y, 0.0, 1.0));
     float grazing = 1.0 - max(dot(n, V), 0.0);
     float fresnel = 0.25 + 0.75 * grazing * grazing * grazing;
-    vec3 emissive = albedo * D.z + skyInView * (D.w * fresnel + window * 0.35) + window * lit * vec3(1.0, 0.8, 0.5);
-    albedo *= 1.0 - min(D.z, 0.8);
+    emissive += skyInView * (uD.w * fresnel + window * 0.35);
+#endif
+#ifdef GLOW
+    albedo *= 1.0 - min(uD.z, 0.8);
+#endif
 
+#if LIGHTING == 0
+    // Outdoors: the sun and the sky.
+    vec3 L = -uSunDir;
+    vec3 lightColor = uSunColor;
+    vec3 ambient = mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient;
+#else
     // Indoors: the ceiling lamp of this cell of the grid, light thrown back from the room,
-    // and corners that gather shadow. Outdoors: the sun and the sky.
-    float inside = float(uInterior != 0 && all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax)));
+    // and corners that gather shadow.
     vec3 e = min(vWorld - uInteriorMin, uInteriorMax - vWorld);
-    float ao = an.y > 0.5 ? mix(0.5, 1.0, smoothstep(0.0, 0.9, min(e.x, e.z)))
-                          : mix(0.62, 1.0, smoothstep(0.0, 0.55, vWorld.y)) * mix(0.72, 1.0, smoothstep(0.0, 0.45, uCeiling - vWorld.y));
-    albedo *= mix(1.0, ao, inside);
+    float ao = abs(n.y) > 0.5 ? mix(0.5, 1.0, smoothstep(0.0, 0.9, min(e.x, e.z)))
+                              : mix(0.62, 1.0, smoothstep(0.0, 0.55, vWorld.y)) * mix(0.72, 1.0, smoothstep(0.0, 0.45, uCeiling - vWorld.y));
     vec2 lamp = uLampOrigin + (floor((vWorld.xz - uLampOrigin) / uLampSpacing) + 0.5) * uLampSpacing;
     vec3 toLamp = vec3(lamp.x, uCeiling - 0.02, lamp.y) - vWorld;
     float d2 = dot(toLamp, toLamp);
+#if LIGHTING == 1
+    albedo *= ao;
+    vec3 L = toLamp * inversesqrt(d2);
+    vec3 lightColor = uLampColor * (9.0 / (d2 + 5.0));
+    vec3 ambient = uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5));
+#else
+    float inside = float(all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax)));
+    albedo *= mix(1.0, ao, inside);
     vec3 L = mix(-uSunDir, toLamp * inversesqrt(d2), inside);
     vec3 lightColor = mix(uSunColor, uLampColor * (9.0 / (d2 + 5.0)), inside);
+    vec3 ambient = mix(mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient,
+                       uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5)), inside);
+#endif
+#endif
     float ndl = max(dot(n, L), 0.0);
-    vec3 hemi = mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient;
-    vec3 bounce = uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5));
-    vec3 diffuse = mix(hemi, bounce, inside) + lightColor * ndl;
     vec3 H = normalize(L + V);
     // Schlick's stand-in for pow(x, shininess): a division instead of exp and log.
     float nh = max(dot(n, H), 0.0);
-    vec3 specular = lightColor * (nh / (D.y - D.y * nh + nh)) * D.x * step(0.0001, ndl);
-    vec3 color = albedo * diffuse + specular + emissive;
-    // Haze towards the horizon for what is far away.
+    vec3 specular = lightColor * (nh / (uD.y - uD.y * nh + nh)) * uD.x * step(0.0001, ndl);
+    vec3 color = albedo * (ambient + lightColor * ndl) + specular + emissive;
+#if LIGHTING != 1
+    // Haze towards the horizon for what is far away (nothing indoors is far enough).
     float fog = 1.0 - exp(-max(length(vWorld - uEye) - 30.0, 0.0) * 0.006);
     color = mix(color, uSkyHorizon, fog);
+#endif
     fragColor = vec4(sqrt(aces(color * 0.9)), 1.0);  // gamma 2: close enough, and cheap
+#endif
 }
 )";
 
-// The rows of the pattern table by surface (see kSurfaceFragment).
+// The rows of the pattern table by surface (see kSurfaceFragment); the program a surface
+// is drawn with follows from which of its entries are in use.
 struct SurfaceRow {
     float a[4], b[4], c[4], d[4];
 };

@@ -2,7 +2,8 @@
 # Plays past the splash without drawing, then draws a few frames of the store from inside
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
-# showcase store, a fridge full of orange and yellow cartons where an empty one is grey;
+# showcase store, a fridge full of orange and yellow cartons where an empty one is grey,
+# its shelves lit from above;
 # a played day's summary with its new-day button; the settings panel opened from the HUD;
 # the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
 # there is no virtual display to run it on.
@@ -39,8 +40,12 @@ shot stocked --showcase --camera -8.65,1.0,12.3,0,0
   --mean 0.05 0.40 0.30 0.50 142 95 85 40 \
   --mean 0.30 0.85 0.70 0.95 154 158 163 40 \
   --mean 0.30 0.02 0.40 0.10 147 185 219 40
+# The shelves lit from above: a shelf's top seen from above is light, the next one's
+# underside seen from below is in its own shadow (lit the wrong way up, they swap).
 "$check" "$work/stocked.png" 1280 720 \
-  --mean 0.30 0.30 0.70 0.70 184 162 91 40
+  --mean 0.30 0.30 0.70 0.70 184 162 91 40 \
+  --mean 0.285 0.76 0.32 0.82 193 193 187 15 \
+  --mean 0.285 0.24 0.32 0.28 173 174 169 15
 # A played day's summary: the day run out headless, then the End Day button pressed in the
 # window and the summary drawn over the store, its new-day button up.
 mkdir -p "$work/summary"
