@@ -1,4 +1,4 @@
-// The checking mode through a busy stretch of a day: customers shopping, queueing and served
+// The checking mode through a whole busy day: customers shopping, queueing and served
 // at the counter with nothing lost, doubled or stuck; and a unit taken off a shelf behind
 // the game's back stops the run naming the frame, the rule and the product.
 #include <gtest/gtest.h>
@@ -14,23 +14,27 @@ using Tillwick::Testing::StoreSession;
 
 namespace {
 
-TEST(Invariants, HoldThroughABusyStretchOfTheDay) {
+TEST(Invariants, HoldThroughAWholeBusyDayServedPromptly) {
     StoreSession s;
     s.StockDefaultRacks();
     StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
     s.Run("gate open");
     Tillwick::Sim::ServingPlayer player;
-    int peakQueue = 0;
-    const double end = s.game.runtime().time().time + 150;
+    player.restock = true;
+    const double end = s.game.runtime().time().time + 7 * 60;
     while (s.game.runtime().time().time < end && check->violation.empty()) {
         player.Step(s.game);
         s.game.Frames(1);
-        peakQueue = std::max(peakQueue, static_cast<int>(s.counter().enqueuedCustomers.size()));
     }
     EXPECT_EQ(check->violation, "");
-    EXPECT_GT(check->framesChecked, 8000u);
-    EXPECT_GE(s.counter().customersServed, 5);
-    EXPECT_GE(peakQueue, 2);
+    EXPECT_GT(check->framesChecked, 25000u);
+    EXPECT_EQ(s.State("RemainingDayTime")["RemainingDayTime"], 0);
+    // A stocked store kept stocked is busy: a steady stream served and a queue at the counter.
+    EXPECT_GE(player.served, 30);
+    EXPECT_GE(player.peakQueue, 3);
+    EXPECT_GT(player.boxesUsed, 0);
+    const nlohmann::json counter = s.State("counter")["counter"];
+    EXPECT_EQ(counter["servedToday"], player.served);
 }
 
 TEST(Invariants, AUnitLostStopsTheRunNamingTheFrameRuleAndProduct) {

@@ -1,12 +1,15 @@
 // Console commands and state of the customers: one sent into the store, a player serving
 // at the counter, and each customer's state, place, basket and target.
 #include <cmath>
+#include <cstdio>
 
 #include "ai/Customer.h"
 #include "ai/CustomerManager.h"
 #include "catalogue/ItemType.h"
 #include "checkout/CashCounter.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Runtime.h"
+#include "scene/StoreInvariants.h"
 #include "tools/sim/Console.h"
 #include "tools/sim/ServingPlayer.h"
 
@@ -38,7 +41,25 @@ CommandResult Serve(SimGame& game, const CommandArgs& args) {
     ServingPlayer player;
     player.restock = restock;
     player.Play(game, seconds);
+    std::string out = "served " + std::to_string(player.served) + ", longest queue " + std::to_string(player.peakQueue);
+    if (restock) out += ", " + std::to_string(player.boxesUsed) + " boxes restocked";
+    return CommandResult::Ok(out);
+}
+
+Quillfen::StoreInvariants* Checking(SimGame& game) { return game.runtime().FindObjectOfType<Quillfen::StoreInvariants>(); }
+
+CommandResult Check(SimGame& game, const CommandArgs& args) {
+    if (!args.empty()) return CommandResult::Error("takes no arguments");
+    if (Checking(game)) return CommandResult::Ok("already checking");
+    Quillfen::StoreInvariants* check = Quillfen::StartCheckingInvariants(game.runtime());
+    // A broken rule is said at once, so a long run shows where it went wrong.
+    check->onViolation = [](const std::string& what) { std::fprintf(stderr, "checking: %s\n", what.c_str()); };
     return CommandResult::Ok();
+}
+
+void CheckState(SimGame& game, nlohmann::ordered_json& s) {
+    if (const Quillfen::StoreInvariants* check = Checking(game))
+        s["check"] = {{"frames", check->framesChecked}, {"violation", check->violation}};
 }
 
 nlohmann::ordered_json Describe(const Customer& c) {
@@ -80,8 +101,10 @@ void RegisterCustomerCommands(Console& console) {
         return nullptr;
     });
     console.Register({"customer", "send", "", "sends a customer into the open store at once (prints its name)", Send});
-    console.Register({"counter", "serve", "SECONDS [restock]", "plays SECONDS with the player at the counter serving every customer (and filling low shelves from delivered boxes)", Serve});
+    console.Register({"counter", "serve", "SECONDS [restock]", "plays SECONDS with the player at the counter serving every customer (and filling low shelves from delivered boxes); prints how many were served and the longest queue", Serve});
+    console.Register({"check", "start", "", "starts the checking mode: after every frame each unit in one place, cash, counts, queue and bill are checked; the first broken rule is printed", Check});
     console.AddStatePart(CustomersState);
+    console.AddStatePart(CheckState);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A player serving at the counter.
 #include "tools/sim/ServingPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/Customer.h"
@@ -85,6 +86,8 @@ bool ServingPlayer::Press(SimGame&) {
     }
 }
 
+// A box is brought one frame and emptied onto its shelf the next, as a delivered box stands
+// at the delivery point before anyone opens it.
 void ServingPlayer::Restock() {
     Quillfen::RackManager* racks = Quillfen::RackManager::Instance();
     Quillfen::BoxManager* boxes = Quillfen::BoxManager::Instance();
@@ -102,16 +105,32 @@ void ServingPlayer::Restock() {
             if (GameObject* point = boxes->SpawnPointsHolder && !boxes->SpawnPointsHolder->children().empty()
                                         ? boxes->SpawnPointsHolder->children().front() : nullptr)
                 box->transform().SetPosition(point->transform.position());
-            (void)box->Open();
-            while (box->ItemsAvailable() && Quillfen::StockItem(*shelf, *box).placed()) {
-            }
+            _brought.push_back({shelf, box});
         }
     }
+}
+
+void ServingPlayer::EmptyBroughtBoxes() {
+    for (auto& [shelfRef, boxRef] : _brought) {
+        Quillfen::ShelfProduct* shelf = shelfRef.Get();
+        Quillfen::ProductBox* box = boxRef.Get();
+        if (!shelf || !box) continue;
+        (void)box->Open();
+        while (box->ItemsAvailable() && Quillfen::StockItem(*shelf, *box).placed()) {
+        }
+    }
+    _brought.clear();
 }
 
 void ServingPlayer::Step(SimGame& game) {
     const double now = game.runtime().time().time;
     CashCounter* counter = CashCounter::Instance();
+    if (counter) {
+        if (_servedBefore < 0) _servedBefore = counter->customersServed;
+        served = counter->customersServed - _servedBefore;
+        peakQueue = std::max(peakQueue, static_cast<int>(counter->enqueuedCustomers.size()));
+    }
+    if (!_brought.empty()) EmptyBroughtBoxes();
     if (restock && now >= _nextRestock && counter && counter->sale.stage() != CheckoutSale::Stage::Paying) {
         _nextRestock = now + 5;
         Restock();

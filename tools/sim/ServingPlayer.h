@@ -5,8 +5,16 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/runtime/Object.h"
 #include "scene/SimGame.h"
+
+namespace Tillwick::Quillfen {
+class ProductBox;
+class ShelfProduct;
+}  // namespace Tillwick::Quillfen
 
 namespace Tillwick::Sim {
 
@@ -27,14 +35,20 @@ public:
     // Plays `seconds` of game time serving.
     void Play(SimGame& game, double seconds);
 
+    // What the player has seen so far.
     int presses = 0;
+    int served = 0;     // customers whose sale was completed while this player served
+    int peakQueue = 0;  // the longest queue at the counter, the customer served included
 
 private:
     double _nextPress = 0;
     double _nextRestock = 0;
     std::map<const void*, int> _lastProduct;  // per shelf, the product it held
+    int _servedBefore = -1;
+    std::vector<std::pair<Engine::Ref<Quillfen::ShelfProduct>, Engine::Ref<Quillfen::ProductBox>>> _brought;
     bool Press(SimGame& game);
     void Restock();
+    void EmptyBroughtBoxes();
 };
 
 // The key presses that type a dollar amount on the card terminal ("12.5" -> 1 2 . 5).
