@@ -13,7 +13,16 @@ std::atomic<std::uint64_t> g_stampCounter{1};
 
 // ---- Transform -------------------------------------------------------------
 
-void Transform::Touch() { _stamp = g_stampCounter++; }
+void Transform::Touch() {
+    _stamp = g_stampCounter++;
+    MarkWorldStale();
+}
+
+void Transform::MarkWorldStale() {
+    if (_worldStale) return;
+    _worldStale = _inverseStale = true;
+    for (GameObject* c : _owner._children) c->transform.MarkWorldStale();
+}
 
 std::uint64_t Transform::LatestChangeStamp() { return g_stampCounter.load() - 1; }
 
@@ -42,14 +51,24 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
+const Matrix4& Transform::localToWorldMatrix() const {
+    if (!_worldStale) return _world;
     Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                     glm::scale(Matrix4(1.0f), _localScale);
-    if (_owner._parent) return _owner._parent->transform.localToWorldMatrix() * local;
-    return local;
+    _world = _owner._parent ? _owner._parent->transform.localToWorldMatrix() * local : local;
+    _worldStale = false;
+    _inverseStale = true;
+    return _world;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Matrix4& Transform::worldToLocalMatrix() const {
+    const Matrix4& world = localToWorldMatrix();
+    if (_inverseStale) {
+        _worldInverse = glm::inverse(world);
+        _inverseStale = false;
+    }
+    return _worldInverse;
+}
 
 Vector3 Transform::position() const {
     if (!_owner._parent) return _localPosition;

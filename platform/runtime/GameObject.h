@@ -42,8 +42,12 @@ public:
     Vector3 right() const { return rotation() * Vectors::Right(); }
     Vector3 up() const { return rotation() * Vectors::Up(); }
 
-    Matrix4 localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const;
+    // Kept from the last time they were asked for until this transform or a parent changes,
+    // so a frame drawing or querying a still scene multiplies no parent chains.
+    const Matrix4& localToWorldMatrix() const;
+    const Matrix4& worldToLocalMatrix() const;
+    // Whether localToWorldMatrix() would recompute (something in the chain moved since).
+    bool WorldMatrixStale() const { return _worldStale; }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
@@ -68,11 +72,17 @@ public:
 private:
     friend class GameObject;
     void Touch();
+    // A stale transform's children are stale too, so marking stops at one already marked.
+    void MarkWorldStale();
     GameObject& _owner;
     Vector3 _localPosition{0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1};
     std::uint64_t _stamp = 0;
+    mutable Matrix4 _world{1.0f};
+    mutable Matrix4 _worldInverse{1.0f};
+    mutable bool _worldStale = true;
+    mutable bool _inverseStale = true;
 };
 
 class GameObject : public Object {

@@ -95,6 +95,7 @@ void Runtime::Register(Component* component) {
     component->_registryIndex = _components.size();
     component->_order = _nextOrder++;
     _components.push_back(component);
+    AddToTypeLists(component);
     if (!component->_gameObject->activeInHierarchy()) return;  // Awake waits for activation
     if (_buildDepth > 0)
         _pendingAwake.push_back(component);
@@ -183,6 +184,7 @@ void Runtime::DestroyComponentNow(Component* c) {
     _components[c->_registryIndex] = nullptr;
     ++_deadComponents;
     Unlist(c);
+    RemoveFromTypeLists(c);
     auto& view = owner->_componentView;
     view.erase(std::remove(view.begin(), view.end(), c), view.end());
     auto& owned = owner->_components;
@@ -205,6 +207,7 @@ void Runtime::DestroyNow(GameObject* object) {
         _components[c->_registryIndex] = nullptr;
         ++_deadComponents;
         Unlist(c);
+        RemoveFromTypeLists(c);
     }
     _tweens->KillTargetsOf(object);
     if (object->_parent) {
@@ -361,6 +364,46 @@ void Runtime::Unlist(Component* c) {
     }
 }
 
+// A type's list starts from every component alive; from then on components join as they
+// are registered. Which lists a concrete type belongs to is worked out once per type (and
+// again after a new list appears), so registering costs a lookup, not a cast per list.
+Runtime::TypeList& Runtime::ListOfType(std::type_index type, void* (*cast)(Component*)) const {
+    auto found = _typeLists.find(type);
+    if (found != _typeLists.end()) return found->second;
+    TypeList& list = _typeLists.emplace(type, TypeList{cast, {}, 0}).first->second;
+    for (Component* c : _components)
+        if (c)
+            if (void* typed = cast(c)) list.entries.push_back({c->_order, c, typed});
+    _typeListsOfType.clear();
+    return list;
+}
+
+const std::vector<Runtime::TypeList*>& Runtime::TypeListsOf(Component* c) const {
+    auto [at, added] = _typeListsOfType.try_emplace(std::type_index(typeid(*c)));
+    if (added)
+        for (auto& [type, list] : _typeLists)
+            if (list.cast(c)) at->second.push_back(&list);
+    return at->second;
+}
+
+void Runtime::AddToTypeLists(Component* c) {
+    if (_typeLists.empty()) return;
+    for (TypeList* list : TypeListsOf(c)) list->entries.push_back({c->_order, c, list->cast(c)});
+}
+
+void Runtime::RemoveFromTypeLists(Component* c) {
+    if (_typeLists.empty()) return;
+    for (TypeList* list : TypeListsOf(c)) {
+        auto& entries = list->entries;
+        auto at = std::lower_bound(entries.begin(), entries.end(), c->_order,
+                                   [](const TypedEntry& e, std::uint64_t o) { return e.order < o; });
+        if (at != entries.end() && at->order == c->_order && at->component) {
+            at->component = nullptr;
+            ++list->gaps;
+        }
+    }
+}
+
 // Drops the gaps in the object, component and step lists once they are half of a list, so
 // long runs neither walk dead slots nor pay a shift per destruction.
 void Runtime::CompactRegistries() {
@@ -383,6 +426,12 @@ void Runtime::CompactRegistries() {
             }
         _objects.resize(at);
         _deadObjects = 0;
+    }
+    for (auto& [type, list] : _typeLists) {
+        if (list.gaps <= 64 || list.gaps * 2 <= list.entries.size()) continue;
+        auto& e = list.entries;
+        e.erase(std::remove_if(e.begin(), e.end(), [](const TypedEntry& t) { return !t.component; }), e.end());
+        list.gaps = 0;
     }
     for (int k = 0; k < StepKinds; ++k) {
         auto& list = _stepLists[k];

@@ -15,8 +15,13 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/GameObject.h"
@@ -112,18 +117,75 @@ public:
     // Objects and components awaiting destruction are no longer found.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : _components)
-            if (Findable(c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (T* t : ComponentsOfType<T>())
+            if (Findable(t, includeInactive)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : _components)
-            if (Findable(c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (T* t : ComponentsOfType<T>())
+            if (Findable(t, includeInactive)) out.push_back(t);
         return out;
+    }
+
+private:
+    struct TypedEntry {
+        std::uint64_t order;
+        Component* component;  // null once destroyed
+        void* typed;           // the same component as the listed type
+    };
+    struct TypeList {
+        void* (*cast)(Component*);
+        std::vector<TypedEntry> entries;  // registration order
+        std::size_t gaps = 0;
+    };
+
+public:
+    // Every component that is a T (subclasses included), in creation order, active or not,
+    // leaving out the ones awaiting destruction. The list is kept as components come and
+    // go, so walking it costs what it holds, not the scene. Components added during the
+    // walk are visited; nothing is allocated after the first walk of a type.
+    template <class T>
+    class ComponentRange {
+    public:
+        class iterator {
+        public:
+            using value_type = T*;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            iterator(const std::vector<TypedEntry>* entries, std::size_t at) : _entries(entries), _at(at) { Skip(); }
+            T* operator*() const { return static_cast<T*>((*_entries)[_at].typed); }
+            iterator& operator++() {
+                ++_at;
+                Skip();
+                return *this;
+            }
+            void operator++(int) { ++*this; }
+            bool operator==(std::default_sentinel_t) const { return !_entries || _at >= _entries->size(); }
+
+        private:
+            void Skip() {
+                while (_entries && _at < _entries->size()) {
+                    if (Runtime::Alive((*_entries)[_at].component)) return;
+                    ++_at;
+                }
+            }
+            const std::vector<TypedEntry>* _entries = nullptr;
+            std::size_t _at = 0;
+        };
+        explicit ComponentRange(const std::vector<TypedEntry>& entries) : _entries(&entries) {}
+        iterator begin() const { return iterator(_entries, 0); }
+        std::default_sentinel_t end() const { return {}; }
+        bool empty() const { return begin() == end(); }
+
+    private:
+        const std::vector<TypedEntry>* _entries;
+    };
+    template <class T>
+    ComponentRange<T> ComponentsOfType() const {
+        static_assert(std::is_base_of_v<Component, T>);
+        return ComponentRange<T>(ListOfType(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }).entries);
     }
     std::vector<GameObject*> RootObjects() const;
     std::size_t ObjectCount() const { return _objects.size() - _deadObjects; }
@@ -198,6 +260,7 @@ private:
     void RunPendingStarts();
     void ApplyTasks();
     static bool OwnerLives(const Task& task);
+    static bool Alive(const Component* c) { return c && !c->_destroyRequested && !c->_gameObject->IsDestroyRequested(); }
     static bool Findable(const Component* c, bool includeInactive) {
         return c && !c->_destroyRequested && !c->gameObject()->IsDestroyRequested() &&
                (includeInactive || c->gameObject()->activeInHierarchy());
@@ -212,6 +275,10 @@ private:
     enum StepKind { FixedStepCall, UpdateCall, LateUpdateCall, StepKinds };
     void List(Component* component);
     void Unlist(Component* component);
+    TypeList& ListOfType(std::type_index type, void* (*cast)(Component*)) const;
+    const std::vector<TypeList*>& TypeListsOf(Component* component) const;
+    void AddToTypeLists(Component* component);
+    void RemoveFromTypeLists(Component* component);
     void RunStep(StepKind kind);
     void CompactRegistries();
     void TickRoutines();
@@ -248,6 +315,9 @@ private:
     std::size_t _deadComponents = 0;
     std::uint64_t _nextOrder = 0;
     std::vector<Listed> _stepLists[StepKinds];
+    // Made on the first walk of a type; each concrete type remembers the lists it is in.
+    mutable std::unordered_map<std::type_index, TypeList> _typeLists;
+    mutable std::unordered_map<std::type_index, std::vector<TypeList*>> _typeListsOfType;
     std::size_t _stepListGaps[StepKinds] = {};
     std::vector<Component*> _pendingAwake;
     std::vector<Ref<Component>> _pendingStart;
