@@ -227,6 +227,7 @@ OperationResult CashCounter::ScanItem(int index, bool byUserTap) {
     if (!cashierHired && (!isActivatedByUser || panelOpen)) return OperationResult::Silent(isActivatedByUser ? "a panel is open" : "not at the counter");
     if (byUserTap && !isActivatedByUser) return OperationResult::Silent("not at the counter");
     if (!byUserTap && !cashierHired) return OperationResult::Silent("no cashier");
+    if (!byUserTap && isActivatedByUser) return OperationResult::Silent("the player serves this customer");
     if (byUserTap && sale.bill.ScannedCount() == 0 && sale.stage() == CheckoutSale::Stage::Scanning && interstitialDueOnFirstScan())
         return OperationResult::Silent("an interstitial plays first; tap again after it");
     OperationResult r = sale.ScanItem(index);
@@ -245,7 +246,7 @@ OperationResult CashCounter::ScanItem(int index, bool byUserTap) {
     SendToBag(index);
     if (sale.stage() == CheckoutSale::Stage::AwaitingPayment) {
         // A cashier's customer pays the full total without the payment steps.
-        if (cashierHired) _processIn = 1.0f;
+        if (cashierHired && !isActivatedByUser) _processIn = 1.0f;
         else if (_serving) {
             AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
             _serving->PayTheBill(m ? m->PickPaymentMethod() : PaymentMethod::Cash);
@@ -404,7 +405,8 @@ void CashCounter::Processed(bool storeCustomer) {
 
 void CashCounter::StartCashierCheckout() {
     if (!cashierHired || !_serving || _cashierRoutine) return;
-    if (!cashierIsReadyToWork) {
+    // One server per customer: the player at the counter finishes first.
+    if (!cashierIsReadyToWork || isActivatedByUser) {
         Invoke(1.0f, [this] { StartCashierCheckout(); });
         return;
     }

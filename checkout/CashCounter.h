@@ -119,6 +119,9 @@ public:
     OperationResult CashPanelTapped(CurrencyPanelButtonType button);
     OperationResult ProcessCustomerByPass();
     void TriggerProcessingCustomerReaction(CustomerReactionType reaction);
+    // A hired cashier at the counter scans the customer being served (the player, still at
+    // the counter, finishes a customer first).
+    void StartCashierCheckout();
     void ActivatePanel(PanelType type);
 
 protected:
@@ -142,7 +145,6 @@ private:
     void LayOutItem(int index, Engine::GameObject* unit);
     void SendToBag(int index);
     void PlaceView();
-    void StartCashierCheckout();
     Engine::Routine CashierScanning();
 };
 

@@ -1,6 +1,8 @@
 // The interaction system: aim notifications, the action dispatch and the box actions.
 #include "interaction/InteractionSystem.h"
 
+#include "ai/Cashier.h"
+
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
 #include "core/SoundManager.h"
@@ -381,8 +383,9 @@ OperationResult InteractionSystem::StoreLaptopClicked(Interactable* interactable
 
 OperationResult InteractionSystem::CashierClicked(Interactable* interactable, bool checkUI) {
     if (OperationResult g = Guarded(interactable, checkUI); !g) return g;
-    // The applicant's interview joins with the cashiers.
-    return OperationResult::Silent("the cashier applicants are not here yet");
+    auto* applicant = dynamic_cast<AI::CashierOutline*>(interactable);
+    if (!applicant) return OperationResult::Silent("not a cashier applicant");
+    return applicant->CashierClicked();
 }
 
 void InteractionSystem::ObjectPointerDown(Interactable* interactable) {

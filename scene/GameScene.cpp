@@ -16,6 +16,7 @@
 #include "scene/Customers.h"
 #include "scene/Hands.h"
 #include "scene/Ordering.h"
+#include "scene/Staffing.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
 #include "fixtures/RackManager.h"
@@ -269,6 +270,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildInteraction(rt, scene);
         BuildCatalogue(rt, options, scene);
         BuildOrdering(rt, scene);
+        BuildStaffing(rt, options, scene);
         BuildFixtures(rt, scene);
         BuildCounterProps(rt, scene.models, options.assets, scene.errors);
     }
@@ -276,6 +278,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     JoinStore(rt, options, scene);
     BuildCustomers(rt, options, scene);
     JoinHands(rt, scene);
+    JoinStaffingToStore(scene);
     return scene;
 }
 

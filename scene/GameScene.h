@@ -42,8 +42,13 @@ class CustomerManager;
 class AI_Manager;
 }
 
+namespace AI {
+class CashierManager;
+}
+
 struct GameScene {
     UIManager* hud = nullptr;
+    AI::CashierManager* cashiers = nullptr;
     Wallet* wallet = nullptr;        // the store's state the HUD shows
     Purchases* purchases = nullptr;
     DayClock* clock = nullptr;
