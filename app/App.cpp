@@ -23,6 +23,7 @@
 #include "app/Showcase.h"
 #include "app/Hud.h"
 #include "ui/SettingsPanel.h"
+#include "ai/CashierManager.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
@@ -339,6 +340,10 @@ int RunApp(const AppOptions& options) {
         if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);
         // A full-screen panel (summary, level-up card, the laptop's shop) wants the pointer for its buttons.
         if (auto* ui = Quillfen::UIManager::Instance(); ui && (ui->fullScreenUIVisible || ui->StorePanelShown()) && input.cursorCaptured())
+            ApplyCursorCapture(input, false);
+        // So does the cashier applicant's interview.
+        if (auto* cashiers = Quillfen::AI::CashierManager::Instance.Get(); cashiers && cashiers->hiringPanel && cashiers->hiringPanel->isActive &&
+                                                                          input.cursorCaptured())
             ApplyCursorCapture(input, false);
         // So does the register.
         if (CounterWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
