@@ -25,10 +25,17 @@ constexpr float kInterviewCooldown = 0.5f;
 constexpr int kLiveCamPriority = 20;
 
 int GenderIndex(GenderType g) { return g == GenderType::Female ? 0 : 1; }
+
+template <class T>
+void Shuffle(std::vector<T>& list, Engine::Random& rng) {
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(rng.Range(i, static_cast<int>(list.size())))]);
+}
 }  // namespace
 
 void CashierManager::Awake() {
     ClaimInstance(Instance, this, false);
+    // Read, not drawn: the session's stream stays where it was.
+    _random.Seed(runtime().random().StateChecksum() ^ 0xC0FFEE5EEDull);
     spawnTimer = spawnGap;
     interviewingCashier = nullptr;
     interviewTransitionCooledDown = true;
@@ -36,8 +43,8 @@ void CashierManager::Awake() {
 }
 
 void CashierManager::Start() {
-    for (auto& list : names) Extensions::Shuffle(list);
-    Extensions::Shuffle(roadPointsDataSets);
+    for (auto& list : names) Shuffle(list, _random);
+    Shuffle(roadPointsDataSets, _random);
     ToggleInterviewCam(false, 0, nullptr);
     if (!offerPoints.empty() && maxPopulation > static_cast<int>(offerPoints.size())) {
         Debugger::LogWarning("Max population should not be more than standing points");
@@ -70,7 +77,7 @@ void CashierManager::Update() {
 }
 
 Cashier* CashierManager::SpawnApplicant() {
-    Engine::Random& random = runtime().random();
+    Engine::Random& random = _random;
     if (!IsDayTime() || existingPopulationCount >= maxPopulation) return nullptr;
     if (!spawnProbability.IsFirstCaseTrue(random)) return nullptr;
     if (!hasLicense || !CanWorkAtThisTime() || cashierHired || roadPointsDataSets.empty() || cashiersWageData.empty()) return nullptr;
@@ -259,7 +266,7 @@ void CashierManager::RestoreHire() {
     cashierHired = true;
     setCounterCashierHired(true);
     ++existingPopulationCount;
-    const GenderType gender = femaleToMaleProbability.IsFirstCaseTrue(runtime().random()) ? GenderType::Female : GenderType::Male;
+    const GenderType gender = femaleToMaleProbability.IsFirstCaseTrue(_random) ? GenderType::Female : GenderType::Male;
     Cashier* cashier = TakeCashier(gender);
     cashier->displayingName = FetchNewName(gender);
     if (!cashiersWageData.empty()) cashier->cashierWageDatum = cashiersWageData.front();

@@ -16,6 +16,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
 #include "core/Operation.h"
+#include "platform/runtime/Random.h"
 
 namespace Tillwick::Engine {
 class AnimatorController;
@@ -107,6 +108,9 @@ private:
     Engine::DelayedCallHandle _cooldown = 0;
     Engine::DelayedCallHandle _camOff = 0;
     bool _restored = false;
+    // The applicants draw from a stream of their own, so hiring never changes what the
+    // customers of the same seed do.
+    Engine::Random _random;
 };
 
 }  // namespace Tillwick::Quillfen::AI
