@@ -20,7 +20,7 @@ TEST(Invariants, HoldThroughAWholeBusyDayServedPromptly) {
     StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
     s.Run("gate open");
     Tillwick::Sim::ServingPlayer player;
-    player.restock = true;
+    player.restocking = Tillwick::Sim::ServingPlayer::Restocking::BringBoxes;
     const double end = s.game.runtime().time().time + 7 * 60;
     while (s.game.runtime().time().time < end && check->violation.empty()) {
         player.Step(s.game);

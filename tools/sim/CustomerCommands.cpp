@@ -35,14 +35,17 @@ CommandResult Send(SimGame&, const CommandArgs& args) {
 
 CommandResult Serve(SimGame& game, const CommandArgs& args) {
     double seconds = 0;
-    const bool restock = args.size() == 2 && args[1] == "restock";
-    if (args.empty() || args.size() > 2 || (args.size() == 2 && !restock) || !ParseDouble(args[0], seconds) || seconds < 0 || seconds > 100000)
-        return CommandResult::Error("expects the game seconds to play, 0 to 100000, and optionally 'restock'");
+    using Restocking = ServingPlayer::Restocking;
+    Restocking restocking = Restocking::Off;
+    if (args.size() == 2) restocking = args[1] == "restock" ? Restocking::BringBoxes : args[1] == "shelve" ? Restocking::FromStoreBoxes : restocking;
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && restocking == Restocking::Off) || !ParseDouble(args[0], seconds) || seconds < 0 ||
+        seconds > 100000)
+        return CommandResult::Error("expects the game seconds to play, 0 to 100000, and optionally 'restock' or 'shelve'");
     ServingPlayer player;
-    player.restock = restock;
+    player.restocking = restocking;
     player.Play(game, seconds);
     std::string out = "served " + std::to_string(player.served) + ", longest queue " + std::to_string(player.peakQueue);
-    if (restock) out += ", " + std::to_string(player.boxesUsed) + " boxes restocked";
+    if (restocking != Restocking::Off) out += ", " + std::to_string(player.boxesUsed) + " boxes shelved";
     return CommandResult::Ok(out);
 }
 
@@ -101,7 +104,7 @@ void RegisterCustomerCommands(Console& console) {
         return nullptr;
     });
     console.Register({"customer", "send", "", "sends a customer into the open store at once (prints its name)", Send});
-    console.Register({"counter", "serve", "SECONDS [restock]", "plays SECONDS with the player at the counter serving every customer (and filling low shelves from delivered boxes); prints how many were served and the longest queue", Serve});
+    console.Register({"counter", "serve", "SECONDS [restock|shelve]", "plays SECONDS with the player at the counter serving every customer (and filling low shelves from boxes brought for it, or with 'shelve' from the store's own boxes); prints how many were served and the longest queue", Serve});
     console.Register({"check", "start", "", "starts the checking mode: after every frame each unit in one place, cash, counts, queue and bill are checked; the first broken rule is printed", Check});
     console.AddStatePart(CustomersState);
     console.AddStatePart(CheckState);

@@ -97,9 +97,15 @@ void ServingPlayer::Restock() {
         if (!sales || sales->customersOnRack > 0 || sales->isInPlacingMode) continue;
         for (Quillfen::ShelfProduct* shelf : sales->shelves) {
             if (shelf->itemType != Quillfen::ItemType::None) _lastProduct[shelf] = static_cast<int>(shelf->itemType);
+            if (shelf->ItemCount() >= restockBelow) continue;
+            if (restocking == Restocking::FromStoreBoxes) {
+                ShelveFromStoreBoxes(*shelf);
+                continue;
+            }
             auto known = _lastProduct.find(shelf);
-            if (known == _lastProduct.end() || shelf->ItemCount() >= restockBelow) continue;
-            Quillfen::ProductBox* box = boxes->CreateBoxWithItem(static_cast<Quillfen::ItemType>(known->second), 0);
+            if (known == _lastProduct.end()) continue;
+            const auto product = static_cast<Quillfen::ItemType>(known->second);
+            Quillfen::ProductBox* box = boxes->CreateBoxWithItem(product, 0);
             if (!box) continue;
             ++boxesUsed;
             if (GameObject* point = boxes->SpawnPointsHolder && !boxes->SpawnPointsHolder->children().empty()
@@ -107,6 +113,22 @@ void ServingPlayer::Restock() {
                 box->transform().SetPosition(point->transform.position());
             _brought.push_back({shelf, box});
         }
+    }
+}
+
+// Units go from box to shelf in one look, so none is ever in neither. An empty shelf takes
+// whatever its rack holds; the shelf says which product fits.
+void ServingPlayer::ShelveFromStoreBoxes(Quillfen::ShelfProduct& shelf) {
+    Quillfen::BoxManager* boxes = Quillfen::BoxManager::Instance();
+    for (Quillfen::Box* b : std::vector<Quillfen::Box*>(boxes->boxesWeHave)) {
+        auto* box = dynamic_cast<Quillfen::ProductBox*>(b);
+        if (!box || !box->ItemsAvailable()) continue;
+        if (shelf.itemType != Quillfen::ItemType::None && box->type != shelf.itemType) continue;
+        (void)box->Open();
+        bool placed = false;
+        while (box->ItemsAvailable() && Quillfen::StockItem(shelf, *box).placed()) placed = true;
+        if (placed) ++boxesUsed;
+        if (box->ItemsAvailable() && placed) return;  // the shelf is full
     }
 }
 
@@ -131,7 +153,7 @@ void ServingPlayer::Step(SimGame& game) {
         peakQueue = std::max(peakQueue, static_cast<int>(counter->enqueuedCustomers.size()));
     }
     if (!_brought.empty()) EmptyBroughtBoxes();
-    if (restock && now >= _nextRestock && counter && counter->sale.stage() != CheckoutSale::Stage::Paying) {
+    if (restocking != Restocking::Off && now >= _nextRestock && counter && counter->sale.stage() != CheckoutSale::Stage::Paying) {
         _nextRestock = now + 5;
         Restock();
     }

@@ -24,9 +24,11 @@ class ServingPlayer {
 public:
     // Game seconds between two of the player's presses.
     float pressGap = 0.25f;
-    // Between customers, shelves running low are filled again from boxes that arrive at the
-    // delivery point (as bought stock does).
-    bool restock = false;
+    // Between customers, shelves running low are filled again: from the boxes already in the
+    // store (bought stock once delivered), or from boxes brought to the delivery point for
+    // the purpose, as if bought and delivered at once.
+    enum class Restocking { Off, FromStoreBoxes, BringBoxes };
+    Restocking restocking = Restocking::Off;
     int restockBelow = 4;
     int boxesUsed = 0;
 
@@ -48,6 +50,7 @@ private:
     std::vector<std::pair<Engine::Ref<Quillfen::ShelfProduct>, Engine::Ref<Quillfen::ProductBox>>> _brought;
     bool Press(SimGame& game);
     void Restock();
+    void ShelveFromStoreBoxes(Quillfen::ShelfProduct& shelf);
     void EmptyBroughtBoxes();
 };
 
