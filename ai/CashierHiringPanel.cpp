@@ -101,21 +101,19 @@ void CashierHiringPanel::AdjustValueButtonsClicked(bool isPositive) {
     priceAdjustmentSlider->SetValue(priceAdjustmentSlider->value() + (isPositive ? buttonsValueDelta : -buttonsValueDelta));
 }
 
-OperationResult CashierHiringPanel::HiredCashierClicked() {
+OperationResult CashierHiringPanel::CheckHire() const {
     CashierManager* manager = Manager();
     if (!isActive || !manager) return OperationResult::Silent("no interview");
-    if (!manager->interviewTransitionCooledDown) return OperationResult::Silent("the interview has only just opened");
-    if (manager->cashierHired) return OperationResult::Silent("a cashier is already hired today");
-    if (Prefs::UserEnergy() < energyToSetMinWage) {
-        ShowPrompt("HireNotEnoughEnergy");
-        return OperationResult::Silent("not enough energy");
-    }
-    if (calculatedTotalWage > Prefs::UserCash()) {
-        ShowPrompt("HireNotEnoughCash");
-        return OperationResult::Silent("not enough cash");
+    return manager->CheckHire(calculatedTotalWage, energyToSetMinWage);
+}
+
+OperationResult CashierHiringPanel::HiredCashierClicked() {
+    if (OperationResult r = CheckHire(); !r) {
+        if (r.toast != LocalizationType::None) ShowPrompt(std::string(TermName(r.toast)));
+        return r;
     }
     // The manager pays and hires in one step, so a wage is never paid without the hire.
-    if (OperationResult hired = manager->HireInterviewed(calculatedTotalWage, energyToSetMinWage); !hired) return hired;
+    if (OperationResult hired = Manager()->HireInterviewed(calculatedTotalWage, energyToSetMinWage); !hired) return hired;
     return ClosePanel(CashierHiringStatus::Hired);
 }
 

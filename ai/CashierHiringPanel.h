@@ -49,6 +49,9 @@ public:
     OperationResult ClosePanel(CashierHiringStatus status);
     void WageAdjustmentSliderValueChanged(float value);
     void AdjustValueButtonsClicked(bool isPositive);
+    // Whether the hire button would hire the applicant now, for the slider's wage and energy.
+    OperationResult CheckHire() const;
+    // Hires for the slider's wage and energy, or shows the prompt of the refusal.
     OperationResult HiredCashierClicked();
     OperationResult RejectCashierClicked();
     OperationResult ClosePanelClicked();

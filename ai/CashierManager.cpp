@@ -2,12 +2,15 @@
 #include "ai/CashierManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/ShopManager.h"
 #include "core/StoreLayers.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "core/Extensions.h"
+#include "core/Format.h"
+#include "core/Money.h"
 #include "core/Prefs.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/runtime/Debugger.h"
@@ -215,24 +218,37 @@ void CashierManager::ToggleInterviewCam(bool enable, float delay, Engine::GameOb
     else _camOff = Invoke(delay, apply);
 }
 
-OperationResult CashierManager::HireInterviewed(float wage, int energy) {
+OperationResult CashierManager::CheckHire(float wage, int energy) const {
     if (!interviewingCashier || interviewingCashier->currentState != CashierState::BeingInterviewed)
         return OperationResult::Silent("no applicant is being interviewed");
+    if (!interviewTransitionCooledDown) return OperationResult::Silent("the interview has only just opened");
     if (cashierHired) return OperationResult::Silent("a cashier is already hired today");
-    UIManager* hud = UIManager::Instance();
-    if (!hud) return OperationResult::Silent("no HUD");
-    {
-        // The wage, the energy and the hire reach the disk together: a hire is never paid twice
-        // nor paid without being kept.
-        Engine::KeyValueStore::Batch batch(Prefs::Store());
-        (void)hud->DeductCash(wage, CashSinkType::CashierHired);
-        (void)hud->DeductEnergy(energy, EnergySinkType::CashierLessWage);
-        Prefs::SetInt(kHiredOnDayKey, Prefs::DayCount());
-    }
-    cashierHired = true;
-    setCounterCashierHired(true);
-    Engine::ReportEvent("CashierHired", {{"name", interviewingCashier->displayingName}, {"wage", wage}, {"energy", energy}});
+    if (!UIManager::Instance()) return OperationResult::Silent("no HUD");
+    if (!std::isfinite(wage) || wage < 0 || energy < 0) return OperationResult::Silent("not a wage");
+    if (Prefs::UserEnergy() < energy)
+        return OperationResult::Refused(LocalizationType::HireNotEnoughEnergy,
+                                        "costs " + std::to_string(energy) + " energy, have " + std::to_string(Prefs::UserEnergy()));
+    if (!Money::CanAfford(Prefs::UserCash(), wage))
+        return OperationResult::Refused(LocalizationType::HireNotEnoughCash,
+                                        "costs $" + Format::Fixed2(wage) + ", have $" + Format::Fixed2(Prefs::UserCash()));
     return OperationResult::Ok();
+}
+
+OperationResult CashierManager::HireInterviewed(float wage, int energy) {
+    return Perform([&] { return CheckHire(wage, energy); }, [&] {
+        UIManager* hud = UIManager::Instance();
+        {
+            // The wage, the energy and the hire reach the disk together: a hire is never paid
+            // twice nor paid without being kept.
+            Engine::KeyValueStore::Batch batch(Prefs::Store());
+            (void)hud->DeductCash(wage, CashSinkType::CashierHired);
+            (void)hud->DeductEnergy(energy, EnergySinkType::CashierLessWage);
+            Prefs::SetInt(kHiredOnDayKey, Prefs::DayCount());
+        }
+        cashierHired = true;
+        setCounterCashierHired(true);
+        Engine::ReportEvent("CashierHired", {{"name", interviewingCashier->displayingName}, {"wage", wage}, {"energy", energy}});
+    });
 }
 
 void CashierManager::OnHiringPanelClosed(CashierHiringStatus status) {

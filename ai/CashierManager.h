@@ -78,8 +78,12 @@ public:
     bool IsDayTime() const;
     // The applicant asks for its interview; refused while the cooldown runs.
     OperationResult StartInterview(Cashier* cashier);
-    // Pays the interviewed applicant's wage and energy and hires it, in one step: refused,
-    // paying nothing, when there is no interview or a cashier is hired already.
+    // Whether the interviewed applicant can be hired for this wage and energy now: silent
+    // without an interview, during the cooldown or with a cashier hired already; the panel's
+    // prompt terms when the player lacks the energy or the cash.
+    OperationResult CheckHire(float wage, int energy) const;
+    // Pays the wage and the energy and hires the applicant, in one step, once CheckHire
+    // passes; refused, paying nothing, otherwise.
     OperationResult HireInterviewed(float wage, int energy);
     void OnHiringPanelClosed(CashierHiringStatus status);
     void DeactivateCashier(Cashier* cashier);

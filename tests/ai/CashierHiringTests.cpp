@@ -121,13 +121,17 @@ TEST(CashierHiring, AHireThePlayerCannotPayIsPromptedAndPaysNothing) {
     ASSERT_TRUE(applicant->StartInterview());
     g.Seconds(0.6);
     CashierHiringPanel* panel = g.manager->hiringPanel;
-    EXPECT_FALSE(panel->HiredCashierClicked());
+    EXPECT_EQ(panel->CheckHire().toast, LocalizationType::HireNotEnoughEnergy);
+    EXPECT_FALSE(panel->promptRt->activeSelf());  // the check alone shows nothing
+    EXPECT_EQ(panel->HiredCashierClicked().toast, LocalizationType::HireNotEnoughEnergy);
     EXPECT_TRUE(panel->promptRt->activeSelf());
     EXPECT_EQ(panel->promptText->term, "HireNotEnoughEnergy");
     Prefs::SetUserEnergy(100);
     Prefs::SetUserCash(19.99f);
-    EXPECT_FALSE(panel->HiredCashierClicked());
+    EXPECT_EQ(panel->HiredCashierClicked().toast, LocalizationType::HireNotEnoughCash);
     EXPECT_EQ(panel->promptText->term, "HireNotEnoughCash");
+    // Nor can the manager be asked to hire for a wage the player cannot pay.
+    EXPECT_EQ(g.manager->HireInterviewed(20, 40).toast, LocalizationType::HireNotEnoughCash);
     EXPECT_FLOAT_EQ(Prefs::UserCash(), 19.99f);
     EXPECT_EQ(Prefs::UserEnergy(), 100);
     EXPECT_FALSE(g.manager->cashierHired);
@@ -140,6 +144,35 @@ TEST(CashierHiring, AHireThePlayerCannotPayIsPromptedAndPaysNothing) {
     g.Seconds(0.6);
     EXPECT_TRUE(panel->RejectCashierClicked());
     EXPECT_EQ(applicant->currentState, CashierState::GoingToEndPoint);
+}
+
+// A waiting applicant gives up once the hours left leave the window or another one is hired.
+TEST(CashierHiring, AWaitingApplicantWalksAwayWhenTheWindowClosesOrAnotherIsHired) {
+    for (bool hireAnother : {false, true}) {
+        HiringGame g;
+        g.OwnLicence();
+        ShopManager::Instance()->isDayTime = true;
+        g.SetHoursLeft(300);
+        Prefs::SetUserCash(100);
+        Prefs::SetUserEnergy(100);
+        Cashier* first = g.manager->SpawnApplicant();
+        Cashier* second = g.manager->SpawnApplicant();
+        ASSERT_TRUE(first && second) << hireAnother;
+        for (int i = 0; i < 60 * 30 && (first->currentState != CashierState::WaitingOnOfferPoint || second->currentState != CashierState::WaitingOnOfferPoint); ++i)
+            g.Frames(1);
+        ASSERT_EQ(second->currentState, CashierState::WaitingOnOfferPoint) << hireAnother;
+        if (hireAnother) {
+            ASSERT_TRUE(first->StartInterview());
+            g.Seconds(0.6);
+            ASSERT_TRUE(g.manager->hiringPanel->HiredCashierClicked());
+        } else {
+            g.SetHoursLeft(119);  // one whole hour left
+        }
+        g.Seconds(0.6);
+        EXPECT_EQ(second->currentState, CashierState::GoingToEndPoint) << hireAnother;
+        EXPECT_FALSE(second->StartInterview()) << hireAnother;
+        EXPECT_NE(first->currentState, hireAnother ? CashierState::GoingToEndPoint : CashierState::WaitingOnOfferPoint) << hireAnother;
+    }
 }
 
 // The wage is paid in full at hiring, so a restart later that day brings the cashier back.
