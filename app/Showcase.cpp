@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "catalogue/ItemManager.h"
+#include "core/Format.h"
+#include "fixtures/Rack.h"
 #include "models/ModelObject.h"
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
@@ -65,7 +67,14 @@ int Stock(Engine::Runtime& rt, Engine::GameObject* rack, const Quillfen::ItemMan
         if (!piece) continue;
         auto products = ProductsFor(items, piece->accepts, models);
         if (products.empty()) continue;
-        const Quillfen::Model* model = models.Find(products[static_cast<std::size_t>(seed + shelfIndex++) % products.size()]->model);
+        const Quillfen::Item* product = products[static_cast<std::size_t>(seed + shelfIndex++) % products.size()];
+        const Quillfen::Model* model = models.Find(product->model);
+        // The shelf's tag reads the product's price, as a stocked shelf's does.
+        if (Engine::GameObject* tag = Quillfen::FirstByRole(shelf, PartRole::PriceTag)) {
+            auto* price = tag->AddComponent<Quillfen::PriceTag>();
+            price->itemType = product->itemType;
+            price->price3DText = "$" + Quillfen::Format::UpTo2(items.FindMeItemSalePrice(product->itemType));
+        }
         for (Engine::GameObject* slot : Quillfen::FindByRole(arrangement, PartRole::Slot)) {
             Quillfen::BuildModel(rt, *model, slot);
             ++placed;

@@ -8,6 +8,7 @@
 #include "app/PlayerDriver.h"
 #include "app/render/CharacterDrawing.h"
 #include "app/render/ColliderBoxes.h"
+#include "app/render/FixtureDressing.h"
 #include "app/render/ModelDrawing.h"
 #include "app/render/StoreDressing.h"
 #include "catalogue/ShopManager.h"
@@ -188,6 +189,7 @@ SceneFrame SceneView::Build(int width, int height) {
         if (!worlds.empty()) world = worlds.front();
     }
     Dress(world);
+    std::vector<WorldTextItem> texts;
     ColliderDrawing how;
     how.cube = _cube;
     how.skip = PlayerDriver::Body();
@@ -207,6 +209,11 @@ SceneFrame SceneView::Build(int width, int height) {
         _models->AddScenePieces(*rt, frame.render.eye, frame.render);
         _characters->AddCharacters(*rt, frame.render);
         if (world) {
+            FixtureDressingInput fixtures;
+            fixtures.cube = _cube;
+            fixtures.eye = frame.render.eye;
+            fixtures.ceiling = _interior.ceiling;
+            AddFixtureDressing(*rt, fixtures, frame.render, texts);
             DrawInstance dressing;
             dressing.mesh = _dressing;
             frame.render.instances.push_back(dressing);
@@ -231,7 +238,6 @@ SceneFrame SceneView::Build(int width, int height) {
     }
     if (!blobShadows) frame.render.blobs.clear();
     if (font && fontAtlas && rt && !frame.topDown) {
-        std::vector<WorldTextItem> texts;
         CollectWorldTexts(*rt, texts);
         if (world) {
             // The shop's name on the sign board over the door, read from the street.

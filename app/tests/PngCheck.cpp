@@ -1,9 +1,12 @@
-// qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...:
+// qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...
+//              [--contrast X0 Y0 X1 Y1 MIN]...:
 // fails when the PNG is missing, smaller than asked, a single flat colour (a window that
-// drew nothing), or when a region's mean colour (fractions of the picture, 0..255 per
-// channel) is further than TOLERANCE from the one expected.
+// drew nothing), when a region's mean colour (fractions of the picture, 0..255 per
+// channel) is further than TOLERANCE from the one expected, or when a region's brightness
+// varies less than MIN (its standard deviation, 0..255): a label with no text on it.
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,30 @@ namespace {
 
 struct RegionCheck {
     double x0, y0, x1, y1, r, g, b, tolerance;
+    bool contrast = false;  // r holds the least standard deviation of brightness
 };
+
+bool CheckContrast(const unsigned char* px, int w, int h, const RegionCheck& c, const char* file) {
+    int ax = static_cast<int>(c.x0 * w), ay = static_cast<int>(c.y0 * h);
+    int bx = static_cast<int>(c.x1 * w), by = static_cast<int>(c.y1 * h);
+    double sum = 0, squares = 0;
+    long n = 0;
+    for (int y = ay; y < by && y < h; ++y)
+        for (int x = ax; x < bx && x < w; ++x, ++n) {
+            const unsigned char* p = px + (static_cast<long>(y) * w + x) * 4;
+            double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+            sum += l;
+            squares += l * l;
+        }
+    if (n == 0) {
+        std::fprintf(stderr, "%s: empty region\n", file);
+        return false;
+    }
+    double mean = sum / n, deviation = std::sqrt(std::max(0.0, squares / n - mean * mean));
+    std::printf("%s: region %.2f,%.2f-%.2f,%.2f brightness varies by %.1f (at least %.1f expected)\n", file, c.x0, c.y0, c.x1, c.y1,
+                deviation, c.r);
+    return deviation >= c.r;
+}
 
 bool CheckRegion(const unsigned char* px, int w, int h, const RegionCheck& c, const char* file) {
     int ax = static_cast<int>(c.x0 * w), ay = static_cast<int>(c.y0 * h);
@@ -44,6 +70,18 @@ int main(int argc, char** argv) {
     std::vector<RegionCheck> regions;
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--contrast") {
+            if (i + 5 >= args.size()) {
+                std::fprintf(stderr, "--contrast needs X0 Y0 X1 Y1 MIN\n");
+                return 2;
+            }
+            double v[5];
+            for (double& x : v) x = std::atof(args[++i].c_str());
+            RegionCheck c{v[0], v[1], v[2], v[3], v[4], 0, 0, 0};
+            c.contrast = true;
+            regions.push_back(c);
+            continue;
+        }
         if (args[i] != "--mean") {
             plain.push_back(args[i]);
             continue;
@@ -57,7 +95,7 @@ int main(int argc, char** argv) {
         regions.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     }
     if (plain.size() != 1 && plain.size() != 3) {
-        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...\n");
+        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]...\n");
         return 2;
     }
     const char* file = plain[0].c_str();
@@ -75,7 +113,7 @@ int main(int argc, char** argv) {
         colours.insert(c);
     }
     bool ok = true;
-    for (const RegionCheck& r : regions) ok = CheckRegion(pixels, w, h, r, file) && ok;
+    for (const RegionCheck& r : regions) ok = (r.contrast ? CheckContrast(pixels, w, h, r, file) : CheckRegion(pixels, w, h, r, file)) && ok;
     stbi_image_free(pixels);
     std::printf("%s: %dx%d, %s%zu colours\n", file, w, h, colours.size() >= 64 ? "at least " : "", colours.size());
     if (w < minW || h < minH) {

@@ -3,7 +3,8 @@
 # and from the street and checks what they must show: a ceiling (not the sky) and a tiled
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey,
-# its shelves lit from above;
+# its shelves lit from above and its tags printed with their prices; the back of a rack
+# reading as shelving; the till and the laptop's lit screen;
 # a played day's summary with its new-day button; the settings panel opened from the HUD;
 # the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
 # there is no virtual display to run it on.
@@ -32,10 +33,14 @@ shot() {
 shot inside --camera -4,1.7,8,40,-5
 shot street --camera 2,1.7,-8,0,-5
 shot stocked --showcase --camera -8.65,1.0,12.3,0,0
+shot counter --camera 5.75,1.6,10.1,270,35
+shot laptop --camera 2,1.45,18.4,0,40
 # Regions as fractions of the picture, then the mean colour expected and how far off it may be.
+# The fruit rack seen from behind: a frame of rails and uprights, not one flat block.
 "$check" "$work/inside.png" 1280 720 \
   --mean 0.05 0.10 0.30 0.25 160 154 144 45 \
-  --mean 0.30 0.85 0.70 0.95 215 209 196 45
+  --mean 0.30 0.85 0.70 0.95 215 209 196 45 \
+  --contrast 0.34 0.66 0.42 0.80 18
 "$check" "$work/street.png" 1280 720 \
   --mean 0.05 0.40 0.30 0.50 142 95 85 40 \
   --mean 0.30 0.85 0.70 0.95 154 158 163 40 \
@@ -45,7 +50,15 @@ shot stocked --showcase --camera -8.65,1.0,12.3,0,0
 "$check" "$work/stocked.png" 1280 720 \
   --mean 0.30 0.30 0.70 0.70 184 162 91 40 \
   --mean 0.285 0.76 0.32 0.82 193 193 187 15 \
-  --mean 0.285 0.24 0.32 0.28 173 174 169 15
+  --mean 0.285 0.24 0.32 0.28 173 174 169 15 \
+  --contrast 0.485 0.528 0.515 0.55 20 \
+  --contrast 0.485 0.197 0.515 0.222 20
+# The till at the counter seen from the player's place, its display lit; the laptop on its
+# desk with its screen lit.
+"$check" "$work/counter.png" 1280 720 \
+  --mean 0.56 0.10 0.64 0.15 150 237 219 40
+"$check" "$work/laptop.png" 1280 720 \
+  --mean 0.44 0.30 0.56 0.36 231 241 246 40
 # A played day's summary: the day run out headless, then the End Day button pressed in the
 # window and the summary drawn over the store, its new-day button up.
 mkdir -p "$work/summary"
