@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -29,12 +31,13 @@ using Quillfen::StoreLayers::Shelves;
 
 struct FullStore {
     Engine::HeadlessPlatform platform;
-    Engine::Runtime runtime{platform.services(), 7};
+    Engine::Runtime runtime;
     Quillfen::StoreWorld* world = nullptr;
     std::vector<Vector3> standing;  // walkable spots to send people to
     int racks = 0, boxes = 0;
 
-    FullStore() {
+    // The real-time policy is the windowed game's: worker results are taken in when done.
+    explicit FullStore(Engine::TaskPolicy policy = Engine::TaskPolicy::Deterministic) : runtime(platform.services(), 7, policy) {
         std::vector<std::string> errors;
         world = Quillfen::LoadStoreScene(runtime, Quillfen::DefaultAssetsFolder(), errors);
         if (!world) throw std::runtime_error("store does not load");
@@ -205,6 +208,13 @@ Engine::NavAgent* Walker(FullStore& store, const Vector3& at) {
     return a;
 }
 
+// CPU time of the calling thread.
+double ThreadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 float Flat(const Vector3& a, const Vector3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 // 60 agents sent to 60 spots: how many really get there, and how far off those that say so stand.
@@ -289,13 +299,16 @@ void BM_RackChangeFullStore(benchmark::State& state) {
 }
 BENCHMARK(BM_RackChangeFullStore)->Unit(benchmark::kMicrosecond);
 
-// A busy day: walking agents (the argument: 40, or 60), 200 loose boxes (a few thrown again
-// each second), a rack placed every second: the frame's p50, p99 and worst, how many frames
-// went over a 120 Hz frame (1.67 ms), and what each rack change cost.
+// A busy day: walking agents (the first argument: 40, or 60), 200 loose boxes (a few thrown
+// again each second), a rack placed every second: the frame's p50, p99 and worst, how many
+// frames went over a 120 Hz frame (1.67 ms), and what each rack change cost the frame. The
+// second argument 1 runs it as the windowed game does, tiles built on a worker (pin it to
+// two cores, or the worker takes its time out of the frames).
 void BM_LoadedStoreFrame(benchmark::State& state) {
     const int walkers = static_cast<int>(state.range(0));
+    const bool windowed = state.range(1) != 0;
     for (auto _ : state) {
-        FullStore store;
+        FullStore store(windowed ? Engine::TaskPolicy::RealTime : Engine::TaskPolicy::Deterministic);
         std::mt19937 rng(17);
         std::vector<Vector3> spots = Spots(store, 1.2f, 300);
         std::uniform_int_distribution<std::size_t> pick(0, spots.size() - 1);
@@ -320,7 +333,9 @@ void BM_LoadedStoreFrame(benchmark::State& state) {
             if (o->gameObject()->name == "Rack") racks.push_back(o->gameObject());
         store.runtime.StepSeconds(2);
         Engine::NavigationSystem& nav = store.world->navigation();
-        std::vector<double> frames, changes, changeFrames;
+        // Wall time, and the main thread's own CPU time, which leaves out the time the
+        // machine's other work (or our worker on the same core) took the core away.
+        std::vector<double> frames, cpuFrames, changes, changeFrames;
         std::uniform_real_distribution<float> angle(0, 6.2831853f);
         for (int f = 0; f < 60 * 30; ++f) {
             if (f % 60 == 0) {  // a rack lifted and put down a little further on
@@ -336,29 +351,35 @@ void BM_LoadedStoreFrame(benchmark::State& state) {
                 if (a->reachedEndOfPath()) a->SetDestination(spots[pick(rng)]);
             int updates = nav.tileUpdateCount();
             auto t0 = std::chrono::steady_clock::now();
+            double c0 = ThreadMicroseconds();
             store.runtime.Step(1.0f / 60);
+            cpuFrames.push_back(ThreadMicroseconds() - c0);
             frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             if (nav.tileUpdateCount() != updates) {
                 changes.push_back(nav.lastTileUpdateMilliseconds() * 1000);
-                changeFrames.push_back(frames.back());
+                changeFrames.push_back(cpuFrames.back());
             }
         }
-        std::sort(frames.begin(), frames.end());
-        auto at = [&](double q) { return frames[static_cast<std::size_t>(q * static_cast<double>(frames.size() - 1))]; };
-        state.counters["frame_p50_us"] = at(0.5);
-        state.counters["frame_p99_us"] = at(0.99);
-        state.counters["frame_worst_us"] = frames.back();
-        state.counters["frames_over_1670us"] = static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double us) { return us > 1670; }));
+        auto report = [&](std::vector<double>& v, const std::string& prefix) {
+            std::sort(v.begin(), v.end());
+            auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
+            state.counters[prefix + "p50_us"] = at(0.5);
+            state.counters[prefix + "p99_us"] = at(0.99);
+            state.counters[prefix + "worst_us"] = v.back();
+            state.counters[prefix + "over_1670us"] = static_cast<double>(std::count_if(v.begin(), v.end(), [](double us) { return us > 1670; }));
+        };
+        report(frames, "frame_");
+        report(cpuFrames, "frame_cpu_");
         double sum = 0, worst = 0;
         for (double c : changes) sum += c, worst = std::max(worst, c);
         state.counters["rack_change_mean_us"] = changes.empty() ? 0 : sum / static_cast<double>(changes.size());
         state.counters["rack_change_worst_us"] = worst;
-        state.counters["rack_change_frame_worst_us"] = changeFrames.empty() ? 0 : *std::max_element(changeFrames.begin(), changeFrames.end());
+        state.counters["rack_change_frame_cpu_worst_us"] = changeFrames.empty() ? 0 : *std::max_element(changeFrames.begin(), changeFrames.end());
         state.counters["agents"] = static_cast<double>(agents.size());
         state.counters["boxes"] = static_cast<double>(boxes.size());
     }
 }
-BENCHMARK(BM_LoadedStoreFrame)->Arg(40)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedStoreFrame)->Args({40, 0})->Args({60, 0})->Args({40, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Boxes thrown from inside the open hall: how many end where the player cannot reach.
 void BM_ThrowsStayInside(benchmark::State& state) {

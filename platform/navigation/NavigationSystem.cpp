@@ -243,8 +243,11 @@ void NavigationSystem::UpdateTiles() {
     _dirtyAreas.clear();
     ++_tileUpdates;
     _tilesRebuilt += static_cast<int>(tiles.size());
-    if (static_cast<int>(tiles.size()) > kTilesInFrame) {
+    // The windowed game never waits for a tile build: agents walk the old tiles for the frame
+    // or two the worker takes. Headless runs build a few tiles in the frame, so they stay the same.
+    if (static_cast<int>(tiles.size()) > kTilesInFrame || _runtime.taskPolicy() == TaskPolicy::RealTime) {
         BuildTilesOnWorker(std::move(input), std::move(tiles));
+        _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return;
     }
     for (auto [tx, tz] : tiles) {

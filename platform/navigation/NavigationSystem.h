@@ -1,8 +1,9 @@
 // Navigation: bakes the walkable mesh from the scene's surfaces and obstacles, keeps it up
 // to date as obstacles change (only the tiles around a change are built again, before the
 // next query or agent step; a change of more than kTilesInFrame tiles, a section opening,
-// is built on a worker and swapped in when the runtime applies worker results, the next
-// frame in headless runs), rebakes it whole on request (a rescan), and moves the path
+// and under the real-time task policy (the windowed game) every change, is built on a
+// worker and swapped in when the runtime applies worker results, the next frame in
+// headless runs), rebakes it whole on request (a rescan), and moves the path
 // agents each frame, after every Update.
 #pragma once
 

@@ -76,6 +76,7 @@ public:
     void SetTimeScale(float scale) { _time.timeScale = scale < 0 ? 0 : scale; }
     void SetFixedDeltaTime(float dt) { _time.fixedDeltaTime = dt; }
     Random& random() { return _random; }
+    TaskPolicy taskPolicy() const { return _taskPolicy; }
     TweenEngine& tweens() { return *_tweens; }
 
     // One frame of `dt` seconds. `realElapsed` is the wall time since the last frame when

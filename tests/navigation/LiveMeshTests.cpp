@@ -2,8 +2,10 @@
 // hold the spots they arrived at, and destinations that cannot be reached answered quickly.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -19,7 +21,7 @@ constexpr int kHeldLayer = 15;
 struct Hall : Testing::HeadlessRuntime {
     NavigationSystem nav{runtime};
 
-    Hall() {
+    explicit Hall(TaskPolicy policy = TaskPolicy::Deterministic) : HeadlessRuntime({}, 1, policy) {
         nav.ignoredObstacleLayers = 1u << kHeldLayer;
         GameObject* floor = runtime.CreateObject("Floor");
         floor->transform.SetPosition({0, -0.5f, 0});
@@ -132,6 +134,36 @@ TEST(NavLiveMesh, LargeChangeIsBuiltOffTheFrameAndSwappedInAtTheNext) {
     h.Frames(1);
     EXPECT_FALSE(h.nav.NeedsRescan());
     EXPECT_TRUE(h.nav.FindPath({0, 0, -4}, {0, 0, 4}).complete());
+    EXPECT_EQ(h.nav.bakeCount(), 1);
+}
+
+// The windowed game's frame never waits for a tile build, however small: the agent walks
+// the old tiles until the worker's are in, then goes around, never through.
+TEST(NavLiveMesh, WindowedGameBuildsEvenOneRackChangeOffTheFrame) {
+    Hall h(TaskPolicy::RealTime);
+    GameObject* rack = h.Rack({0, 0, 4.5f}, 0);
+    NavAgent* a = h.Agent({-8, 0, 0});
+    a->SetDestination({8, 0, 0});
+    h.Seconds(1);
+    ASSERT_TRUE(a->hasPath());
+    rack->transform.SetPosition({0, 0, 0});
+    h.Frames(1);
+    EXPECT_EQ(h.nav.tileUpdateCount(), 1);
+    EXPECT_TRUE(h.nav.NeedsRescan()) << "the worker's tiles are not in yet";
+    EXPECT_LT(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8.5f);
+    for (int i = 0; i < 2000 && h.nav.NeedsRescan(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.Frames(1);
+    }
+    ASSERT_FALSE(h.nav.NeedsRescan());
+    EXPECT_GT(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8.5f);
+    EXPECT_GT(a->remainingDistance(), Flat(a->transform().position(), {8, 0, 0}) + 0.5f) << "its way now goes around the rack";
+    for (int i = 0; i < 60 * 12 && !a->reachedDestination(); ++i) {
+        h.Frames(1);
+        Vector3 p = a->transform().position();
+        ASSERT_FALSE(std::fabs(p.x) < 0.5f && std::fabs(p.z) < 2.0f) << "walked through the rack at " << p.x << ", " << p.z;
+    }
+    EXPECT_TRUE(a->reachedDestination());
     EXPECT_EQ(h.nav.bakeCount(), 1);
 }
 

@@ -21,8 +21,9 @@ private:
 };
 
 struct HeadlessRuntime {
-    explicit HeadlessRuntime(std::filesystem::path dataFolder = {}, std::uint64_t seed = 1)
-        : platform(std::move(dataFolder)), runtime(platform.services(), seed) {}
+    explicit HeadlessRuntime(std::filesystem::path dataFolder = {}, std::uint64_t seed = 1,
+                             Engine::TaskPolicy policy = Engine::TaskPolicy::Deterministic)
+        : platform(std::move(dataFolder)), runtime(platform.services(), seed, policy) {}
     Engine::HeadlessPlatform platform;
     Engine::Runtime runtime;
     void Frames(int n) { runtime.StepFrames(n, 1.0f / 60.0f); }
