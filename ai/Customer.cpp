@@ -553,6 +553,11 @@ void Customer::Update() {
         TakeNextDecision();
         if (currentState != CustomerState::GoingToCashCounter) return;
     }
+    // A rack sold on the way takes its stand point with it: on to the next one.
+    if (currentState == CustomerState::GoingToVisitRack && (!currentRack || !currentDestinationTarget)) {
+        GoToNextRack();
+        return;
+    }
     const AiPathState state = PathState();
     GameObject* target = currentDestinationTarget.Get();
     if (state == AiPathState::Unreachable && currentState == CustomerState::GoingToVisitRack && target &&
