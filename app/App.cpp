@@ -24,6 +24,7 @@
 #include "app/Hud.h"
 #include "ui/SettingsPanel.h"
 #include "ai/CashierManager.h"
+#include "scene/Staffing.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
@@ -249,6 +250,12 @@ int RunApp(const AppOptions& options) {
     Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
 
     if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
+    // A picture of the interview: an applicant waited for, then interviewed as the action button does.
+    if (options.interview) {
+        if (!Quillfen::PlayUntilAnApplicantWaits(game.runtime(), 300) || !Quillfen::InterviewWaitingApplicant())
+            game.platform().log->Warning("interview", "no applicant to interview");
+        game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
+    }
     for (const std::string& name : options.presses) {
         auto* ui = Quillfen::UIManager::Instance();
         auto* button = ui && ui->canvas ? ui->canvas->Get<Engine::Button>(name) : nullptr;

@@ -16,6 +16,7 @@ const char* kAppUsage =
     "  --frames N           run N frames, then exit\n"
     "  --screenshot FILE    with --frames: save the last frame as a PNG\n"
     "  --fast-forward S     play S game seconds without drawing first\n"
+    "  --interview          then wait for a job applicant (the cashier licence owned) and interview it\n"
     "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
@@ -96,6 +97,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             o.fastForward = std::max(o.fastForward, 10.0);
         } else if (a == "--developer") {
             o.developer = true;
+        } else if (a == "--interview") {
+            o.interview = true;
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--benchmark") {

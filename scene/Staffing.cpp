@@ -73,4 +73,23 @@ void JoinStaffingToStore(GameScene& scene) {
     };
 }
 
+AI::Cashier* WaitingApplicant() {
+    AI::CashierManager* m = AI::CashierManager::Instance.Get();
+    if (!m) return nullptr;
+    for (AI::Cashier* c : m->ActiveCashiers())
+        if (c->currentState == AI::CashierState::WaitingOnOfferPoint) return c;
+    return nullptr;
+}
+
+AI::Cashier* PlayUntilAnApplicantWaits(Engine::Runtime& rt, double seconds) {
+    for (double t = 0; t < seconds && !WaitingApplicant(); t += 1.0 / 60.0) rt.StepFrames(1, 1.0f / 60.0f);
+    return WaitingApplicant();
+}
+
+OperationResult InterviewWaitingApplicant() {
+    AI::Cashier* c = WaitingApplicant();
+    if (!c) return OperationResult::Silent("no applicant is waiting");
+    return c->currentSkinOutLine ? c->currentSkinOutLine->CashierClicked() : c->StartInterview();
+}
+
 }  // namespace Tillwick::Quillfen

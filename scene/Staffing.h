@@ -2,7 +2,12 @@
 // points they walk between, joined to the store scene.
 #pragma once
 
+#include "core/Operation.h"
 #include "scene/GameScene.h"
+
+namespace Tillwick::Quillfen::AI {
+class Cashier;
+}
 
 namespace Tillwick::Quillfen {
 
@@ -10,5 +15,12 @@ namespace Tillwick::Quillfen {
 void BuildStaffing(Engine::Runtime& rt, const GameSceneOptions& options, GameScene& scene);
 // The routes, offer points and the sleeping point, once the store is there.
 void JoinStaffingToStore(GameScene& scene);
+
+// The applicant waiting at an offer point, if any.
+AI::Cashier* WaitingApplicant();
+// Plays up to `seconds` until an applicant waits at an offer point (null when none came).
+AI::Cashier* PlayUntilAnApplicantWaits(Engine::Runtime& rt, double seconds);
+// Asks the waiting applicant for its interview, as the action button aimed at it does.
+OperationResult InterviewWaitingApplicant();
 
 }  // namespace Tillwick::Quillfen

@@ -5,6 +5,7 @@
 #include "ai/CashierManager.h"
 #include "catalogue/ShopManager.h"
 #include "platform/widgets/Widgets.h"
+#include "scene/Staffing.h"
 #include "tools/sim/Console.h"
 #include "ui/UIManager.h"
 
@@ -18,14 +19,6 @@ using Quillfen::AI::CashierState;
 
 CashierManager* Manager() { return CashierManager::Instance.Get(); }
 
-Cashier* Waiting() {
-    CashierManager* m = Manager();
-    if (!m) return nullptr;
-    for (Cashier* c : m->ActiveCashiers())
-        if (c->currentState == CashierState::WaitingOnOfferPoint) return c;
-    return nullptr;
-}
-
 CommandResult Answer(const Quillfen::OperationResult& r) { return CommandResult::Ok(r.ok ? std::string() : r.Describe()); }
 
 // Runs the game until an applicant waits at an offer point (at most SECONDS, 120 by default).
@@ -34,17 +27,15 @@ CommandResult Wait(SimGame& game, const CommandArgs& args) {
     if (args.size() > 1 || (args.size() == 1 && (!ParseDouble(args[0], limit) || limit <= 0 || limit > 3600)))
         return CommandResult::Error("expects nothing or a number of seconds up to 3600");
     if (!Manager()) return CommandResult::Error("the store has no cashier manager");
-    for (double t = 0; t < limit && !Waiting(); t += 1.0 / 60.0) game.runtime().StepFrames(1, 1.0f / 60.0f);
-    Cashier* c = Waiting();
+    Cashier* c = Quillfen::PlayUntilAnApplicantWaits(game.runtime(), limit);
     return c ? CommandResult::Ok(c->displayingName) : CommandResult::Ok("no applicant came in " + std::to_string(static_cast<int>(limit)) + " s");
 }
 
 // As the action button on the waiting applicant does.
 CommandResult Interview(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    Cashier* c = Waiting();
-    if (!c) return CommandResult::Ok("no applicant is waiting");
-    auto r = c->currentSkinOutLine ? c->currentSkinOutLine->CashierClicked() : c->StartInterview();
+    if (!Quillfen::WaitingApplicant()) return CommandResult::Ok("no applicant is waiting");
+    auto r = Quillfen::InterviewWaitingApplicant();
     game.runtime().StepFrames(1, 1.0f / 60.0f);
     return Answer(r);
 }
