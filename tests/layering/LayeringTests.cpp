@@ -153,7 +153,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 const std::vector<std::string> kSourceFolders = {"platform", "core", "catalogue", "store", "fixtures", "logistics", "interaction", "ai",
-                                                 "checkout", "ui", "alerts", "monetization", "diagnostics", "models", "scene", "tools",
+                                                 "checkout", "ui", "alerts", "monetization", "diagnostics", "models", "scene", "autoplay", "tools",
                                                  "app", "tests", "bench", "fuzz"};
 
 TEST(Layering, IncludesFollowTheRules) {

@@ -29,6 +29,9 @@ TEST(SimArguments, MistakesAreOneLineSayingWhatIsWrong) {
         {{"--seed", "-1"}, "--seed needs a whole number"},
         {{"--summary"}, "--summary goes with --autoplay-day"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--autoplay-days"}, "--autoplay-days needs a number of days"},
+        {{"--autoplay-days", "0"}, "--autoplay-days needs a number of days, 1 to 10000"},
+        {{"--autoplay-days", "three"}, "--autoplay-days needs a number of days"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseSimArguments(c.args);

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     }
     if (options.dataDir.empty()) options.dataDir = Tillwick::Engine::DefaultDataFolder();
     if (autoplay) {
-        // One opened day from the gate to the summary; the autoplayer takes over later.
-        script += summary ? "day autoplay\n" : "day autoplay\nstate\n";
+        // The store's own player; its day lines only with the summary, so the state stays JSON.
+        const std::string days = std::to_string(args.autoplayDays);
+        script += summary ? "day autoplay " + days + " lines\n" : "day autoplay " + days + "\nstate\n";
         haveScript = true;
     }
 

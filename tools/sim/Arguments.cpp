@@ -18,9 +18,10 @@ const char* const kSimUsage =
     "  --exec \"CMD; CMD\"  console commands to run, in order\n"
     "  --assets DIR       the game's assets folder\n"
     "  --device-time \"yyyy-MM-dd HH:mm:ss\"  the device clock at start\n"
-    "  --autoplay-day     play one whole day and print the state\n"
+    "  --autoplay-day     the store's own player plays one whole day; the state is printed\n"
+    "  --autoplay-days N  the same for N days\n"
     "  --list-commands    print the console commands\n"
-    "  --summary          with --autoplay-day: a few readable lines instead of the JSON state\n"
+    "  --summary          with --autoplay-day(s): a line per day and a few on the end instead of the JSON state\n"
     "  --transcript       print each command, its output and the events it caused\n"
     "                     (the golden runs' form); carries on after a refused command\n"
     "Without commands the final state is printed. Commands: run with --list-commands.\n";
@@ -96,6 +97,12 @@ std::variant<SimArguments, std::string> ParseSimArguments(const std::vector<std:
             out.haveScript = true;
         } else if (a == "--autoplay-day") {
             out.autoplay = true;
+            out.autoplayDays = 1;
+        } else if (a == "--autoplay-days") {
+            long long days = 0;
+            if (!value() || !ParseInt(v, days) || days < 1 || days > 10000) return fail("--autoplay-days needs a number of days, 1 to 10000");
+            out.autoplay = true;
+            out.autoplayDays = static_cast<int>(days);
         } else if (a == "--summary") {
             out.summary = true;
         } else if (a == "--transcript") {
@@ -111,7 +118,7 @@ std::variant<SimArguments, std::string> ParseSimArguments(const std::vector<std:
             out.haveScript = true;
         }
     }
-    if (out.summary && !out.autoplay) return fail("--summary goes with --autoplay-day");
+    if (out.summary && !out.autoplay) return fail("--summary goes with --autoplay-day or --autoplay-days");
     return out;
 }
 

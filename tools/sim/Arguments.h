@@ -16,6 +16,7 @@ struct SimArguments {
     bool haveScript = false;
     bool listCommands = false;
     bool autoplay = false;
+    int autoplayDays = 1;  // with autoplay: days to play
     bool transcript = false;
     bool summary = false;
     bool help = false;

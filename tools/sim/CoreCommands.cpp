@@ -1,4 +1,7 @@
 // Console commands and state of the player state, the clock, the gate and the splash.
+#include <cstdio>
+
+#include "autoplay/Autoplayer.h"
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
 #include "diagnostics/Cheats.h"
@@ -72,21 +75,33 @@ CommandResult Day(SimGame&, const CommandArgs& args) {
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
-// One whole day: past the splash, a new day if the saved one has ended, the gate opened,
-// the clock run out. The autoplayer takes over the playing later.
-CommandResult AutoplayDay(SimGame& game, const CommandArgs& args) {
-    if (!args.empty()) return CommandResult::Error("takes no arguments");
-    UIManager* hud = UIManager::Instance();
-    game.Seconds(7);
-    if (DayClock::Instance()->_dayEnded) {
-        hud->StartNewDay();
-        game.Seconds(0.5);
-    }
-    if (!game.scene().gate->isOpen) game.scene().gate->ShopOpenCloseClicked();
-    double limit = game.runtime().time().time + 3600;
-    while (!DayClock::Instance()->_dayEnded && game.runtime().time().time < limit) game.Seconds(1);
-    game.Seconds(1);
-    return CommandResult::Ok();
+// Days played by the store's own player from wherever the game stands; with `lines`, one
+// line per day as its summary tells it.
+CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
+    long long days = 1;
+    // `trace` (for following a run by hand) prints every step on the error stream.
+    CommandArgs rest = args;
+    const bool trace = !rest.empty() && rest.back() == "trace";
+    if (trace) rest.pop_back();
+    const bool lines = !rest.empty() && rest.back() == "lines";
+    const std::size_t count = rest.size() - (lines ? 1 : 0);
+    if (count > 1 || (count == 1 && (!ParseInt(rest[0], days) || days < 1 || days > 10000)))
+        return CommandResult::Error("expects [DAYS] [lines] [trace]");
+    Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.scene(), static_cast<int>(days));
+    if (!bot) return CommandResult::Error("the game is not running");
+    if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
+    // A day with its morning and evening takes well under two game hours.
+    const double limit = game.runtime().time().time + 7200.0 * static_cast<double>(days) + 30;
+    while (!bot->finished() && game.runtime().time().time < limit) game.Frames(30);
+    std::string out;
+    if (lines)
+        for (const auto& day : bot->days()) out += Quillfen::DescribeDay(day) + "\n";
+    const bool done = bot->finished();
+    const std::string doing = bot->doing();
+    game.runtime().Destroy(bot->gameObject());
+    game.Frames(1);
+    if (!done) return CommandResult::Error("the player got stuck " + doing);
+    return CommandResult::Ok(out);
 }
 
 void CoreState(SimGame&, nlohmann::ordered_json& s) {
@@ -126,7 +141,7 @@ void RegisterCoreCommands(Console& console) {
     console.Register({"gate", "close", "", "closes the entrance gate", GateClose});
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
     console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
-    console.Register({"day", "autoplay", "", "plays one whole day: past the splash, gate open, clock run out", AutoplayDay});
+    console.Register({"day", "autoplay", "[DAYS] [lines] [trace]", "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", AutoplayDays});
     console.AddStatePart(CoreState);
 }
 

@@ -1,0 +1,859 @@
+// The store's own player: what it decides and how it walks, looks and presses.
+#include "autoplay/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "autoplay/RegisterPress.h"
+#include "catalogue/ItemManager.h"
+#include "checkout/CashCounter.h"
+#include "core/Prefs.h"
+#include "fixtures/Rack.h"
+#include "fixtures/RackManager.h"
+#include "fixtures/Shelf.h"
+#include "interaction/Gate.h"
+#include "interaction/InteractionSystem.h"
+#include "interaction/PlayerInteractionController.h"
+#include "logistics/BoxManager.h"
+#include "logistics/CartSystem.h"
+#include "logistics/OrderSystem.h"
+#include "logistics/ProductBox.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/FirstPersonController.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Runtime.h"
+#include "scene/GameScene.h"
+#include "scene/world/StoreWorld.h"
+#include "store/DayClock.h"
+#include "ui/ServicesLicenseHolder.h"
+#include "ui/SplashScreenManager.h"
+#include "ui/UIManager.h"
+
+namespace Tillwick::Quillfen {
+
+using Engine::NextFrame;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::WaitForSeconds;
+using Engine::WaitFrames;
+using Engine::WaitUntil;
+
+namespace {
+
+float Wrap180(float degrees) { return std::fmod(degrees + 540.0f, 360.0f) - 180.0f; }
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+InteractionSystem* Hands() { return InteractionSystem::Instance.Get(); }
+
+const Item* Product(ItemType type) {
+    const ItemManager* items = ItemManager::Instance();
+    if (!items || type == ItemType::None) return nullptr;
+    const int i = static_cast<int>(type) - 1;
+    return i >= 0 && i < static_cast<int>(items->product.items.size()) ? &items->product.items[static_cast<std::size_t>(i)] : nullptr;
+}
+
+bool Licensed(const Item& item) {
+    const ItemManager* items = ItemManager::Instance();
+    const auto& licences = items->shop.shop.licenses;
+    const int i = item.license - 1;
+    return i >= 0 && i < static_cast<int>(licences.size()) && licences[static_cast<std::size_t>(i)].purchased;
+}
+
+long long CashCents() { return std::llround(static_cast<double>(Prefs::UserCash()) * 100.0); }
+
+std::vector<RackProduction*> SalesRacks() {
+    std::vector<RackProduction*> out;
+    if (RackManager* racks = RackManager::Instance())
+        for (Rack* r : racks->allRacks)
+            if (auto* sales = dynamic_cast<RackProduction*>(r); sales && !sales->isInPlacingMode) out.push_back(sales);
+    return out;
+}
+
+// A box lying about with units of the product, not held and not put away on a storage shelf.
+bool Loose(const ProductBox* box) {
+    const InteractionSystem* hands = Hands();
+    return box && box->gameObject()->activeInHierarchy() && box->ItemsAvailable() && !(hands && hands->Picked() == box);
+}
+
+}  // namespace
+
+void Autoplayer::Awake() { Instance = this; }
+
+void Autoplayer::Start() { StartRoutine(Play()); }
+
+Engine::FirstPersonController* Autoplayer::Body() const {
+    return _scene && _scene->player ? _scene->player->GetComponent<Engine::FirstPersonController>() : nullptr;
+}
+
+void Autoplayer::Note(const std::string& what) {
+    if (!onStep) return;
+    char t[32];
+    std::snprintf(t, sizeof t, "%9.2f ", runtime().time().time);
+    const Vector3 p = _scene->player->transform.position();
+    char at[48];
+    std::snprintf(at, sizeof at, " (at %.2f %.2f)", p.x, p.z);
+    onStep(t + what + at);
+}
+
+void Autoplayer::Stop() {
+    if (auto* body = Body()) body->SetMoveInput(Vector2(0));
+}
+
+Vector3 Autoplayer::PointNamed(const std::string& name) const {
+    Engine::GameObject* o = _scene && _scene->store ? _scene->store->Find(name) : nullptr;
+    return o ? o->transform.position() : Vector3(0);
+}
+
+Vector3 Autoplayer::AimPointOf(Engine::GameObject* object) const {
+    if (!object) return Vector3(0);
+    auto* collider = object->GetComponent<Engine::Collider>();
+    if (!collider) collider = object->GetComponentInChildren<Engine::Collider>();
+    if (collider) {
+        const Engine::Bounds b = collider->bounds();
+        return (b.min + b.max) * 0.5f;
+    }
+    return object->transform.position();
+}
+
+// In front of the shelf, an arm's length away, on the side its rack faces (or the other).
+Vector3 Autoplayer::StandPointFor(ShelfProduct* shelf, bool front) const {
+    const Vector3 at = AimPointOf(shelf->gameObject());
+    Engine::GameObject* root = shelf->rack && shelf->rack->mainTransform ? shelf->rack->mainTransform : shelf->gameObject();
+    Vector3 facing = root->transform.forward();
+    facing.y = 0;
+    if (glm::length(facing) < 1e-4f) facing = Vector3(0, 0, 1);
+    facing = glm::normalize(facing) * (front ? 1.0f : -1.0f);
+    return Vector3(at.x, 0, at.z) + facing * 1.3f;
+}
+
+// The front edge of the shelf's space, at mid height, then lower and higher: a ray from the
+// eye meets the shelves above first when aimed at the middle of a low one.
+std::vector<Vector3> Autoplayer::ShelfAimPoints(ShelfProduct* shelf, bool front) const {
+    std::vector<Vector3> out;
+    auto* collider = shelf->gameObject()->GetComponent<Engine::Collider>();
+    if (!collider) collider = shelf->gameObject()->GetComponentInChildren<Engine::Collider>();
+    if (!collider) return {AimPointOf(shelf->gameObject())};
+    const Engine::Bounds b = collider->bounds();
+    const Vector3 mid = (b.min + b.max) * 0.5f;
+    const Vector3 stand = StandPointFor(shelf, front);
+    Vector3 toward(stand.x - mid.x, 0, stand.z - mid.z);
+    toward = glm::length(toward) > 1e-4f ? glm::normalize(toward) : Vector3(0, 0, 1);
+    const Vector3 half = (b.max - b.min) * 0.5f;
+    const float depth = std::fabs(toward.x) * half.x + std::fabs(toward.z) * half.z;
+    const Vector3 edge = mid + toward * (depth * 0.85f);
+    for (float y : {mid.y, b.min.y + (b.max.y - b.min.y) * 0.2f, b.min.y + (b.max.y - b.min.y) * 0.8f}) out.push_back(Vector3(edge.x, y, edge.z));
+    out.push_back(mid);
+    return out;
+}
+
+// ---- walking and looking ----
+
+Engine::Routine Autoplayer::LookAt(Vector3 point) {
+    auto* hands = _scene->player->GetComponent<PlayerInteractionController>();
+    for (int frame = 0; frame < 90; ++frame) {
+        Engine::FirstPersonController* body = Body();
+        if (!body || !hands || !hands->cam) co_return;
+        const Vector3 d = point - hands->cam->position();
+        const float yaw = glm::degrees(std::atan2(d.x, d.z));
+        const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
+        const float turn = Wrap180(yaw - body->yaw()), tilt = pitch - body->lookPitch();
+        if (std::fabs(turn) < 0.4f && std::fabs(tilt) < 0.4f) break;
+        const float speed = body->RotationSpeed != 0 ? body->RotationSpeed : 1.0f;
+        body->AddLookInput(Vector2(std::clamp(turn, -turnPerFrame, turnPerFrame), std::clamp(tilt, -turnPerFrame, turnPerFrame)) / speed);
+        co_await NextFrame{};
+    }
+    co_await WaitFrames{2};  // the hands aim after the camera has moved
+}
+
+Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
+    Engine::NavigationSystem* nav = Engine::NavigationSystem::Of(runtime());
+    std::vector<Vector3> corners;
+    auto repath = [&] {
+        corners.clear();
+        const Vector3 from = _scene->player->transform.position();
+        if (nav) {
+            Engine::NavPath path = nav->FindPath(from, goal);
+            if (path.status != Engine::NavPath::Status::None) corners = path.points;
+        }
+        if (corners.empty() || Flat(corners.back(), goal) > 0.3f) corners.push_back(goal);
+    };
+    repath();
+    std::size_t next = 0;
+    double checkAt = runtime().time().time + 1.0;
+    Vector3 checkFrom = _scene->player->transform.position();
+    int stuck = 0;
+    const double giveUp = runtime().time().time + 60;
+    while (runtime().time().time < giveUp) {
+        Engine::FirstPersonController* body = Body();
+        if (!body || !body->canMove) break;
+        const Vector3 at = _scene->player->transform.position();
+        if (Flat(at, goal) <= reach) break;
+        while (next + 1 < corners.size() && Flat(at, corners[next]) < 0.35f) ++next;
+        const Vector3 corner = corners[next];
+        Vector3 to(corner.x - at.x, 0, corner.z - at.z);
+        if (glm::length(to) < 1e-4f) to = Vector3(goal.x - at.x, 0, goal.z - at.z);
+        // Face the way, eyes level, and push the stick towards the corner in the body's frame.
+        const float speed = body->RotationSpeed != 0 ? body->RotationSpeed : 1.0f;
+        const float turn = Wrap180(glm::degrees(std::atan2(to.x, to.z)) - body->yaw());
+        body->AddLookInput(Vector2(std::clamp(turn, -turnPerFrame, turnPerFrame), std::clamp(-body->lookPitch(), -turnPerFrame, turnPerFrame)) / speed);
+        const float yaw = glm::radians(body->yaw());
+        const Vector3 forward(std::sin(yaw), 0, std::cos(yaw));
+        const Vector3 right(std::cos(yaw), 0, -std::sin(yaw));
+        Vector2 move(glm::dot(to, right), glm::dot(to, forward));
+        const float left = Flat(at, goal) - reach;
+        const float scale = std::clamp(left / std::max(body->MoveSpeed * 0.25f, 0.05f), 0.25f, 1.0f);
+        if (glm::length(move) > 1e-4f) move = glm::normalize(move) * scale;
+        body->SetMoveInput(move);
+        if (runtime().time().time >= checkAt) {
+            // Blocked (a customer, a box): a step aside and a new path.
+            if (Flat(at, checkFrom) < 0.2f) {
+                if (++stuck > 5) {
+                    Note("gave up walking");
+                    break;
+                }
+                body->SetMoveInput(Vector2(stuck % 2 ? 1.0f : -1.0f, -0.3f));
+                co_await WaitForSeconds{0.4f};
+                repath();
+                next = 0;
+            }
+            checkAt = runtime().time().time + 1.0;
+            checkFrom = _scene->player->transform.position();
+        }
+        co_await NextFrame{};
+    }
+    Stop();
+    co_await NextFrame{};
+}
+
+// Walks to the spot, looks at the target and acts on it when the hands have it in view.
+Engine::Routine Autoplayer::AimAndAct(Interactable* target, Vector3 standAt, float reach) {
+    _acted = false;
+    if (!target) co_return;
+    Engine::Ref<Interactable> keep(target);
+    co_await WalkTo(standAt, reach);
+    for (int attempt = 0; attempt < 3 && keep; ++attempt) {
+        co_await LookAt(AimPointOf(keep->gameObject()));
+        InteractionSystem* hands = Hands();
+        if (hands && keep && hands->InView() == keep.Get()) {
+            const OperationResult r = hands->ActionClicked();
+            _acted = r.ok;
+            Note("act on " + keep->gameObject()->name + ": " + (r.ok ? std::string("done") : r.Describe()));
+            co_return;
+        }
+        Note("aimed at " + std::string(hands && hands->InView() ? hands->InView()->gameObject()->name : "nothing") + " instead of " + keep->gameObject()->name);
+        // Something was in the way: closer, then again.
+        co_await WalkTo(AimPointOf(keep->gameObject()), std::max(0.8f, reach * 0.6f));
+    }
+}
+
+// ---- the panels that come up on their own ----
+
+bool Autoplayer::PanelUp() const {
+    UIManager* hud = UIManager::Instance();
+    if (!hud) return false;
+    return hud->PricePanelShown() || (hud->levelUpPanel && hud->levelUpPanel->activeInHierarchy());
+}
+
+Engine::Routine Autoplayer::Panels() {
+    UIManager* hud = UIManager::Instance();
+    if (!hud) co_return;
+    if (hud->levelUpPanel && hud->levelUpPanel->activeInHierarchy()) {
+        co_await WaitUntil{[hud] { return !hud->LevelUpPresenting(); }};
+        co_await WaitForSeconds{pressGap};
+        (void)hud->CloseLevelUp();
+        co_await WaitForSeconds{pressGap};
+    }
+    if (hud->PricePanelShown()) {
+        // At the market price: customers pay it without a thought and it costs no energy.
+        const float market = hud->PriceTagItem.marketPrice;
+        hud->PriceChangeValueChange(market);
+        co_await WaitForSeconds{pressGap};
+        (void)hud->ConfirmSalePriceClicked();
+        co_await WaitUntil{[hud] { return !hud->PricePanelShown(); }};
+        co_await WaitForSeconds{pressGap};
+    }
+}
+
+// ---- the plan ----
+
+void Autoplayer::PlanShelves() {
+    const ItemManager* items = ItemManager::Instance();
+    if (!items) return;
+    std::map<ShelfProduct*, ItemType> plan;
+    std::map<ItemType, int> shelvesOf;
+    std::vector<ShelfProduct*> free;
+    for (RackProduction* rack : SalesRacks())
+        for (ShelfProduct* shelf : rack->shelves) {
+            if (shelf->itemType != ItemType::None) {
+                plan[shelf] = shelf->itemType;
+                ++shelvesOf[shelf->itemType];
+            } else {
+                free.push_back(shelf);
+            }
+        }
+    // Each product on a shelf of its own first (more kinds on show, bigger baskets), then
+    // the best sellers get the shelves left.
+    auto value = [&](const Item& item) {
+        const float margin = item.marketPrice - item.unitPrice;
+        return static_cast<float>(_soldYesterday[item.itemType] + 1) * margin;
+    };
+    for (ShelfProduct* shelf : free) {
+        const RackType rackType = shelf->GetRackType();
+        const Item* best = nullptr;
+        for (const Item& item : items->product.items) {
+            if (item.rackType != rackType || !Licensed(item)) continue;
+            if (!best) {
+                best = &item;
+                continue;
+            }
+            const int a = shelvesOf[item.itemType], b = shelvesOf[best->itemType];
+            if (a < b || (a == b && value(item) > value(*best))) best = &item;
+        }
+        if (!best) continue;
+        // Keep yesterday's choice while it is as good (its boxes may be waiting).
+        if (auto old = _plan.find(shelf); old != _plan.end() && old->second != best->itemType) {
+            const Item* kept = Product(old->second);
+            if (kept && Licensed(*kept) && shelvesOf[old->second] <= shelvesOf[best->itemType]) best = kept;
+        }
+        plan[shelf] = best->itemType;
+        ++shelvesOf[best->itemType];
+    }
+    _plan = std::move(plan);
+}
+
+int Autoplayer::StockOf(ItemType type, bool withOrders) const {
+    int units = 0;
+    for (auto& [shelf, planned] : _plan)
+        if (shelf->itemType == type) units += shelf->ItemCount();
+    if (BoxManager* boxes = BoxManager::Instance())
+        for (Box* b : boxes->boxesWeHave)
+            if (auto* box = dynamic_cast<ProductBox*>(b); box && box->type == type && box->gameObject()->activeInHierarchy()) units += box->ItemsCount();
+    if (InteractionSystem* hands = Hands())
+        if (ProductBox* held = hands->PickedProductBox(); held && held->type == type) units += held->ItemsCount();
+    if (withOrders)
+        if (OrderSystem* orders = OrderSystem::Instance())
+            for (const QueuedOrder& q : orders->orderedItems)
+                if (!q.arrived && q.order.type == OrderType::Product && q.order.index == static_cast<int>(type))
+                    if (const Item* item = Product(type)) units += q.order.quantity * item->unitCount;
+    return units;
+}
+
+ProductBox* Autoplayer::BoxFor(ItemType type) const {
+    BoxManager* boxes = BoxManager::Instance();
+    if (!boxes) return nullptr;
+    ProductBox* best = nullptr;
+    const Vector3 at = _scene->player->transform.position();
+    for (Box* b : boxes->boxesWeHave) {
+        auto* box = dynamic_cast<ProductBox*>(b);
+        if (!box || box->type != type || !Loose(box)) continue;
+        // A started box first, then the nearest.
+        if (!best || (box->isOpen && !best->isOpen) ||
+            (box->isOpen == best->isOpen && Flat(box->transform().position(), at) < Flat(best->transform().position(), at)))
+            best = box;
+    }
+    return best;
+}
+
+int Autoplayer::CapacityOf(ShelfProduct* shelf) const {
+    if (auto c = _capacity.find(shelf); c != _capacity.end()) return c->second;
+    auto p = _plan.find(shelf);
+    const Item* item = p != _plan.end() ? Product(p->second) : nullptr;
+    return item ? item->unitCount : 12;
+}
+
+// The emptiest planned shelf below `below` of its room whose product waits in a box.
+ShelfProduct* Autoplayer::NeediestShelf(ProductBox*& box, float below) const {
+    ShelfProduct* best = nullptr;
+    float bestFill = below;
+    box = nullptr;
+    for (auto& [shelf, type] : _plan) {
+        if (shelf->itemType != ItemType::None && shelf->itemType != type) continue;
+        if (shelf->rack && shelf->rack->customersOnRack > 0 && shelf->ItemCount() > 0) continue;
+        const float fill = static_cast<float>(shelf->ItemCount()) / static_cast<float>(std::max(1, CapacityOf(shelf)));
+        if (fill >= bestFill) continue;
+        ProductBox* found = BoxFor(type);
+        if (!found) continue;
+        best = shelf;
+        bestFill = fill;
+        box = found;
+    }
+    return best;
+}
+
+ShelfProduct* Autoplayer::UnpricedShelf() const {
+    const ItemManager* items = ItemManager::Instance();
+    for (auto& [shelf, type] : _plan) {
+        if (!shelf->HaveItems() || !shelf->priceTag) continue;
+        const Item* item = Product(shelf->itemType);
+        if (item && std::llround(items->FindMeItemActualSalePrice(shelf->itemType) * 100.0f) != std::llround(item->marketPrice * 100.0f))
+            return shelf;
+    }
+    return nullptr;
+}
+
+bool Autoplayer::QueueWaiting() const {
+    CashCounter* counter = CashCounter::Instance();
+    return counter && !counter->cashierHired && (counter->HasCustomersInQueue() || counter->CurrentCustomer());
+}
+
+// Some product will run out before a delivery could come, and nothing is on its way.
+bool Autoplayer::WantsOrder() const {
+    std::map<ItemType, int> room;
+    for (auto& [shelf, type] : _plan) room[type] += CapacityOf(shelf);
+    for (auto& [type, units] : room) {
+        const Item* item = Product(type);
+        if (!item) continue;
+        if (StockOf(type, true) < std::max<int>(units / 2, 1) && CashCents() >= std::llround(item->unitPrice * item->unitCount * 100.0f)) return true;
+    }
+    return false;
+}
+
+// ---- the laptop ----
+
+Engine::Routine Autoplayer::VisitLaptop(bool morning) {
+    _doing = "at the laptop";
+    UIManager* hud = UIManager::Instance();
+    ItemManager* items = ItemManager::Instance();
+    CartSystem* cart = CartSystem::Instance();
+    Engine::GameObject* laptop = _scene->store ? _scene->store->Find(StoreNames::Laptop) : nullptr;
+    Interactable* target = laptop ? laptop->GetComponent<Interactable>() : nullptr;
+    if (!hud || !items || !cart || !target) co_return;
+    const Vector3 desk = laptop->transform.position();
+    co_await AimAndAct(target, Vector3(desk.x, 0, desk.z - 1.1f), 0.4f);
+    if (!hud->StorePanelShown()) (void)hud->OpenShopPanelFromLaptop();  // the act press missed: the panel's own opening
+    co_await WaitForSeconds{0.5f};
+    if (!hud->StorePanelShown()) co_return;
+
+    // Growth first, in the morning: a licence, the cashier's, an expansion, while a day's
+    // restocking stays affordable.
+    if (morning) {
+        const long long reserve = 3000;
+        const int level = items->FindMeLevel();
+        auto& licences = items->shop.shop.licenses;
+        for (std::size_t i = 0; i < licences.size(); ++i) {
+            if (licences[i].purchased || licences[i].level > level) continue;
+            if (CashCents() - std::llround(licences[i].price * 100.0f) < reserve) continue;
+            if (hud->PurchaseLicense(static_cast<int>(i)).ok) _today.bought.push_back("licence " + licences[i].name);
+            co_await WaitForSeconds{pressGap};
+        }
+        auto& expansions = items->shop.shop.expansions;
+        for (std::size_t i = 0; i < expansions.size(); ++i) {
+            if (expansions[i].purchased) continue;
+            if (expansions[i].level <= level && CashCents() - std::llround(expansions[i].price * 100.0f) >= reserve * 2) {
+                if (hud->PurchaseExpansion(static_cast<int>(i)).ok) _today.bought.push_back("expansion " + expansions[i].name);
+                co_await WaitForSeconds{pressGap};
+            }
+            break;  // in order: only the next one can be bought
+        }
+        const License& cashier = items->shop.shop.cashierHire;
+        if (!cashier.purchased && cashier.level <= level && hud->cashierLicenseScript)
+            if (hud->cashierLicenseScript->PurchaseLicense().ok) _today.bought.push_back("cashier licence");
+        PlanShelves();
+    }
+
+    // First a shelf's worth of every product on the plan, the cheapest boxes first (more
+    // kinds on show make bigger baskets), then a day's sales behind each, best sellers first.
+    std::map<ItemType, int> room;
+    for (auto& [shelf, type] : _plan) room[type] += CapacityOf(shelf);
+    std::map<ItemType, int> boxesOf;
+    long long budget = CashCents();
+    auto order = [&](ItemType type, int units) {
+        const Item* item = Product(type);
+        if (!item || item->unitCount == 0) return;
+        const int have = StockOf(type, true) + boxesOf[type] * item->unitCount;
+        int boxes = (units - have + item->unitCount - 1) / item->unitCount;
+        const long long boxCents = std::llround(items->FindMeItemPrice(type) * 100.0f);
+        boxes = static_cast<int>(std::min<long long>(boxes, boxCents > 0 ? budget / boxCents : 0));
+        boxes = std::min<int>(boxes, cart->maxItemCount - boxesOf[type]);
+        if (boxes <= 0) return;
+        boxesOf[type] += boxes;
+        budget -= boxCents * boxes;
+    };
+    std::vector<ItemType> cheapest, best;
+    for (auto& [type, units] : room) cheapest.push_back(type);
+    best = cheapest;
+    std::sort(cheapest.begin(), cheapest.end(), [&](ItemType a, ItemType b) { return items->FindMeItemPrice(a) < items->FindMeItemPrice(b); });
+    auto worth = [&](ItemType t) {
+        const Item* item = Product(t);
+        return static_cast<float>(std::max<int>(item->unitCount, _soldYesterday[t])) * (item->marketPrice - item->unitPrice);
+    };
+    std::sort(best.begin(), best.end(), [&](ItemType a, ItemType b) { return worth(a) > worth(b); });
+    for (ItemType type : cheapest) order(type, room[type]);
+    for (ItemType type : best) order(type, room[type] + std::max<int>(Product(type)->unitCount, _soldYesterday[type]));
+    bool any = false;
+    if (!cart->ordersInCart.empty()) cart->ClearClicked();
+    for (auto& [type, boxes] : boxesOf) {
+        if (boxes <= 0) continue;
+        const int row = static_cast<int>(type);
+        // The row's selector keeps the count it was last left at.
+        for (int guard = 0; guard < 20; ++guard) {
+            const int shown = cart->shopProductContainer[static_cast<std::size_t>(row - 1)].itemsCount;
+            if (shown == boxes) break;
+            (void)(shown < boxes ? cart->PlusProduct(row) : cart->MinusProduct(row));
+            co_await WaitForSeconds{0.05f};
+        }
+        if (cart->AddProductToCart(row).ok) any = true;
+        Note("cart: " + std::to_string(boxes) + " of " + std::string(ToString(type)) + ", total " + std::to_string(cart->cartTotalAmount));
+        co_await WaitForSeconds{pressGap};
+    }
+    if (any) {
+        const OperationResult r = cart->BuyClicked();
+        Note("bought the cart: " + (r.ok ? std::string("done") : r.Describe()));
+        if (!r) cart->ClearClicked();
+        co_await WaitForSeconds{pressGap};
+    }
+    (void)hud->CloseStorePanel();
+    co_await WaitForSeconds{0.5f};
+}
+
+// ---- the shelves ----
+
+Engine::Routine Autoplayer::Restock(ShelfProduct* shelf, ProductBox* box) {
+    _doing = "restocking";
+    Note("restock with " + std::string(ToString(box->type)));
+    InteractionSystem* hands = Hands();
+    if (!hands || !shelf || !box) co_return;
+    const ItemType type = box->type;
+    Engine::Ref<ProductBox> keep(box);
+    const Vector3 boxAt = keep->transform().position();
+    co_await AimAndAct(keep.Get(), boxAt, 1.2f);
+    if (!keep || hands->Picked() != keep.Get()) co_return;
+    if (!keep->isOpen) {
+        (void)hands->OpenClicked();
+        co_await WaitForSeconds{0.3f};
+    }
+    ShelfProduct* next = shelf;
+    while (next && keep && keep->ItemsAvailable()) {
+        bool aimed = false;
+        for (bool front : {true, false}) {
+            co_await WalkTo(StandPointFor(next, front), 0.3f);
+            for (const Vector3& aim : ShelfAimPoints(next, front)) {
+                co_await LookAt(aim);
+                if (hands->InView() == next) {
+                    aimed = true;
+                    break;
+                }
+            }
+            if (aimed) break;
+        }
+        if (!aimed) {
+            Note("cannot aim at the shelf");
+            break;
+        }
+        while (keep && keep->ItemsAvailable() && hands->InView() == next) {
+            const OperationResult r = hands->ActionClicked();
+            if (!r.ok) {
+                Note("stocking stopped: " + r.Describe());
+                if (next->ItemCount() > 0 && next->itemType == type) _capacity[next] = next->ItemCount();
+                break;
+            }
+            co_await WaitForSeconds{0.12f};
+        }
+        co_await WaitForSeconds{0.3f};
+        co_await Panels();
+        // Another shelf of the same product with room.
+        ShelfProduct* other = nullptr;
+        for (auto& [s, planned] : _plan)
+            if (s != next && planned == type && (s->itemType == ItemType::None || s->itemType == type) && s->ItemCount() < CapacityOf(s)) other = s;
+        next = other;
+    }
+    co_await PutAway();
+}
+
+// The held box: an empty one into the bin, one with units back down by the deliveries.
+Engine::Routine Autoplayer::PutAway() {
+    InteractionSystem* hands = Hands();
+    ProductBox* held = hands ? hands->PickedProductBox() : nullptr;
+    if (!held) co_return;
+    if (!held->ItemsAvailable()) {
+        Engine::GameObject* bin = _scene->store ? _scene->store->Find(StoreNames::TrashBin) : nullptr;
+        Interactable* target = bin ? bin->GetComponent<Interactable>() : nullptr;
+        if (target) {
+            const Vector3 at = bin->transform.position();
+            co_await AimAndAct(target, Vector3(at.x + 1.0f, 0, at.z + 0.6f), 0.3f);
+            co_await WaitForSeconds{0.3f};
+        }
+    }
+    if (hands->Picked()) {
+        const Vector3 drop = PointNamed("Delivery Spawn Point 1");
+        co_await WalkTo(Vector3(drop.x, 0, drop.z + 1.0f), 0.5f);
+        co_await LookAt(Vector3(drop.x, 0.2f, drop.z));
+        (void)hands->DropClicked();
+        co_await WaitForSeconds{0.5f};
+    }
+}
+
+Engine::Routine Autoplayer::PriceShelf(ShelfProduct* shelf) {
+    _doing = "pricing";
+    if (!shelf || !shelf->priceTag) co_return;
+    for (bool front : {true, false}) {
+        co_await AimAndAct(shelf->priceTag, StandPointFor(shelf, front), 0.3f);
+        if (_acted) break;
+    }
+    co_await WaitForSeconds{0.3f};
+    co_await Panels();
+}
+
+// ---- the gate and the counter ----
+
+Engine::Routine Autoplayer::PressGate() {
+    _doing = "opening the store";
+    Gate* gate = _scene->gate;
+    if (!gate) co_return;
+    const Vector3 at = gate->transform().position();
+    co_await AimAndAct(gate, Vector3(at.x, 0, at.z + 1.4f), 0.4f);
+    if (!_acted) {
+        // The gate's frame is hard to hit from inside: its own button, as the touch screen has.
+        if (InteractionSystem* hands = Hands()) (void)hands->ShopOpenCloseClicked(gate, true);
+    }
+    co_await WaitForSeconds{0.3f};
+}
+
+Engine::Routine Autoplayer::Serve() {
+    _doing = "at the counter";
+    CashCounter* counter = CashCounter::Instance();
+    Engine::GameObject* fixture = _scene->store ? _scene->store->Find(StoreNames::CashCounter) : nullptr;
+    Interactable* target = fixture ? fixture->GetComponent<Interactable>() : nullptr;
+    if (!counter || !target) co_return;
+    if (!counter->isActivatedByUser) {
+        const Vector3 at = fixture->transform.position();
+        co_await AimAndAct(target, Vector3(at.x + 0.8f, 0, at.z + 2.2f), 0.4f);
+        if (!counter->isActivatedByUser) co_return;
+    }
+    double idleSince = -1;
+    while (counter->isActivatedByUser) {
+        co_await Panels();
+        const double now = runtime().time().time;
+        if (now - _lastPress >= pressGap && PressRegister(*counter)) _lastPress = now;
+        const CheckoutSale::Stage stage = counter->sale.stage();
+        const bool busy = counter->HasCustomersInQueue() || counter->CurrentCustomer() ||
+                          (stage != CheckoutSale::Stage::Idle && stage != CheckoutSale::Stage::Completed);
+        if (busy) {
+            idleSince = -1;
+        } else {
+            if (idleSince < 0) idleSince = now;
+            DayClock* clock = DayClock::Instance();
+            ProductBox* box = nullptr;
+            const bool work = NeediestShelf(box, 0.5f) || WantsOrder() || UnpricedShelf() || (clock && clock->_dayEnded) ||
+                              (_scene->gate && !_scene->gate->isOpen);
+            if (work && now - idleSince > 1.0 && counter->canLeave) {
+                (void)counter->LeaveCounter();
+                break;
+            }
+        }
+        co_await NextFrame{};
+    }
+    co_await WaitForSeconds{0.2f};
+}
+
+// ---- a day ----
+
+Engine::Routine Autoplayer::Morning() {
+    _doing = "getting ready";
+    PlanShelves();
+    co_await VisitLaptop(true);
+    // The clock waits for the gate: the deliveries come in and the shelves fill first.
+    const double deadline = runtime().time().time + 900;
+    for (;;) {
+        co_await Panels();
+        ProductBox* box = nullptr;
+        if (ShelfProduct* shelf = NeediestShelf(box, 1.0f)) {
+            co_await Restock(shelf, box);
+            continue;
+        }
+        if (ShelfProduct* shelf = UnpricedShelf()) {
+            co_await PriceShelf(shelf);
+            if (UnpricedShelf() == shelf) break;  // the tag cannot be reached; open anyway
+            continue;
+        }
+        OrderSystem* orders = OrderSystem::Instance();
+        const bool coming = orders && std::any_of(orders->orderedItems.begin(), orders->orderedItems.end(), [](const QueuedOrder& q) { return !q.arrived; });
+        if (!coming || runtime().time().time > deadline) break;
+        _doing = "waiting for the delivery";
+        co_await WaitForSeconds{1};
+    }
+}
+
+Engine::Routine Autoplayer::PlayDay() {
+    DayClock* clock = DayClock::Instance();
+    if (!clock) co_return;
+    if (!clock->_dayEnded) {
+        BeginDayRecord();
+        if (!clock->hasShopOpened) co_await Morning();
+        if (_scene->gate && !_scene->gate->isOpen) co_await PressGate();
+        while (!clock->_dayEnded || (CashCounter::Instance() && QueueWaiting())) {
+            co_await Panels();
+            if (QueueWaiting()) {
+                co_await Serve();
+                continue;
+            }
+            ProductBox* box = nullptr;
+            if (ShelfProduct* shelf = NeediestShelf(box, 0.5f)) {
+                co_await Restock(shelf, box);
+                continue;
+            }
+            if (ShelfProduct* shelf = UnpricedShelf()) {
+                co_await PriceShelf(shelf);
+                continue;
+            }
+            if (!clock->_dayEnded && WantsOrder()) {
+                co_await VisitLaptop(false);
+                continue;
+            }
+            if (!clock->_dayEnded && _scene->gate && !_scene->gate->isOpen) {
+                co_await PressGate();
+                continue;
+            }
+            if (clock->_dayEnded) break;
+            co_await Serve();  // wait there for the next customer
+            co_await WaitForSeconds{0.25f};
+        }
+    }
+    co_await CloseTheDay();
+}
+
+Engine::Routine Autoplayer::CloseTheDay() {
+    _doing = "closing the day";
+    UIManager* hud = UIManager::Instance();
+    DayClock* clock = DayClock::Instance();
+    // The summary waits for the last customer to leave.
+    const double until = runtime().time().time + 600;
+    while (runtime().time().time < until) {
+        co_await Panels();
+        if (QueueWaiting()) {
+            co_await Serve();
+            continue;
+        }
+        if (hud->EndTheDay().ok) break;
+        co_await WaitForSeconds{0.5f};
+    }
+    EndDayRecord();
+    co_await WaitForSeconds{2.5f};  // the summary's rows come in
+    co_await WaitUntil{[hud] { return hud->StartNewDay().ok; }};
+    co_await WaitUntil{[hud, clock] { return !clock->_dayEnded && !hud->fullScreenUIVisible; }};
+    co_await WaitForSeconds{0.5f};
+}
+
+Engine::Routine Autoplayer::Play() {
+    co_await WaitUntil{[] { return !QuillfenMonetization::AdsManagement::SplashScreenManager::isLoading; }};
+    co_await WaitForSeconds{1};
+    for (int day = 0; day < daysToPlay; ++day) co_await PlayDay();
+    Stop();
+    _doing = "done";
+    _finished = true;
+}
+
+// ---- what the player sees on the way ----
+
+void Autoplayer::BeginDayRecord() {
+    _today = AutoplayedDay{};
+    _today.day = Prefs::DayCount();
+    _soldToday.clear();
+    _queuedSince.clear();
+    _emptySince.clear();
+}
+
+void Autoplayer::EndDayRecord() {
+    DayClock* clock = DayClock::Instance();
+    const DaySummary s = clock ? clock->Summary() : DaySummary{};
+    _today.day = s.day;
+    _today.served = s.servedCustomers;
+    _today.incomeCents = s.incomeCents;
+    _today.spendingCents = s.supplyCents + s.otherCents;
+    _today.profitCents = s.profitCents;
+    _today.balance = Prefs::UserCash();
+    _today.level = Prefs::UserLevel();
+    _days.push_back(_today);
+    _soldYesterday = _soldToday;
+}
+
+void Autoplayer::Update() { Watch(); }
+
+void Autoplayer::Watch() {
+    const double now = runtime().time().time;
+    // Units gone from a shelf went to a customer's basket.
+    for (auto& [shelf, type] : _plan) {
+        const int count = shelf->ItemCount();
+        auto last = _lastCount.find(shelf);
+        if (last != _lastCount.end() && count < last->second && shelf->itemType != ItemType::None) _soldToday[shelf->itemType] += last->second - count;
+        if (last != _lastCount.end() && count < last->second && shelf->itemType == ItemType::None) _soldToday[type] += last->second - count;
+        _lastCount[shelf] = count;
+        const bool waiting = count == 0 && _scene->gate && _scene->gate->isOpen && BoxFor(type);
+        if (!waiting) {
+            _emptySince.erase(shelf);
+            continue;
+        }
+        auto [it, fresh] = _emptySince.emplace(shelf, now);
+        _today.longestEmptyShelf = std::max(_today.longestEmptyShelf, now - it->second);
+    }
+    CashCounter* counter = CashCounter::Instance();
+    if (!counter) return;
+    // Each customer's wait, from joining the queue to being served.
+    std::map<const void*, double> still;
+    for (AI::Customer* c : counter->enqueuedCustomers) {
+        const void* key = c;
+        auto known = _queuedSince.find(key);
+        double since = known != _queuedSince.end() ? known->second : now;
+        if (known == _queuedSince.end()) ++_today.queued;
+        if (since >= 0) {
+            _today.longestQueueWait = std::max(_today.longestQueueWait, now - since);
+            if (c == counter->CurrentCustomer()) since = -1;  // served from here on
+        }
+        still[key] = since;
+    }
+    _queuedSince = std::move(still);
+    // A sale's credit is its bill, to the cent.
+    const CheckoutSale::Stage stage = counter->sale.stage();
+    // Money spent meanwhile (a cart bought while a customer stood paying) is not the sale's.
+    auto spent = [] {
+        DayClock* clock = DayClock::Instance();
+        const DaySummary s = clock ? clock->Summary() : DaySummary{};
+        return s.supplyCents + s.otherCents;
+    };
+    if (stage == CheckoutSale::Stage::Paying && _cashBeforeSale < 0) {
+        _cashBeforeSale = CashCents() + spent();
+        _saleTotal = ToCents(counter->sale.bill.TotalBillAmount());
+    }
+    const bool over = stage != CheckoutSale::Stage::Paying && stage != CheckoutSale::Stage::Reacted && stage != CheckoutSale::Stage::Completed;
+    if (over && _cashBeforeSale >= 0) {
+        const long long credited = CashCents() + spent() - _cashBeforeSale;
+        if (credited != _saleTotal) {
+            ++_today.wrongChange;
+            Note("a sale of " + std::to_string(_saleTotal) + " cents was credited " + std::to_string(credited));
+        }
+        _cashBeforeSale = -1;
+    }
+}
+
+namespace {
+
+std::string Dollars(long long cents) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s$%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100, std::llabs(cents) % 100);
+    return buf;
+}
+
+}  // namespace
+
+std::string DescribeDay(const AutoplayedDay& d) {
+    std::string out = "Day " + std::to_string(d.day) + ": " + std::to_string(d.served) + " served of " + std::to_string(d.queued) +
+                      " queued, income " + Dollars(d.incomeCents) + ", spending " + Dollars(d.spendingCents) + ", profit " +
+                      Dollars(d.profitCents) + ", balance " + Dollars(std::llround(d.balance * 100.0)) + ", level " + std::to_string(d.level);
+    for (const std::string& b : d.bought) out += ", bought " + b;
+    return out;
+}
+
+Autoplayer* StartAutoplayer(GameScene& scene, int days) {
+    Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
+    if (!rt) return nullptr;
+    Engine::GameObject* o = rt->CreateObject("Autoplayer");
+    auto* bot = o->AddComponent<Autoplayer>();
+    bot->Setup(scene);
+    bot->daysToPlay = days;
+    return bot;
+}
+
+}  // namespace Tillwick::Quillfen

@@ -1,0 +1,136 @@
+// A player who runs the store by itself: orders what sells at the laptop, carries the boxes
+// in, stocks and prices the shelves, opens the gate, serves every customer at the register,
+// ends the day and starts the next, and grows the store as level and cash allow. It walks,
+// turns and presses through the same input and operations a person's keys and taps reach.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue/ItemType.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Routine.h"
+
+namespace Tillwick::Engine {
+class FirstPersonController;
+class GameObject;
+}  // namespace Tillwick::Engine
+
+namespace Tillwick::Quillfen {
+
+struct GameScene;
+class ProductBox;
+class ShelfProduct;
+class Interactable;
+
+// One played day as its summary tells it, with what the player saw on the way.
+struct AutoplayedDay {
+    int day = 0;
+    int served = 0;
+    int queued = 0;         // customers who joined the queue
+    long long incomeCents = 0, spendingCents = 0, profitCents = 0;
+    double balance = 0;     // the cash when the day was done
+    int level = 0;
+    double longestQueueWait = 0;   // seconds in the queue before being served
+    double longestEmptyShelf = 0;  // seconds a planned shelf stood empty while its product waited in boxes
+    int wrongChange = 0;           // sales whose credit was not the bill
+    std::vector<std::string> bought;  // licences, expansions and the cashier licence
+};
+
+class Autoplayer : public Engine::Component {
+public:
+    static inline Engine::Ref<Autoplayer> Instance;
+
+    // Days to play from now: each ends with its summary closed and the next day started.
+    int daysToPlay = 1;
+    // Game seconds between two presses on a panel or the register (a quick, careful hand).
+    float pressGap = 0.2f;
+    // Degrees the view may turn in a frame.
+    float turnPerFrame = 12.0f;
+
+    // Each step the player takes, with the game time, for following a run.
+    std::function<void(const std::string&)> onStep;
+
+    bool finished() const { return _finished; }
+    const std::vector<AutoplayedDay>& days() const { return _days; }
+    // What the player is doing now, for a watcher.
+    const std::string& doing() const { return _doing; }
+
+    void Setup(GameScene& scene) { _scene = &scene; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    using Routine = Engine::Routine;
+    Routine Play();
+    Routine PlayDay();
+    Routine Morning();
+    Routine CloseTheDay();
+    Routine Serve();
+    Routine Restock(ShelfProduct* shelf, ProductBox* box);
+    Routine PutAway();
+    Routine PriceShelf(ShelfProduct* shelf);
+    Routine VisitLaptop(bool forTomorrow);
+    Routine PressGate();
+    Routine WalkTo(Engine::Vector3 goal, float reach);
+    Routine LookAt(Engine::Vector3 point);
+    Routine AimAndAct(Interactable* target, Engine::Vector3 standAt, float reach);
+    Routine Panels();
+
+    // Decisions.
+    void PlanShelves();
+    ShelfProduct* NeediestShelf(ProductBox*& box, float below) const;
+    ProductBox* BoxFor(ItemType type) const;
+    int CapacityOf(ShelfProduct* shelf) const;
+    bool QueueWaiting() const;
+    bool WantsOrder() const;
+    int StockOf(ItemType type, bool withOrders) const;
+    ShelfProduct* UnpricedShelf() const;
+    bool PanelUp() const;
+
+    // Where to stand and aim.
+    Engine::Vector3 AimPointOf(Engine::GameObject* object) const;
+    Engine::Vector3 StandPointFor(ShelfProduct* shelf, bool front) const;
+    std::vector<Engine::Vector3> ShelfAimPoints(ShelfProduct* shelf, bool front) const;
+    Engine::Vector3 PointNamed(const std::string& name) const;
+
+    Engine::FirstPersonController* Body() const;
+    void Stop();
+    void Note(const std::string& what);
+    void Watch();
+    void BeginDayRecord();
+    void EndDayRecord();
+
+    GameScene* _scene = nullptr;
+    bool _finished = false;
+    std::string _doing;
+    double _lastPress = -1;
+    bool _acted = false;  // the last AimAndAct's press went through
+    // Units a shelf took of its product before it was full.
+    std::map<ShelfProduct*, int> _capacity;
+    std::vector<AutoplayedDay> _days;
+    AutoplayedDay _today;
+    // Which product each sales shelf is kept for.
+    std::map<ShelfProduct*, ItemType> _plan;
+    // Units each product sold yesterday and today, as the shelves told it.
+    std::map<ItemType, int> _soldToday, _soldYesterday;
+    std::map<ShelfProduct*, int> _lastCount;
+    // The queue as last seen: who, and since when.
+    std::map<const void*, double> _queuedSince;
+    std::map<ShelfProduct*, double> _emptySince;
+    long long _cashBeforeSale = -1;
+    long long _saleTotal = 0;
+};
+
+// "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2".
+std::string DescribeDay(const AutoplayedDay& day);
+
+// Puts a player on the store who plays `days` days from now; the scene's managers must be up.
+Autoplayer* StartAutoplayer(GameScene& scene, int days);
+
+}  // namespace Tillwick::Quillfen

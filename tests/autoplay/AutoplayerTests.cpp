@@ -1,0 +1,93 @@
+// The store's own player on a fresh player's first day: it walks and presses its way through
+// ordering, stocking, pricing and serving, and the store's books come out whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "autoplay/Autoplayer.h"
+#include "catalogue/ItemManager.h"
+#include "checkout/CashCounter.h"
+#include "core/Prefs.h"
+#include "platform/runtime/GameObject.h"
+#include "scene/SimGame.h"
+#include "store/DayClock.h"
+#include "tests/support/TestGame.h"
+
+namespace Tillwick::Testing {
+namespace {
+
+using namespace Quillfen;
+
+struct PlayedDay {
+    TempFolder folder;
+    std::unique_ptr<SimGame> game;
+    Autoplayer* bot = nullptr;
+    float longestStep = 0;  // metres in one frame while walking on its own
+
+    PlayedDay() {
+        SimOptions o;
+        o.dataDir = folder.path();
+        o.assets = AssetsFolder();
+        game = std::make_unique<SimGame>(o);
+        bot = StartAutoplayer(game->scene(), 1);
+        Engine::Vector3 last = game->scene().player->transform.position();
+        bool wasAtCounter = false;
+        for (int frame = 0; frame < 60 * 3600 && !bot->finished(); ++frame) {
+            game->Frames(1);
+            const Engine::Vector3 at = game->scene().player->transform.position();
+            // The counter places the player behind the register itself; everything else is walked.
+            const bool atCounter = CashCounter::Instance()->isActivatedByUser;
+            if (!atCounter && !wasAtCounter) longestStep = std::max(longestStep, std::hypot(at.x - last.x, at.z - last.z));
+            wasAtCounter = atCounter;
+            last = at;
+        }
+    }
+};
+
+TEST(Autoplayer, PlaysAFreshPlayersFirstDayThroughTheHands) {
+    PlayedDay run;
+    ASSERT_TRUE(run.bot->finished()) << "stuck " << run.bot->doing();
+    ASSERT_EQ(run.bot->days().size(), 1u);
+    const AutoplayedDay& day = run.bot->days()[0];
+    EXPECT_EQ(day.day, 1);
+    EXPECT_GE(day.served, 20);
+    EXPECT_EQ(day.served, day.queued);
+    EXPECT_EQ(day.wrongChange, 0);
+    EXPECT_LE(day.longestQueueWait, 60);
+    EXPECT_GT(day.incomeCents, 0);
+    // The books: the start's $40 plus the day's profit is what the wallet holds.
+    EXPECT_EQ(std::llround(Prefs::UserCash() * 100.0f), 4000 + day.profitCents);
+    EXPECT_EQ(std::llround(day.balance * 100.0), 4000 + day.profitCents);
+    // Walking speed, never a jump across the store.
+    EXPECT_GT(run.longestStep, 0.0f);
+    EXPECT_LT(run.longestStep, 0.2f);
+    // The next morning has begun, and every product put on sale sells at its market price.
+    EXPECT_EQ(Prefs::DayCount(), 2);
+    EXPECT_FALSE(DayClock::Instance()->_dayEnded);
+    int products = 0;
+    for (const Item& item : ItemManager::Instance()->product.items) {
+        if (item.salePrice == 0) continue;
+        ++products;
+        EXPECT_FLOAT_EQ(item.salePrice, item.marketPrice) << item.name;
+    }
+    EXPECT_GE(products, 3);
+}
+
+TEST(Autoplayer, DescribesADayOnOneLine) {
+    AutoplayedDay d;
+    d.day = 3;
+    d.served = 24;
+    d.queued = 25;
+    d.incomeCents = 8120;
+    d.spendingCents = 4010;
+    d.profitCents = 4110;
+    d.balance = 96.5;
+    d.level = 2;
+    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2");
+    d.profitCents = -5;
+    d.bought = {"licence Pantry Basics"};
+    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit -$0.05, balance $96.50, level 2, bought licence Pantry Basics");
+}
+
+}  // namespace
+}  // namespace Tillwick::Testing
