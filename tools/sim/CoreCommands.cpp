@@ -90,9 +90,17 @@ CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
     Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.scene(), static_cast<int>(days));
     if (!bot) return CommandResult::Error("the game is not running");
     if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
-    // A day with its morning and evening takes well under two game hours.
-    const double limit = game.runtime().time().time + 7200.0 * static_cast<double>(days) + 30;
-    while (!bot->finished() && game.runtime().time().time < limit) game.Frames(30);
+    // A day with its morning and evening takes well under an hour of game time; one that
+    // does not end by then is a player stuck.
+    double dayLimit = game.runtime().time().time + 3600;
+    std::size_t played = 0;
+    while (!bot->finished() && game.runtime().time().time < dayLimit) {
+        game.Frames(30);
+        if (bot->days().size() != played) {
+            played = bot->days().size();
+            dayLimit = game.runtime().time().time + 3600;
+        }
+    }
     std::string out;
     if (lines)
         for (const auto& day : bot->days()) out += Quillfen::DescribeDay(day) + "\n";
@@ -100,7 +108,7 @@ CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
     const std::string doing = bot->doing();
     game.runtime().Destroy(bot->gameObject());
     game.Frames(1);
-    if (!done) return CommandResult::Error("the player got stuck " + doing);
+    if (!done) return CommandResult::Error(out + "the player got stuck " + doing + " on day " + std::to_string(Prefs::DayCount()));
     return CommandResult::Ok(out);
 }
 
