@@ -210,12 +210,17 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
         if (runtime().time().time >= checkAt) {
             // Blocked (a customer, a box): a step aside and a new path.
             if (Flat(at, checkFrom) < 0.2f) {
-                if (++stuck > 5) {
+                if (++stuck > 8) {
                     Note("gave up walking");
                     break;
                 }
-                body->SetMoveInput(Vector2(stuck % 2 ? 1.0f : -1.0f, -0.3f));
-                co_await WaitForSeconds{0.4f};
+                // Wedged (boxes, a customer): back off a different way each time, with a hop.
+                const float angle = glm::radians(180.0f + 45.0f * static_cast<float>((stuck / 2) * (stuck % 2 ? 1 : -1)));
+                body->SetMoveInput(Vector2(std::sin(angle), std::cos(angle)));
+                // A hop clears a ring of boxes, but not next to the bin: behind it is a corner
+                // too tight to walk out of.
+                if (Flat(at, PointNamed(StoreNames::TrashBin)) > 1.6f) body->Jump();
+                co_await WaitForSeconds{0.6f};
                 repath();
                 next = 0;
             }
@@ -229,7 +234,7 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
 }
 
 // Walks to the spot, looks at the target and acts on it when the hands have it in view.
-Engine::Routine Autoplayer::AimAndAct(Interactable* target, Vector3 standAt, float reach) {
+Engine::Routine Autoplayer::AimAndAct(Interactable* target, Vector3 standAt, float reach, std::function<bool(Interactable*)> alike) {
     _acted = false;
     if (!target) co_return;
     Engine::Ref<Interactable> keep(target);
@@ -237,7 +242,7 @@ Engine::Routine Autoplayer::AimAndAct(Interactable* target, Vector3 standAt, flo
     for (int attempt = 0; attempt < 3 && keep; ++attempt) {
         co_await LookAt(AimPointOf(keep->gameObject()));
         InteractionSystem* hands = Hands();
-        if (hands && keep && hands->InView() == keep.Get()) {
+        if (hands && keep && hands->InView() && (hands->InView() == keep.Get() || (alike && alike(hands->InView())))) {
             const OperationResult r = hands->ActionClicked();
             _acted = r.ok;
             Note("act on " + keep->gameObject()->name + ": " + (r.ok ? std::string("done") : r.Describe()));
@@ -349,6 +354,7 @@ ProductBox* Autoplayer::BoxFor(ItemType type) const {
     for (Box* b : boxes->boxesWeHave) {
         auto* box = dynamic_cast<ProductBox*>(b);
         if (!box || box->type != type || !Loose(box)) continue;
+        if (auto skip = _unreachableUntil.find(box); skip != _unreachableUntil.end() && skip->second > runtime().time().time) continue;
         // A started box first, then the nearest.
         if (!best || (box->isOpen && !best->isOpen) ||
             (box->isOpen == best->isOpen && Flat(box->transform().position(), at) < Flat(best->transform().position(), at)))
@@ -519,8 +525,17 @@ Engine::Routine Autoplayer::Restock(ShelfProduct* shelf, ProductBox* box) {
     const ItemType type = box->type;
     Engine::Ref<ProductBox> keep(box);
     const Vector3 boxAt = keep->transform().position();
-    co_await AimAndAct(keep.Get(), boxAt, 1.2f);
-    if (!keep || hands->Picked() != keep.Get()) co_return;
+    // Boxes of one product piled up are as good as each other: the one on top will do.
+    co_await AimAndAct(keep.Get(), boxAt, 1.2f, [type](Interactable* seen) {
+        auto* other = dynamic_cast<ProductBox*>(seen);
+        return other && other->type == type && other->ItemsAvailable();
+    });
+    if (auto* picked = hands->PickedProductBox(); picked && picked->type == type) keep = picked;
+    if (!keep || hands->Picked() != keep.Get()) {
+        // Out of reach under something else: leave it a while.
+        if (keep) _unreachableUntil[keep.Get()] = runtime().time().time + 60;
+        co_return;
+    }
     if (!keep->isOpen) {
         (void)hands->OpenClicked();
         co_await WaitForSeconds{0.3f};
@@ -578,12 +593,28 @@ Engine::Routine Autoplayer::PutAway() {
         }
     }
     if (hands->Picked()) {
-        const Vector3 drop = PointNamed("Delivery Spawn Point 1");
-        co_await WalkTo(Vector3(drop.x, 0, drop.z + 1.0f), 0.5f);
-        co_await LookAt(Vector3(drop.x, 0.2f, drop.z));
+        // A box with units left goes down along the back of the west wall, out of the way
+        // of the deliveries, the bin and the aisles.
+        const Vector3 spot = BackstockSpot();
+        co_await WalkTo(Vector3(spot.x + 1.0f, 0, spot.z), 0.3f);
+        co_await LookAt(Vector3(spot.x, 0.1f, spot.z));
         (void)hands->DropClicked();
         co_await WaitForSeconds{0.5f};
     }
+}
+
+Vector3 Autoplayer::BackstockSpot() const {
+    BoxManager* boxes = BoxManager::Instance();
+    Vector3 best(-5.3f, 0, 19.4f);
+    for (float x : {-5.3f, -4.6f})
+        for (float z = 19.4f; z >= 16.2f; z -= 0.8f) {
+            bool taken = false;
+            if (boxes)
+                for (Box* b : boxes->boxesWeHave)
+                    if (b && b->gameObject()->activeInHierarchy() && Flat(b->transform().position(), Vector3(x, 0, z)) < 0.6f) taken = true;
+            if (!taken) return Vector3(x, 0, z);
+        }
+    return best;
 }
 
 Engine::Routine Autoplayer::PriceShelf(ShelfProduct* shelf) {

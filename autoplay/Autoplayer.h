@@ -79,7 +79,8 @@ private:
     Routine PressGate();
     Routine WalkTo(Engine::Vector3 goal, float reach);
     Routine LookAt(Engine::Vector3 point);
-    Routine AimAndAct(Interactable* target, Engine::Vector3 standAt, float reach);
+    // `alike`: another object the press may land on as well (one of a pile of boxes).
+    Routine AimAndAct(Interactable* target, Engine::Vector3 standAt, float reach, std::function<bool(Interactable*)> alike = {});
     Routine Panels();
 
     // Decisions.
@@ -98,6 +99,7 @@ private:
     Engine::Vector3 StandPointFor(ShelfProduct* shelf, bool front) const;
     std::vector<Engine::Vector3> ShelfAimPoints(ShelfProduct* shelf, bool front) const;
     Engine::Vector3 PointNamed(const std::string& name) const;
+    Engine::Vector3 BackstockSpot() const;
 
     Engine::FirstPersonController* Body() const;
     void Stop();
@@ -123,6 +125,7 @@ private:
     // The queue as last seen: who, and since when.
     std::map<const void*, double> _queuedSince;
     std::map<ShelfProduct*, double> _emptySince;
+    std::map<const ProductBox*, double> _unreachableUntil;
     long long _cashBeforeSale = -1;
     long long _saleTotal = 0;
 };
