@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
@@ -204,12 +205,25 @@ DesktopSettings ReadDesktopSettings(const AppOptions& options) {
 }
 
 // A benchmark times the store, not the splash: play on until it has gone (it destroys
-// itself), at most a minute of game time.
+// itself once the data is loaded), at most a minute of game time.
 void PlayPastSplash(GameSession& game) {
     for (int frame = 0; frame < 60 * 60; ++frame) {
         auto* hud = Quillfen::UIManager::Instance();
         Engine::GameObject* splash = hud ? hud->splashScreen.Get() : nullptr;
-        if (!splash || !splash->activeInHierarchy()) return;
+        if (!splash || !splash->activeInHierarchy()) break;
+        game.runtime().StepSeconds(1.0f / 60.0f, 1.0f / 60.0f);
+        // The splash waits for the data loading on worker threads: give them the time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // A first start asks for the language over a dimmed store; the benchmark takes the
+    // one offered so it times the store, not the panel.
+    for (int frame = 0; frame < 3 * 60; ++frame) {
+        auto* ui = Quillfen::UIManager::Instance();
+        if (ui && ui->LanguagePanelShown()) {
+            (void)ui->CloseLanguagePanel(true);
+            game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
+            return;
+        }
         game.runtime().StepSeconds(1.0f / 60.0f, 1.0f / 60.0f);
     }
 }
