@@ -92,12 +92,16 @@ constexpr long long kTrianglesPerFlush = 4000;
 
 int ClampSurface(int s) { return std::clamp(s, 0, kSurfaces - 1); }
 
-// Indoors, outdoors or across the line, for a sphere against the building's inside.
-int LightingOf(const InteriorLighting& in, const Vector3& c, float r) {
+// Indoors, outdoors or across the line, for a box in a model's space placed by `m`
+// against the building's inside (a face on its edge counts as inside).
+int LightingOf(const InteriorLighting& in, const Engine::Matrix4& m, const Vector3& min, const Vector3& max) {
     if (!in.present) return kOutdoors;
-    Vector3 lo = c - Vector3(r), hi = c + Vector3(r);
+    Vector3 centre = Vector3(m * Engine::Vector4((min + max) * 0.5f, 1)), half = (max - min) * 0.5f;
+    Vector3 extent = glm::abs(Vector3(m[0])) * half.x + glm::abs(Vector3(m[1])) * half.y + glm::abs(Vector3(m[2])) * half.z;
+    Vector3 lo = centre - extent, hi = centre + extent;
     if (glm::any(glm::lessThan(hi, in.min)) || glm::any(glm::greaterThan(lo, in.max))) return kOutdoors;
-    if (glm::all(glm::greaterThan(lo, in.min)) && glm::all(glm::lessThan(hi, in.max))) return kIndoors;
+    const Vector3 slack(0.001f);
+    if (glm::all(glm::greaterThanEqual(lo, in.min - slack)) && glm::all(glm::lessThanEqual(hi, in.max + slack))) return kIndoors;
     return kEither;
 }
 
@@ -224,6 +228,12 @@ void GlRenderer::Sync(const MeshLibrary& meshes) {
                      GL_STATIC_DRAW);
         g.ranges = std::move(packed.ranges);
         g.radius = entries[i].radius;
+        g.min = Vector3(1e30f);
+        g.max = Vector3(-1e30f);
+        for (const PackedMesh::Range& r : g.ranges) {
+            g.min = glm::min(g.min, r.min);
+            g.max = glm::max(g.max, r.max);
+        }
         g.revision = entries[i].revision;
     }
     glBindVertexArray(0);
@@ -318,7 +328,7 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
                 lighting = -1;
                 for (std::size_t i = begin; i < end && lighting != kEither; ++i) {
                     const Engine::Matrix4& m = list[i].instance->model;
-                    int l = LightingOf(frame.interior, Vector3(m * Engine::Vector4(r.centre, 1)), r.radius * MaxScale(m));
+                    int l = LightingOf(frame.interior, m, r.min, r.max);
                     lighting = lighting < 0 || lighting == l ? l : kEither;
                 }
             }
@@ -434,7 +444,8 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
             continue;
         }
         Vector3 v = at - _eye;
-        _keyed.push_back({d.mesh, static_cast<int>(std::lround(d.surface)), LightingOf(frame.interior, at, r), glm::dot(v, v), &d});
+        const GpuMesh& g = _gpu[static_cast<std::size_t>(d.mesh)];
+        _keyed.push_back({d.mesh, static_cast<int>(std::lround(d.surface)), LightingOf(frame.interior, d.model, g.min, g.max), glm::dot(v, v), &d});
     }
     DrawInstances(_keyed, frame, false);
     glFlush();

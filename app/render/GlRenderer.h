@@ -75,6 +75,7 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::vector<PackedMesh::Range> ranges;
         float radius = 0;
+        Engine::Vector3 min{0}, max{0};  // around every range
         int revision = -1;
     };
     // A pixel program of one surface family and lighting, with its uniforms' places.

@@ -228,6 +228,8 @@ PackedMesh Pack(const Mesh& mesh) {
         }
         r.centre = (lo + hi) * 0.5f;
         r.radius = glm::length(hi - lo) * 0.5f;
+        r.min = lo;
+        r.max = hi;
     }
     return out;
 }

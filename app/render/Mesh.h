@@ -88,6 +88,7 @@ struct PackedMesh {
         unsigned first = 0, count = 0;  // into indices
         Engine::Vector3 centre{0};      // the sphere around the range's triangles
         float radius = 0;
+        Engine::Vector3 min{0}, max{0};  // and the box
     };
     std::vector<float> vertices;
     std::vector<unsigned> indices;

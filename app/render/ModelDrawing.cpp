@@ -75,24 +75,25 @@ void ModelDrawing::AddPart(int shape, const Vector3& size, const Engine::Color& 
 
 void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, RenderFrame& frame) const {
     for (Quillfen::ModelPiece* piece : runtime.FindObjectsOfType<Quillfen::ModelPiece>()) {
+        // Volumes the game tests against, not parts of the look.
+        if (piece->shape == PartShape::None || piece->role == Quillfen::PartRole::Trigger || piece->role == Quillfen::PartRole::SafeArea) continue;
         Engine::GameObject* o = piece->gameObject();
         if (!o->activeInHierarchy()) continue;
-        const Matrix4 world = o->transform.localToWorldMatrix();
-        // Volumes the game tests against, not parts of the look.
-        bool volume = piece->role == Quillfen::PartRole::Trigger || piece->role == Quillfen::PartRole::SafeArea;
-        if (piece->shape != PartShape::None && !volume)
-            AddPart(static_cast<int>(piece->shape), piece->size, piece->color, piece->material, world, eye, frame.instances);
-        // Something loose (a box) darkens the floor under it.
-        if (o->GetComponent<Engine::Rigidbody>()) {
-            Vector3 at = o->transform.position();
-            float r = 0.5f;
-            if (auto* c = o->GetComponent<Engine::Collider>()) r = std::max(c->bounds().Size().x, c->bounds().Size().z) * 0.8f;
-            float lift = std::clamp(at.y, 0.0f, 2.0f);
-            DrawInstance blob;
-            blob.model = glm::translate(Matrix4(1.0f), Vector3(at.x, 0.004f, at.z)) * Scale(Vector3(r * 2 * (1 + lift * 0.4f), 1, r * 2 * (1 + lift * 0.4f)));
-            blob.mesh = _blob;
-            frame.blobs.push_back(blob);
-        }
+        AddPart(static_cast<int>(piece->shape), piece->size, piece->color, piece->material, o->transform.localToWorldMatrix(), eye, frame.instances);
+    }
+    // Something loose (a box) darkens the floor under it: far fewer bodies than parts, so
+    // they are asked for their model rather than every part for a body.
+    for (Engine::Rigidbody* body : runtime.FindObjectsOfType<Engine::Rigidbody>()) {
+        Engine::GameObject* o = body->gameObject();
+        if (!o->activeInHierarchy() || !o->GetComponent<Quillfen::ModelPiece>()) continue;
+        Vector3 at = o->transform.position();
+        float r = 0.5f;
+        if (auto* c = o->GetComponent<Engine::Collider>()) r = std::max(c->bounds().Size().x, c->bounds().Size().z) * 0.8f;
+        float lift = std::clamp(at.y, 0.0f, 2.0f);
+        DrawInstance blob;
+        blob.model = glm::translate(Matrix4(1.0f), Vector3(at.x, 0.004f, at.z)) * Scale(Vector3(r * 2 * (1 + lift * 0.4f), 1, r * 2 * (1 + lift * 0.4f)));
+        blob.mesh = _blob;
+        frame.blobs.push_back(blob);
     }
 }
 
