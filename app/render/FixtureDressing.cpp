@@ -207,12 +207,19 @@ void BoxLabels(Engine::Runtime& rt, Out& out) {
         } catch (const std::out_of_range&) {
             continue;
         }
-        // Long names are cut, at a whole character, to what fits the label.
-        float height = piece->size.y * 0.2f;
-        std::size_t fits = static_cast<std::size_t>(piece->size.x / (height * 0.85f));
-        if (name.size() > fits && fits > 3) {
-            std::size_t cut = fits - 1;
-            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        // Long names are set smaller, down to a least size, then cut at a whole character.
+        std::size_t letters = 0;
+        for (char c : name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        const float least = piece->size.y * 0.16f;
+        float height = std::clamp(piece->size.x / (static_cast<float>(std::max<std::size_t>(letters, 1)) * 0.75f), least, piece->size.y * 0.3f);
+        std::size_t fits = static_cast<std::size_t>(piece->size.x / (height * 0.75f));
+        if (letters > fits && fits > 3) {
+            std::size_t cut = 0, kept = 0;
+            while (cut < name.size() && kept < fits - 1) {
+                ++cut;
+                while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
+                ++kept;
+            }
             name = name.substr(0, cut) + ".";
         }
         out.Text(Placement(*label) * Translate({0, 0, piece->size.z * 0.5f + 0.0008f}), name, height, {0.98f, 0.97f, 0.94f, 1});

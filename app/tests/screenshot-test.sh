@@ -5,7 +5,7 @@
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey,
 # its shelves lit from above and its tags printed with their prices; the back of a rack
 # reading as shelving; the till and the laptop's lit screen;
-# a played day's summary with its new-day button; the settings panel opened from the HUD;
+# a box's printed label; a played day's summary with its new-day button; the settings panel opened from the HUD;
 # the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
 # there is no virtual display to run it on.
 set -euo pipefail
@@ -69,6 +69,14 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/summary.png" 1280 720 \
   --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
   --mean 0.40 0.76 0.44 0.82 46 158 91 30
+# A delivered box of apples seen from its front: the label names what is inside.
+mkdir -p "$work/box"
+prepare "$work/box"
+"$sim" --data-dir "$work/box" --exec "box create Apple; clock frames 600" > /dev/null
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 10 --frames 10 --screenshot "$work/box.png" --data-dir "$work/box" --camera -0.8,0.8,9.0,180,30
+"$check" "$work/box.png" 1280 720 \
+  --contrast 0.49 0.775 0.51 0.795 20
 # The settings panel opened with the HUD's button, drawn over the store: its card and the
 # support link's green button.
 mkdir -p "$work/settings"

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #define GLM_FORCE_CTOR_INIT
@@ -370,6 +371,14 @@ bool SphereVisible(const mat4& m, const vec3& c, float r) {
     return true;
 }
 
+// Processor time so far, of every thread or of the calling one.
+double CpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -436,7 +445,12 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     long long triangles = 0;
     int draws = 0;
+    double cpuStart = 0, mainStart = 0;
     for (int frame = 0; frame < o.warmUp + o.frames; ++frame) {
+        if (frame == o.warmUp) {
+            cpuStart = CpuMs(RUSAGE_SELF);
+            mainStart = CpuMs(RUSAGE_THREAD);
+        }
         auto start = std::chrono::steady_clock::now();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {}
@@ -492,13 +506,14 @@ int main(int argc, char** argv) {
         if (frame + 1 == o.warmUp + o.frames && !o.screenshot.empty()) SaveScreenshot(o.screenshot, o.width, o.height);
         SDL_GL_SwapWindow(window);
     }
+    const double cpu = (CpuMs(RUSAGE_SELF) - cpuStart) / o.frames, main = (CpuMs(RUSAGE_THREAD) - mainStart) / o.frames;
     const char* threads = std::getenv("LP_NUM_THREADS");
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::printf("reference: %dx%d, cull %s, lod %s, flush %s, LP_NUM_THREADS=%s, %s: median %.2f ms, p99 %.2f ms over %d frames; "
-                "%lld triangles in %d draws\n",
+                "processor time per frame %.2f ms in all threads, %.2f ms in the main thread; %lld triangles in %d draws\n",
                 o.width, o.height, o.cull ? "on" : "off", o.lod > 0 ? (std::to_string(o.lod).substr(0, 4) + " m").c_str() : "off",
                 o.flush ? "on" : "off", threads ? threads : "default", renderer ? renderer : "?", Percentile(ms, 50), Percentile(ms, 99),
-                o.frames, triangles, draws);
+                o.frames, cpu, main, triangles, draws);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
