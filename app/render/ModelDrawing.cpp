@@ -18,9 +18,12 @@ using Quillfen::PartShape;
 
 namespace {
 
-// Parts further than this are drawn with fewer triangles; small ones further still as boxes.
+// Parts further than this are drawn with fewer triangles; small ones further still as boxes,
+// and the smallest (caps, stems, seams) not at all once they would cover a few pixels.
 constexpr float kLowDetail = 6.0f;
-constexpr float kBoxOnly = 14.0f;
+constexpr float kBoxOnly = 9.0f;
+constexpr float kTinyPart = 0.03f;  // metres, the part's largest side
+constexpr float kTinyGone = 9.0f;
 
 Matrix4 Scale(const Vector3& s) { return glm::scale(Matrix4(1.0f), s); }
 
@@ -64,9 +67,11 @@ void ModelDrawing::AddPart(int shape, const Vector3& size, const Engine::Color& 
         default: return;
     }
     float distance = glm::length(Vector3(world[3]) - eye);
+    float largest = std::max({size.x, size.y, size.z});
+    if (distance > kTinyGone && largest < kTinyPart) return;
     DrawInstance d;
     d.mesh = distance > kLowDetail ? s->far : s->near;
-    if (distance > kBoxOnly && std::max({size.x, size.y, size.z}) < 0.2f) d.mesh = _box.near;
+    if (distance > kBoxOnly && largest < 0.2f) d.mesh = _box.near;
     d.model = world * Scale(size);
     d.tint = Vector3(color.r, color.g, color.b);
     d.surface = static_cast<float>(SurfaceForMaterial(material));
