@@ -174,7 +174,10 @@ void UIVirtualActionButton::OnPointerDown(double now) {
 void UIVirtualActionButton::Update(double now) {
     if (!isPressed || !isContinualAction) return;
     if (now - startTime <= delayBetweenActions + kTimeSlack) return;
-    startTime = now;
+    // The frame's overshoot counts toward the next repeat, so the cadence is the delay's; a
+    // long stall still fires once, not a burst after it.
+    startTime += delayBetweenActions;
+    if (now - startTime > delayBetweenActions) startTime = now;
     buttonStateOutputEvent.Raise();
 }
 

@@ -47,7 +47,8 @@ void UIManager::CheckAndShowBanner() { bannerWanted = Prefs::UserLevel() >= 3; }
 OperationResult UIManager::EndTheDay() {
     DayClock* clock = Clock();
     if (!clock || !clock->_dayEnded) return OperationResult::Silent("the day has not ended yet");
-    if (!dayEndButton || !dayEndButton->activeSelf()) return OperationResult::Silent("customers are still in the store");
+    // Asked of the store itself: the button shows it a frame later than the clock runs out.
+    if (customersInShop()) return OperationResult::Silent("customers are still in the store");
     if (fullScreenUIVisible || (panel && panel->activeSelf())) return OperationResult::Silent("a full-screen panel is shown");
     PlayTap();
     HideUrgentAlert();

@@ -208,9 +208,10 @@ TEST(TouchActionButton, HeldOnAShelfRepeatsOnlyAfterMoreThanTheDelay) {
         int frames;
         std::vector<int> firesOnFrame;
     } cases[] = {
-        {0.05, 7, {0, 3, 6}},          // 0.10 is not more than 0.1: 0.15 is
-        {1.0 / 60, 15, {0, 7, 14}},    // 6/60 s is exactly the delay
-        {0.1, 5, {0, 2, 4}},
+        {0.05, 7, {0, 3, 5}},          // 0.10 is not more than 0.1: 0.15 is, and its 0.05 over counts
+        {1.0 / 60, 15, {0, 7, 13}},    // 6/60 s is exactly the delay
+        {1.0 / 60, 61, {0, 7, 13, 19, 25, 31, 37, 43, 49, 55}},  // held a second: ten repeats, one every 0.1 s
+        {0.1, 5, {0, 2, 3, 4}},
         {0.11, 4, {0, 1, 2, 3}},
         {0.5, 3, {0, 1, 2}},           // a long frame acts once, never catches up
     };

@@ -105,6 +105,23 @@ TEST(DayFlowTest, TheDayCannotBeEndedEarlyOrTwice) {
     EXPECT_EQ(Prefs::DayCount(), 2);
 }
 
+// The day can be ended in the very frame its time runs out when nobody is inside, and the
+// next day started at once after it.
+TEST(DayFlowTest, TheDayEndsInTheFrameItsTimeRunsOutAndTheNextStartsRightAfter) {
+    GameFixture g;
+    auto* hud = UIManager::Instance();
+    g.PassSplash();
+    g.scene.gate->ShopOpenCloseClicked();
+    g.Seconds(419);
+    while (!DayClock::Instance()->_dayEnded) g.Frames(1);
+    EXPECT_TRUE(hud->EndTheDay());
+    EXPECT_TRUE(hud->StartNewDay());
+    g.Seconds(1);
+    EXPECT_EQ(Prefs::DayCount(), 2);
+    EXPECT_FALSE(hud->panel->activeInHierarchy()) << "the summary does not come back over the new day";
+    EXPECT_FALSE(hud->fullScreenUIVisible);
+}
+
 TEST(DayFlowTest, SummaryRowsAddUpToTheCent) {
     GameFixture g;
     auto* hud = UIManager::Instance();
