@@ -15,20 +15,25 @@ std::atomic<std::uint64_t> g_stampCounter{1};
 
 void Transform::Touch() {
     _stamp = g_stampCounter++;
-    MarkWorldStale();
+    MarkStale();
 }
 
-void Transform::MarkWorldStale() {
-    if (_worldStale) return;
-    _worldStale = _inverseStale = true;
-    for (GameObject* c : _owner._children) c->transform.MarkWorldStale();
+// The matrix and the chain's stamp are read apart, so either being fresh means the children
+// may be fresh too.
+void Transform::MarkStale() {
+    if (_worldStale && _chainStampStale) return;
+    _worldStale = _inverseStale = _chainStampStale = true;
+    for (GameObject* c : _owner._children) c->transform.MarkStale();
 }
 
 std::uint64_t Transform::LatestChangeStamp() { return g_stampCounter.load() - 1; }
 
 std::uint64_t Transform::ChangeStamp() const {
+    if (!_chainStampStale) return _chainStamp;
     std::uint64_t s = _stamp;
-    for (GameObject* p = _owner._parent; p; p = p->_parent) s = std::max(s, p->transform._stamp);
+    if (_owner._parent) s = std::max(s, _owner._parent->transform.ChangeStamp());
+    _chainStamp = s;
+    _chainStampStale = false;
     return s;
 }
 

@@ -73,7 +73,7 @@ private:
     friend class GameObject;
     void Touch();
     // A stale transform's children are stale too, so marking stops at one already marked.
-    void MarkWorldStale();
+    void MarkStale();
     GameObject& _owner;
     Vector3 _localPosition{0};
     Quaternion _localRotation{1, 0, 0, 0};
@@ -83,6 +83,8 @@ private:
     mutable Matrix4 _worldInverse{1.0f};
     mutable bool _worldStale = true;
     mutable bool _inverseStale = true;
+    mutable std::uint64_t _chainStamp = 0;  // the newest stamp of this transform and its parents
+    mutable bool _chainStampStale = true;
 };
 
 class GameObject : public Object {

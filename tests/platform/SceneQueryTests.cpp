@@ -51,18 +51,29 @@ TEST_P(WorldMatrixTest, FollowsEveryChangeInItsChain) {
     c.leaf->transform.SetLocalPosition({0, 1, 0.5f});
     c.other->transform.SetPosition({-4, 0, 0});
     c.other->transform.SetLocalScale({2, 2, 2});
-    // Every matrix is cached before the change, and asked for once in between the two
-    // halves of it, so a mark that stops too early shows.
-    for (GameObject* o : {c.top, c.middle, c.leaf, c.other}) (void)o->transform.localToWorldMatrix();
+    // Every matrix and stamp is cached before the change, and one of each asked for in
+    // between the two halves of it, so a mark that stops too early shows.
+    const std::vector<GameObject*> all{c.top, c.middle, c.leaf, c.other};
+    std::vector<Matrix4> before;
+    std::vector<std::uint64_t> stamps;
+    for (GameObject* o : all) {
+        before.push_back(o->transform.localToWorldMatrix());
+        stamps.push_back(o->transform.ChangeStamp());
+    }
     GetParam().change(c);
     (void)c.middle->transform.localToWorldMatrix();
+    (void)c.leaf->transform.ChangeStamp();
     GetParam().change(c);
-    for (GameObject* o : {c.top, c.middle, c.leaf, c.other}) {
-        SCOPED_TRACE(o->name);
-        const Matrix4 expected = Fresh(o->transform);
-        EXPECT_EQ(o->transform.localToWorldMatrix(), expected);
-        EXPECT_EQ(o->transform.worldToLocalMatrix(), glm::inverse(expected));
-        EXPECT_FALSE(o->transform.WorldMatrixStale());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Transform& t = all[i]->transform;
+        SCOPED_TRACE(all[i]->name);
+        const Matrix4 expected = Fresh(t);
+        EXPECT_EQ(t.localToWorldMatrix(), expected);
+        EXPECT_EQ(t.worldToLocalMatrix(), glm::inverse(expected));
+        EXPECT_FALSE(t.WorldMatrixStale());
+        // Whatever moved says so to the physics and navigation layers that skip the rest.
+        if (expected != before[i]) EXPECT_GT(t.ChangeStamp(), stamps[i]);
+        if (t.parent()) EXPECT_GE(t.ChangeStamp(), t.parent()->ChangeStamp());
     }
 }
 
