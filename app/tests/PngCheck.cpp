@@ -1,9 +1,12 @@
 // qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...
-//              [--contrast X0 Y0 X1 Y1 MIN]...:
+//              [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...:
 // fails when the PNG is missing, smaller than asked, a single flat colour (a window that
 // drew nothing), when a region's mean colour (fractions of the picture, 0..255 per
-// channel) is further than TOLERANCE from the one expected, or when a region's brightness
-// varies less than MIN (its standard deviation, 0..255): a label with no text on it.
+// channel) is further than TOLERANCE from the one expected, when a region's brightness
+// varies less than MIN (its standard deviation, 0..255): a label with no text on it, or
+// when the mean distance of a region's pixels from the same pixels of OTHER (a picture of
+// the same size) is outside MIN..MAX: something there that the other picture lacks, or the
+// same scene around it.
 #include <stb_image.h>
 
 #include <algorithm>
@@ -63,13 +66,63 @@ bool CheckRegion(const unsigned char* px, int w, int h, const RegionCheck& c, co
     return d <= c.tolerance;
 }
 
+struct DiffCheck {
+    std::string other;
+    double x0, y0, x1, y1, min, max;
+};
+
+bool CheckDiff(const unsigned char* px, int w, int h, const DiffCheck& c, const char* file) {
+    int ow = 0, oh = 0, channels = 0;
+    unsigned char* other = stbi_load(c.other.c_str(), &ow, &oh, &channels, 4);
+    if (!other || ow != w || oh != h) {
+        std::fprintf(stderr, "%s: %s is not a readable picture of the same size\n", file, c.other.c_str());
+        if (other) stbi_image_free(other);
+        return false;
+    }
+    int ax = static_cast<int>(c.x0 * w), ay = static_cast<int>(c.y0 * h);
+    int bx = static_cast<int>(c.x1 * w), by = static_cast<int>(c.y1 * h);
+    double sum = 0;
+    long n = 0;
+    for (int y = ay; y < by && y < h; ++y)
+        for (int x = ax; x < bx && x < w; ++x, ++n) {
+            double d2 = 0;
+            for (int k = 0; k < 3; ++k) {
+                const long i = (static_cast<long>(y) * w + x) * 4 + k;
+                const double d = static_cast<double>(px[i]) - static_cast<double>(other[i]);
+                d2 += d * d;
+            }
+            sum += std::sqrt(d2);
+        }
+    stbi_image_free(other);
+    if (n == 0) {
+        std::fprintf(stderr, "%s: empty region\n", file);
+        return false;
+    }
+    const double mean = sum / static_cast<double>(n);
+    std::printf("%s: region %.2f,%.2f-%.2f,%.2f differs from %s by %.1f (expected %.0f to %.0f)\n", file, c.x0, c.y0, c.x1, c.y1,
+                c.other.c_str(), mean, c.min, c.max);
+    return mean >= c.min && mean <= c.max;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<RegionCheck> regions;
+    std::vector<DiffCheck> diffs;
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--diff") {
+            if (i + 7 >= args.size()) {
+                std::fprintf(stderr, "--diff needs OTHER X0 Y0 X1 Y1 MIN MAX\n");
+                return 2;
+            }
+            DiffCheck d;
+            d.other = args[++i];
+            for (double* x : {&d.x0, &d.y0, &d.x1, &d.y1, &d.min, &d.max}) *x = std::atof(args[++i].c_str());
+            diffs.push_back(d);
+            continue;
+        }
         if (args[i] == "--contrast") {
             if (i + 5 >= args.size()) {
                 std::fprintf(stderr, "--contrast needs X0 Y0 X1 Y1 MIN\n");
@@ -95,7 +148,7 @@ int main(int argc, char** argv) {
         regions.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     }
     if (plain.size() != 1 && plain.size() != 3) {
-        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]...\n");
+        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...\n");
         return 2;
     }
     const char* file = plain[0].c_str();
@@ -114,6 +167,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const RegionCheck& r : regions) ok = (r.contrast ? CheckContrast(pixels, w, h, r, file) : CheckRegion(pixels, w, h, r, file)) && ok;
+    for (const DiffCheck& d : diffs) ok = CheckDiff(pixels, w, h, d, file) && ok;
     stbi_image_free(pixels);
     std::printf("%s: %dx%d, %s%zu colours\n", file, w, h, colours.size() >= 64 ? "at least " : "", colours.size());
     if (w < minW || h < minH) {

@@ -59,6 +59,28 @@ shot laptop --camera 2,1.45,18.4,0,40
   --mean 0.56 0.10 0.64 0.15 150 237 219 40
 "$check" "$work/laptop.png" 1280 720 \
   --mean 0.44 0.30 0.56 0.36 231 241 246 40
+# Customers of an open, stocked store half a minute into the day, nobody serving: one choosing
+# at the dry rack on the left, two at the counter on the right. The same view of the store
+# stocked alike with its gate shut has nobody there, and the floor between is the same.
+for name in customers closed; do
+  mkdir -p "$work/$name"
+  prepare "$work/$name"
+  stock="clock advance 8"
+  i=1
+  for pair in "Apple rack#1/shelf0" "Orange rack#1/shelf1" "Cereal_Fruit_Loops rack#2/shelf0" "Tea_Black rack#2/shelf1"; do
+    set -- $pair
+    stock="$stock; box create $1; box open box#$i; shelf stock $2 box#$i 12"
+    i=$((i + 1))
+  done
+  [ $name = customers ] && stock="$stock; gate open"
+  "$sim" --data-dir "$work/$name" --exec "$stock; store save; clock advance 1" > /dev/null
+  xvfb-run -a -s '-screen 0 1280x720x24' \
+    "$game" --windowed 1280x720 --fast-forward 30 --frames 10 --camera -1,1.8,6.3,15,14 --screenshot "$work/$name.png" --data-dir "$work/$name"
+done
+"$check" "$work/customers.png" 1280 720 \
+  --diff "$work/closed.png" 0.75 0.28 0.90 0.60 30 255 \
+  --diff "$work/closed.png" 0.02 0.27 0.11 0.55 30 255 \
+  --diff "$work/closed.png" 0.25 0.62 0.75 0.98 0 3
 # A played day's summary: the day run out headless, then the End Day button pressed in the
 # window and the summary drawn over the store, its new-day button up.
 mkdir -p "$work/summary"
