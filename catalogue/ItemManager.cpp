@@ -129,17 +129,27 @@ ShopSaveData ItemManager::BuildSaveData() const {
     return data;
 }
 
-void ItemManager::SaveData() {
-    if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
-    if (const auto* screen = LoadingScreen::Current(); screen && !screen->AllDataLoaded()) return;
-    if (runtime().time().realTime < kNoSaveSeconds) return;
-    // Encoded here, written on the save queue after the racks and boxes asked for before it;
-    // a failed write keeps the old file and the next save tries again.
-    std::vector<Engine::FileWrite> files{{SaveFilePath(), EncodeShopSaveData(BuildSaveData())}};
+bool ItemManager::SaveAllowed() const {
+    if (const auto* screen = LoadingScreen::Current(); screen && !screen->AllDataLoaded()) return false;
+    return runtime().time().realTime >= kNoSaveSeconds;
+}
+
+StoreSaver::File ItemManager::BuildSaveFile() const {
+    // A failed write keeps the old file and the next save tries again.
     auto done = [log = runtime().services().log](bool ok) {
         if (!ok && log) log->Error("save", "shop.dat could not be written; the previous file stands");
     };
-    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(done));
+    return {{SaveFilePath(), EncodeShopSaveData(BuildSaveData())}, std::move(done)};
+}
+
+void ItemManager::SaveData() {
+    // In the store what was bought goes to disk only with the money paid for it.
+    if (auto* saver = StoreSaver::Instance()) return saver->Request();
+    if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
+    if (!SaveAllowed()) return;
+    StoreSaver::File f = BuildSaveFile();
+    std::vector<Engine::FileWrite> files{std::move(f.write)};
+    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(f.done));
 }
 
 Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {
@@ -194,6 +204,14 @@ void ItemManager::ApplySaveData(const ShopSaveData& data) {
     isDataLoaded = true;
 }
 
-void ItemManager::Start() { LoadData(); }
+void ItemManager::Start() {
+    if (auto* saver = StoreSaver::Instance())
+        saver->SetProvider(StoreSaver::Part::Shop, {[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
+    LoadData();
+}
+
+void ItemManager::OnDestroy() {
+    if (auto* saver = StoreSaver::Instance()) saver->ClearProvider(StoreSaver::Part::Shop);
+}
 
 }  // namespace Tillwick::Quillfen

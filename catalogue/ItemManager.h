@@ -12,6 +12,7 @@
 #include "catalogue/ShopSaveFile.h"
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/StoreSaver.h"
 
 namespace Tillwick::Engine {
 class Log;
@@ -81,6 +82,8 @@ public:
 
     std::filesystem::path SaveFilePath() const;
     ShopSaveData BuildSaveData() const;
+    StoreSaver::File BuildSaveFile() const;
+    bool SaveAllowed() const;
     // The saved value from a file; a damaged file is logged and moved aside (see
     // Engine::LoadStoredFile) and the caller starts from the empty value.
     static Engine::FileResult<ShopSaveData> ReadSaveData(const std::filesystem::path& path, Engine::Log* log = nullptr);
@@ -92,6 +95,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 };
 
 }  // namespace Tillwick::Quillfen

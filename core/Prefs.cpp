@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/Log.h"
+#include "platform/storage/SaveSet.h"
 #include "core/Money.h"
 
 using Tillwick::Engine::KeyValueStore;
@@ -121,7 +123,14 @@ void Prefs::SetFloat(const std::string& key, float v) { Store().SetFloat(key, v)
 std::string Prefs::GetString(const std::string& key, const std::string& d) { return Store().GetString(key, d); }
 void Prefs::SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
 void Prefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-void Prefs::DeleteAll() { Store().DeleteAll(); }
+void Prefs::DeleteAll() {
+    Store().DeleteAll();
+    // The last save set would bring the money back at the next start.
+    if (const auto& folder = Tillwick::Engine::Runtime::Current().services().dataFolder; !folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(folder / Tillwick::Engine::kSaveSetFileName, ec);
+    }
+}
 
 float Prefs::UserCash() { return Read(kUserCash); }
 void Prefs::SetUserCash(float value) { SetFloat("UserCash", NonNegative(value, "UserCash")); }

@@ -76,8 +76,14 @@ const Model* BoxManager::BoxModel(ItemType type) const {
 }
 
 void BoxManager::Start() {
+    if (auto* saver = StoreSaver::Instance())
+        saver->SetProvider(StoreSaver::Part::Boxes, {[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
     ReadSpawnPoints();
     LoadData();
+}
+
+void BoxManager::OnDestroy() {
+    if (auto* saver = StoreSaver::Instance()) saver->ClearProvider(StoreSaver::Part::Boxes);
 }
 
 void BoxManager::ReadSpawnPoints() {
@@ -299,7 +305,22 @@ void BoxManager::SaveData(bool forced) {
         if (orders) orders->SaveData(true);
         return;
     }
+    // In the store the boxes go to disk only with the racks and the money they go with.
+    if (auto* saver = StoreSaver::Instance()) return saver->Request();
     if (!SaveAllowed()) return;
+    StoreSaver::File f = BuildSaveFile();
+    if (runtime().services().dataFolder.empty()) {
+        f.done(true);  // a game kept in memory has nothing to lose
+        return;
+    }
+    std::vector<Engine::FileWrite> files{std::move(f.write)};
+    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(f.done));
+}
+
+StoreSaver::File BoxManager::BuildSaveFile() {
+    OrderSystem* orders = OrderSystem::Instance();
+    int unpaidInBoxes = 0;
+    for (const UnpaidUnitsPlacement::Box& box : PlaceUnpaidUnits().boxes) unpaidInBoxes += box.quantity;
     std::vector<std::pair<Engine::Ref<Box>, int>> marks;
     std::vector<int> positions;
     for (Box* b : boxesWeHave)
@@ -320,12 +341,7 @@ void BoxManager::SaveData(bool forced) {
         if (!ok)
             if (auto* log = runtime().services().log) log->Error("save", "box.dat could not be written; the previous file stands");
     };
-    if (runtime().services().dataFolder.empty()) {
-        done(true);  // a game kept in memory has nothing to lose
-        return;
-    }
-    std::vector<Engine::FileWrite> files{{SaveFilePath(), std::move(bytes)}};
-    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(done));
+    return {{SaveFilePath(), std::move(bytes)}, std::move(done)};
 }
 
 BoxFileLoad BoxManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {

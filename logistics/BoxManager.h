@@ -11,6 +11,7 @@
 
 #include "catalogue/ItemType.h"
 #include "core/AbstractSingleton.h"
+#include "core/StoreSaver.h"
 #include "fixtures/StorageType.h"
 #include "logistics/BoxFile.h"
 #include "logistics/OrderSystem.h"
@@ -90,6 +91,8 @@ public:
     // order queue. Boxes are marked saved once the file is on disk.
     void SaveData(bool forced);
     std::vector<BoxData> BuildSaveData() const;
+    // The box file with the order queue told of it; its done marks what it delivered.
+    StoreSaver::File BuildSaveFile();
     std::filesystem::path SaveFilePath() const;
     static BoxFileLoad ReadSaveData(const std::filesystem::path& path, Engine::Log* log = nullptr);
     void LoadData();
@@ -99,6 +102,7 @@ public:
     Box* FindBox(long long id) const;
 
     void Start() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
     static constexpr double kNoSaveSeconds = 7;

@@ -2,6 +2,7 @@
 #include "scene/GameScene.h"
 
 #include "core/Prefs.h"
+#include "core/StoreSaver.h"
 
 #include <cstdlib>
 
@@ -256,12 +257,14 @@ void WireManagers(GameScene& scene) {
 
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
+    StoreSaver::Recover(rt);  // the files and the money as the last complete save left them
     Prefs::RepairStoredValues();  // stored values in range before any manager reads them
     scene.animations = Engine::LoadAnimatorLibrary(options.assets / "animation", scene.errors);
     {
         Runtime::BuildScope scope(rt);
         // First, so that saves asked for while the game is sent away reach the disk.
         rt.CreateObject("SaveQueue")->AddComponent<Engine::SaveQueue>();
+        rt.CreateObject("StoreSaver")->AddComponent<StoreSaver>();
         BuildSound(rt, options, scene);
         rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
         BuildStoreState(rt, scene);

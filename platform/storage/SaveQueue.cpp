@@ -26,6 +26,11 @@ bool WriteBatch(const std::vector<FileWrite>& files) {
     return ok;
 }
 
+bool SaveQueue::WriteOut(const Batch& batch) {
+    if (!batch.values) return Engine::WriteBatch(batch.files);
+    return static_cast<bool>(WriteSaveSet(batch.folder, batch.files, *batch.values));
+}
+
 SaveQueue* SaveQueue::Of(Runtime& runtime) { return runtime.FindObjectOfType<SaveQueue>(true); }
 
 void SaveQueue::Write(Runtime& runtime, std::vector<FileWrite> files, Done done) {
@@ -52,6 +57,18 @@ void SaveQueue::Merge(Batch& into, std::vector<FileWrite> files) {
 void SaveQueue::Submit(std::vector<FileWrite> files, Done done) {
     Merge(_waiting, std::move(files));
     if (done) _waiting.done.push_back(std::move(done));
+    Queued();
+}
+
+void SaveQueue::SubmitSet(std::filesystem::path folder, std::vector<FileWrite> files, SaveSetValues values, Done done) {
+    Merge(_waiting, std::move(files));
+    _waiting.values = std::move(values);  // each set carries all of them: the newest win
+    _waiting.folder = std::move(folder);
+    if (done) _waiting.done.push_back(std::move(done));
+    Queued();
+}
+
+void SaveQueue::Queued() {
     if (runtime().isPaused()) {
         Flush();
         return;
@@ -60,7 +77,7 @@ void SaveQueue::Submit(std::vector<FileWrite> files, Done done) {
 }
 
 void SaveQueue::StartNext() {
-    if (_waiting.files.empty() && _waiting.done.empty()) return;
+    if (_waiting.empty()) return;
     auto flight = std::make_shared<Flight>();
     flight->batch = std::move(_waiting);
     _waiting = {};
@@ -69,7 +86,7 @@ void SaveQueue::StartNext() {
     runtime().RunTask<bool>(
         this,
         [flight] {
-            const bool ok = WriteBatch(flight->batch.files);
+            const bool ok = WriteOut(flight->batch);
             std::lock_guard lock(flight->mutex);
             flight->written = true;
             flight->ok = ok;
@@ -97,11 +114,11 @@ void SaveQueue::Flush() {
         for (Done& d : flight->batch.done) d(flight->ok);
     }
     // Callbacks may have asked for more; write until nothing waits.
-    while (!_waiting.files.empty() || !_waiting.done.empty()) {
+    while (!_waiting.empty()) {
         Batch batch = std::move(_waiting);
         _waiting = {};
         ++_batches;
-        const bool ok = WriteBatch(batch.files);
+        const bool ok = WriteOut(batch);
         for (Done& d : batch.done) d(ok);
     }
 }
@@ -119,7 +136,7 @@ void SaveQueue::OnDestroy() {
         flight->cv.wait(lock, [&] { return flight->written; });
     }
     _inFlight.reset();
-    if (!_waiting.files.empty()) (void)WriteBatch(_waiting.files);
+    if (!_waiting.files.empty()) (void)WriteOut(_waiting);
     _waiting = {};
 }
 

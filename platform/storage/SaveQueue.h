@@ -8,6 +8,8 @@
 //  - Completion callbacks run on the main thread after every file of their request is
 //    written (ok false when one failed; the old file then stands). Headless runs report at
 //    the frame after the write started, so runs stay deterministic.
+//  - A set (SubmitSet) reaches the disk whole with its values, as SaveSet.h tells; a batch
+//    that holds a set is written as one, with the newest values merged into it.
 //  - While the app is paused (sent away) a request is written before Submit returns, and
 //    Flush finishes everything at once: a phone may end the app right after its pause.
 #pragma once
@@ -16,9 +18,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/Component.h"
+#include "platform/storage/SaveSet.h"
 
 namespace Tillwick::Engine {
 
@@ -37,6 +41,8 @@ public:
     static void Write(Runtime& runtime, std::vector<FileWrite> files, Done done = {});
 
     void Submit(std::vector<FileWrite> files, Done done = {});
+    // Files of `folder` written as one set with the key-value values that go with them.
+    void SubmitSet(std::filesystem::path folder, std::vector<FileWrite> files, SaveSetValues values, Done done = {});
     // Finishes the write in flight and everything waiting, on the calling thread.
     void Flush();
     bool Idle() const { return !_inFlight && _waiting.files.empty(); }
@@ -51,9 +57,14 @@ private:
     struct Batch {
         std::vector<FileWrite> files;
         std::vector<Done> done;
+        std::optional<SaveSetValues> values;  // set when the batch is a set
+        std::filesystem::path folder;
+        bool empty() const { return files.empty() && done.empty(); }
     };
     struct Flight;
+    void Queued();
     void StartNext();
+    static bool WriteOut(const Batch& batch);
     void Finish(const std::shared_ptr<Flight>& flight);
     static void Merge(Batch& into, std::vector<FileWrite> files);
 

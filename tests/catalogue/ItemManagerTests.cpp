@@ -194,7 +194,9 @@ TEST(ItemManager, StoredPricesComeBackInTheRangeThePricePanelWrites) {
     for (std::size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(resaved->salePrices->at(i), expected[i]) << "price " << i;
 }
 
-TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {
+// A purchase in the first seconds is kept in memory and reaches the disk, with the money
+// paid for it, as soon as saves are allowed.
+TEST(ItemManager, PurchasesDuringStartUpWaitUntilSavesAreAllowed) {
     TempFolder folder;
     StartedGame g(folder);
     g.game.Frames(1);
@@ -205,8 +207,13 @@ TEST(ItemManager, PurchasesDuringStartUpWaitForTheNextSave) {
     g.game.PassSplash();
     g.game.Seconds(1);
     ASSERT_GE(g.game.runtime.time().realTime, ItemManager::kNoSaveSeconds);
+    auto early = ReadShopSaveFile(ShopFile(folder));
+    ASSERT_TRUE(early) << early.error().ToString();
+    EXPECT_TRUE(early->licenses->at(1));
+    const auto before = std::filesystem::last_write_time(ShopFile(folder));
     g.items.ChangeItemPrice(ItemType::Milk, 2.25f);
-    EXPECT_FALSE(std::filesystem::exists(ShopFile(folder))) << "a price change alone does not save";
+    g.game.Frames(2);
+    EXPECT_EQ(std::filesystem::last_write_time(ShopFile(folder)), before) << "a price change alone does not save";
     g.items.PurchaseExpension(0);
     g.game.Frames(1);  // the save queue has written it by the next frame
 
