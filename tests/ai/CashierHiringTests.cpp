@@ -198,6 +198,7 @@ TEST(CashierHiring, AHireIsKeptAcrossARestartOnTheSameDayOnly) {
         EXPECT_TRUE(g.manager->cashierHired);
         ASSERT_NE(g.manager->HiredCashier(), nullptr);
         EXPECT_EQ(g.manager->SpawnApplicant(), nullptr);  // no second applicant today
+        g.Seconds(8);  // past the start-up seconds: a day changed before them is not saved
         Prefs::SetDayCount(Prefs::DayCount() + 1);
         Tillwick::Quillfen::SendGameAway(g.runtime);
     }
