@@ -73,8 +73,12 @@ Routine UIManager::LevelRoutine(bool forced) {
 
     float width = levelFill ? levelFill->sizeDelta.x : 0;
     int xp = Prefs::UserXp();
-    // A gain that lands on a level's first point runs the bar to full for the level just done.
-    if (levelFill && levelFill->anchoredPosition.x != -width && xp == min && level > 1) Levels::Range(level - 1, min, max);
+    // A gain that lands on a level's first point runs the bar to full for the level just done;
+    // another gain during that run still owes the level-up.
+    if (_levelUpDue || (levelFill && levelFill->anchoredPosition.x != -width && xp == min && level > 1)) {
+        _levelUpDue = level > 1;
+        Levels::Range(level - 1, min, max);
+    }
     Levels::Store(level);
 
     float fill = max == min ? 0.0f : std::clamp(static_cast<float>(xp - min) / static_cast<float>(max - min), 0.0f, 1.0f);
@@ -89,7 +93,15 @@ Routine UIManager::LevelRoutine(bool forced) {
     }
     if (levelFill) levelFill->anchoredPosition.x = target;
 
-    if (forced || std::fabs(fill - 1.0f) < 1e-5f) co_await PresentLevelUp(level);
+    if (forced || std::fabs(fill - 1.0f) < 1e-5f) {
+        const bool owed = _levelUpDue;
+        _levelUpDue = false;
+        co_await PresentLevelUp(level);
+        // The gain past the first point shows once the card has gone.
+        int first = 0, last = 0;
+        Levels::Current(first, last);
+        if (owed && Prefs::UserXp() > first) _levelUpdateWaiting = true;
+    }
     _levelRunning = false;
     if (_levelUpdateWaiting) {
         _levelUpdateWaiting = false;

@@ -378,6 +378,7 @@ private:
     bool _startingNewDay = false;
     bool _pricePanelClosing = false;
     bool _levelUpdateWaiting = false;
+    bool _levelUpDue = false;  // a run to full was cut short by another gain: its card is still owed
     int _levelRowNumber = 0;
     Engine::Routine LevelRoutine(bool forced);
     Engine::Routine PresentLevelUp(int level);

@@ -5,6 +5,7 @@
 #include "core/Prefs.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "tests/support/GameFixture.h"
+#include "store/Levels.h"
 #include "ui/UIManager.h"
 
 using namespace Tillwick::Quillfen;
@@ -58,6 +59,23 @@ TEST_F(LevelFixture, LandingOnALevelsFirstPointPresentsTheCard) {
     g.Seconds(0.5);
     EXPECT_FALSE(hud->levelUpPanel->activeInHierarchy());
     EXPECT_FALSE(hud->fullScreenUIVisible);
+}
+
+// A second gain while the bar still runs to full keeps the level-up: the card comes, the
+// licence notice is set, and the bar then shows the gain past the level's first point.
+TEST_F(LevelFixture, ASecondGainDuringTheRunToFullStillPresentsTheCard) {
+    hud->AddUpdate_UserXp(10);
+    g.Seconds(0.3);
+    hud->AddUpdate_UserXp(60);
+    g.Seconds(3);
+    ASSERT_TRUE(hud->levelUpPanel->activeInHierarchy());
+    EXPECT_EQ(hud->levelNumberTextParam->gameObject()->GetComponent<Text>()->text, "You reached level 2");
+    EXPECT_EQ(Prefs::GetInt("NEW_LICENSE_AVAILABLE"), 1);
+    EXPECT_TRUE(hud->canvas->Get<Tillwick::Engine::Button>("LevelUpButton")->Press());
+    g.Seconds(2);
+    int min = 0, max = 0;
+    EXPECT_EQ(Levels::Current(min, max), 2);
+    EXPECT_NEAR(hud->LevelFillShown(), 60.0f / static_cast<float>(max - min), 0.02f);
 }
 
 TEST_F(LevelFixture, PassingTheFirstPointMovesTheBarWithoutTheCard) {
