@@ -6,6 +6,7 @@
 
 #include "catalogue/ShopManager.h"
 #include "core/StoreLayers.h"
+#include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "core/Extensions.h"
@@ -260,6 +261,7 @@ void CashierManager::OnHiringPanelClosed(CashierHiringStatus status) {
     ToggleInterviewCam(false, status == CashierHiringStatus::None ? 0 : ReactionTime, nullptr);
     if (status == CashierHiringStatus::Hired && counterHasWaitingCustomers()) startCashierCheckout();
     if (UIManager* hud = UIManager::Instance()) hud->ControlsStatusChange(true);
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
     Cashier* cashier = interviewingCashier;
     interviewingCashier = nullptr;
     cashier->InterviewEnded(status);

@@ -7,6 +7,7 @@
 #include "catalogue/ShopManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
+#include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/runtime/Render.h"
 #include "store/DayClock.h"
 #include "tests/support/GameFixture.h"
@@ -96,8 +97,12 @@ TEST(CashierHiring, TheInterviewShowsTheWageForTheHoursLeftAndAHireIsPaidOnce) {
     // Within the half second after the interview opened, a hire is refused.
     EXPECT_FALSE(panel->HiredCashierClicked());
     g.Seconds(0.6);
+    auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+    ASSERT_TRUE(ads);
+    const int interstitials = ads->autoInterstitialRequests;
     EXPECT_TRUE(panel->HiredCashierClicked());
     EXPECT_FALSE(panel->HiredCashierClicked());
+    EXPECT_EQ(ads->autoInterstitialRequests, interstitials + 1);  // asked for once the interview closed
     g.Seconds(0.6);
     EXPECT_FALSE(panel->HiredCashierClicked());
     EXPECT_FLOAT_EQ(Prefs::UserCash(), 70);
