@@ -1,6 +1,6 @@
 // Heap allocations per steady frame in the scenes a player sees for minutes on end: the
 // standing store, boxes at rest, 40 people walking, the player walking and the player
-// pressed against a wall. Every allocation of the process counts, our own and those of
+// pressed against a wall, with the street kept empty. Every allocation of the process counts, our own and those of
 // Bullet, Detour and SQLite, which call malloc directly: the C allocator is wrapped here.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "ai/CustomerManager.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Collider.h"
@@ -79,7 +80,10 @@ struct Scene {
     std::mt19937 rng{7};
     Engine::FirstPersonController* player = nullptr;
 
+    // Nobody is let out onto the street: a passer-by's first walk makes its objects, which
+    // is a scene changing, not a steady frame.
     Scene() {
+        Quillfen::AI::CustomerManager::Instance.Get()->maxPopulation = 0;
         game.Seconds(10);  // past the splash and every start-up task
         player = game.scene().player->GetComponent<Engine::FirstPersonController>();
     }

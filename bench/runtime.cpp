@@ -1,10 +1,13 @@
 // Runtime, whole-day and key-value store speed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <vector>
 
+#include "ai/CustomerManager.h"
 #include "scene/GameScene.h"
 #include "interaction/Gate.h"
 #include "platform/runtime/Runtime.h"
@@ -52,7 +55,10 @@ void BM_Frame_2000Components_500Routines(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_2000Components_500Routines)->Unit(benchmark::kMicrosecond);
 
+// The argument 1 lets nobody out onto the street: the opened store's own cost, without the
+// passers-by and customers whose walking (the navigation crowd) is most of the other run.
 void BM_FullDayHeadless(benchmark::State& state) {
+    const bool nobody = state.range(0) != 0;
     std::string checksum;
     for (auto _ : state) {
         HeadlessPlatform platform;
@@ -60,11 +66,14 @@ void BM_FullDayHeadless(benchmark::State& state) {
         Tillwick::Quillfen::GameSceneOptions options;
         options.assets = Tillwick::Quillfen::DefaultAssetsFolder();
         auto scene = Tillwick::Quillfen::BuildGameScene(rt, options);
+        if (nobody) Tillwick::Quillfen::AI::CustomerManager::Instance.Get()->maxPopulation = 0;
         rt.Step(1.0f / 60);
         scene.gate->ShopOpenCloseClicked();
         auto* hud = Tillwick::Quillfen::UIManager::Instance();
         double total = 0, minTick = 1e9, maxTick = 0;
         std::int64_t ticks = 0;
+        std::vector<double> each;
+        each.reserve(40000);
         auto wallStart = std::chrono::steady_clock::now();
         while (!Tillwick::Quillfen::DayClock::Instance()->_dayEnded) {
             auto t0 = std::chrono::steady_clock::now();
@@ -73,6 +82,7 @@ void BM_FullDayHeadless(benchmark::State& state) {
             total += dt;
             minTick = std::min(minTick, dt);
             maxTick = std::max(maxTick, dt);
+            each.push_back(dt);
             ++ticks;
         }
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -82,6 +92,9 @@ void BM_FullDayHeadless(benchmark::State& state) {
         state.counters["tick_mean_us"] = total / static_cast<double>(ticks) * 1e6;
         state.counters["tick_min_us"] = minTick * 1e6;
         state.counters["tick_max_us"] = maxTick * 1e6;
+        std::sort(each.begin(), each.end());
+        state.counters["tick_p50_us"] = each[each.size() / 2] * 1e6;
+        state.counters["tick_p99_us"] = each[each.size() * 99 / 100] * 1e6;
         Tillwick::Sim::Console console;
         Tillwick::Sim::RegisterAllCommands(console);
         nlohmann::ordered_json s;
@@ -93,7 +106,7 @@ void BM_FullDayHeadless(benchmark::State& state) {
     }
     state.SetLabel("day checksum " + checksum);
 }
-BENCHMARK(BM_FullDayHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullDayHeadless)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_KeyValueWrite(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / ("quillfen-bench-" + std::to_string(std::random_device{}()));
