@@ -1,13 +1,16 @@
 // What happens around the customers when the player does something at an awkward moment: a
-// rack sold while a shopper walks to it, presses repeated while the counter's props are
-// still flying, a customer sent into a full store, one put back in its pool twice and taken
-// out again. Each is ignored or handled: never a crash, a double charge or a stuck character.
+// rack sold while a shopper walks to it, a shelf refilled and its box binned while a shopper
+// picks there, presses repeated while the counter's props are still flying, a customer sent
+// into a full store, one put back in its pool twice and taken out again. Each is ignored or
+// handled: never a crash, a double charge or a stuck character.
 #include <gtest/gtest.h>
 
 #include "core/Prefs.h"
 #include "fixtures/Rack.h"
 #include "fixtures/RackManager.h"
 #include "fixtures/Shelf.h"
+#include "logistics/ProductBox.h"
+#include "logistics/TrashBin.h"
 #include "scene/StoreInvariants.h"
 #include "tests/ai/StoreSession.h"
 
@@ -118,6 +121,44 @@ TEST(Counter, PressesRepeatedWhileThePropsFlyCountOnce) {
         EXPECT_NEAR(Prefs::UserCash(), cash + total, 0.011f) << "the bill once, the change exact";
         EXPECT_EQ(check->violation, "");
     }
+}
+
+// The player fills the shelf a shopper is choosing from and bins the box, units and all, while
+// the shopper still picks: the shopper's units stay its own, the box's go with the box.
+TEST(Shopper, AShelfRefilledAndItsBoxBinnedWhileAShopperPicksThereChangeNothingOfItsBasket) {
+    StoreSession s;
+    CustomerManager& m = s.customers();
+    m.spawnTimer = m.spawnGap = 1e6f;
+    s.StockDefaultRacks();
+    StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
+    s.Run("gate open");
+    s.Seconds(8);
+    Customer* c = nullptr;
+    Tillwick::Sim::ServingPlayer player;
+    ASSERT_TRUE(s.RunUntil([&] {
+        player.Step(s.game);
+        if (!c || AtOrPastTheCounter(*c)) c = s.Named(s.Run("customer send"));
+        return c && c->currentState == CustomerState::VisitingRack && !c->currentRackExploredItems.empty() && c->currentRack.Get() &&
+               c->currentRack->rackId == 1;
+    }, 240));
+    const int chosen = static_cast<int>(c->currentRackExploredItems.size() + c->purchasedItems.size());
+    const std::string box = s.Run("box create Apple");
+    s.game.Frames(1);  // the box stands at the delivery point, counted, before it is opened
+    s.Run("box open " + box);
+    (void)s.console.Execute(s.game, "shelf stock rack#1/shelf0 " + box + " 12");
+    std::string error;
+    ProductBox* binned = s.console.Find<ProductBox>(s.game, box, error);
+    ASSERT_TRUE(binned) << error;
+    auto* bin = s.game.runtime().FindObjectOfType<TrashBin>();
+    ASSERT_TRUE(bin);
+    bin->DumpItem(binned->gameObject());
+    EXPECT_TRUE(s.RunUntil([&] {
+        player.Step(s.game);
+        return AtOrPastTheCounter(*c);
+    }, 60));
+    EXPECT_GE(static_cast<int>(c->purchasedItems.size()), chosen) << "nothing of the basket went with the box";
+    EXPECT_EQ(s.console.Find<ProductBox>(s.game, box, error), nullptr) << "binned";
+    EXPECT_EQ(check->violation, "");
 }
 
 TEST(Spawner, ACustomerSentIntoAFullStoreIsRefused) {
