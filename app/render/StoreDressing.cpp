@@ -199,6 +199,8 @@ StoreDressing BuildStoreDressing(const Quillfen::StoreSceneData& store) {
     float doorHi = gate ? gate->position.x + gate->size.x * 0.5f : (lo.x + hi.x) * 0.5f + 1.2f;
     float doorTop = gate ? gate->size.y : 2.5f;
     Facade(o, building, lo.y, doorLo, doorHi, doorTop, out);
+    // The wall over the door, seen from inside whether or not the street is drawn.
+    Slab(m, {doorLo, doorTop, lo.y - 0.15f}, {doorHi, height, lo.y + 0.15f}, {0.86f, 0.83f, 0.76f}, Surface::WallPaint);
     OtherWalls(o, building);
     Street(o, store.floors, building);
     out.door = Vector3((doorLo + doorHi) * 0.5f, doorTop * 0.5f, lo.y);

@@ -4,7 +4,7 @@
 # floor inside; the brick front, the pavement and the sky outside; in the stocked
 # showcase store, a fridge full of orange and yellow cartons where an empty one is grey,
 # its shelves lit from above and its tags printed with their prices; the back of a rack
-# reading as shelving; the till and the laptop's lit screen;
+# reading as shelving; the till and the laptop's lit screen; the closed door's sign;
 # a box's printed label; a played day's summary with its new-day button; the settings panel opened from the HUD;
 # the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
 # there is no virtual display to run it on.
@@ -35,6 +35,7 @@ shot street --camera 2,1.7,-8,0,-5
 shot stocked --showcase --camera -8.65,1.0,12.3,0,0
 shot counter --camera 5.75,1.6,10.1,270,35
 shot laptop --camera 2,1.45,18.4,0,40
+shot door --camera 2,1.6,9.5,180,-12
 # Regions as fractions of the picture, then the mean colour expected and how far off it may be.
 # The fruit rack seen from behind: a frame of rails and uprights, not one flat block.
 "$check" "$work/inside.png" 1280 720 \
@@ -59,6 +60,10 @@ shot laptop --camera 2,1.45,18.4,0,40
   --mean 0.56 0.10 0.64 0.15 150 237 219 40
 "$check" "$work/laptop.png" 1280 720 \
   --mean 0.44 0.30 0.56 0.36 231 241 246 40
+# The closed door from inside: the sign over it dark red, the wall over the shutter.
+"$check" "$work/door.png" 1280 720 \
+  --mean 0.44 0.36 0.47 0.395 149 29 24 40 \
+  --mean 0.35 0.42 0.42 0.445 218 211 195 40
 # Customers of an open, stocked store half a minute into the day, nobody serving: one choosing
 # at the dry rack on the left, two at the counter on the right. The same view of the store
 # stocked alike with its gate shut has nobody there, and the floor between is the same.
