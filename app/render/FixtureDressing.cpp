@@ -74,14 +74,14 @@ float TopOf(const Engine::GameObject& o) {
 // The till faces the player's side of the counter: a drawer unit with the till on it, its
 // display on a post and an open money tray in front; the card reader on its point; paper
 // bags folded at the far end.
-void Counter(Engine::Runtime& rt, Out& out) {
-    Engine::GameObject* counter = rt.Find(Quillfen::StoreNames::CashCounter);
+void Counter(const NamedFixtures& named, Out& out) {
+    Engine::GameObject* counter = named.counter.Get();
     if (!counter) return;
     Matrix4 at = Placement(*counter);
     Matrix4 toLocal = glm::inverse(at);
     float top = TopOf(*counter);
     float side = 1;
-    if (Engine::GameObject* player = rt.Find(Quillfen::StoreNames::PlayerPoint))
+    if (Engine::GameObject* player = named.playerPoint.Get())
         side = (toLocal * Engine::Vector4(player->transform.position(), 1)).x < 0 ? -1.0f : 1.0f;
     // Local x towards the player, y up from the top, z along the counter.
     Matrix4 till = at * Translate({0.12f * side, top, 0.3f}) * (side < 0 ? TurnY(180) : Matrix4(1.0f));
@@ -106,7 +106,7 @@ void Counter(Engine::Runtime& rt, Out& out) {
     out.Box(display, {0, 0, 0}, {0.025f, 0.12f, 0.22f}, kDarkPlastic);
     out.Box(display, {0.0135f, 0, 0}, {0.003f, 0.095f, 0.19f}, {0.35f, 0.8f, 0.6f}, Surface::Emissive);
     // The card reader.
-    if (Engine::GameObject* reader = rt.Find(Quillfen::StoreNames::CardReader)) {
+    if (Engine::GameObject* reader = named.cardReader.Get()) {
         Matrix4 r = Translate(reader->transform.position()) * glm::mat4_cast(counter->transform.rotation()) *
                     (side < 0 ? TurnY(180) : Matrix4(1.0f));
         out.Box(r, {0, 0.012f, 0}, {0.09f, 0.024f, 0.16f}, kDarkPlastic);
@@ -120,8 +120,8 @@ void Counter(Engine::Runtime& rt, Out& out) {
 }
 
 // The shop's laptop open on its desk, its lid towards the shop floor and its screen lit.
-void Laptop(Engine::Runtime& rt, Out& out) {
-    Engine::GameObject* laptop = rt.Find(Quillfen::StoreNames::Laptop);
+void Laptop(const NamedFixtures& named, Out& out) {
+    Engine::GameObject* laptop = named.laptop.Get();
     auto* c = laptop ? laptop->GetComponent<Engine::Collider>() : nullptr;
     if (!c) return;
     Engine::Bounds b = c->bounds();
@@ -238,11 +238,21 @@ const char* AisleTerm(int rackType) {
     }
 }
 
-void AddFixtureDressing(Engine::Runtime& runtime, const FixtureDressingInput& in, RenderFrame& frame,
+void NamedFixtures::Find(Engine::Runtime& runtime) {
+    auto find = [&](Engine::Ref<Engine::GameObject>& ref, const char* name) {
+        if (!ref) ref = runtime.Find(name);
+    };
+    find(counter, Quillfen::StoreNames::CashCounter);
+    find(playerPoint, Quillfen::StoreNames::PlayerPoint);
+    find(cardReader, Quillfen::StoreNames::CardReader);
+    find(laptop, Quillfen::StoreNames::Laptop);
+}
+
+void AddFixtureDressing(Engine::Runtime& runtime, NamedFixtures& fixtures, const FixtureDressingInput& in, RenderFrame& frame,
                         std::vector<WorldTextItem>& texts) {
     Out out{in, frame, texts};
-    Counter(runtime, out);
-    Laptop(runtime, out);
+    Counter(fixtures, out);
+    Laptop(fixtures, out);
     DoorSign(runtime, out);
     AisleSigns(runtime, out);
     PriceTags(runtime, out);

@@ -8,8 +8,10 @@
 
 #include "app/render/GlRenderer.h"
 #include "app/render/WorldText.h"
+#include "platform/runtime/Object.h"
 
 namespace Tillwick::Engine {
+class GameObject;
 class Runtime;
 }
 
@@ -21,7 +23,14 @@ struct FixtureDressingInput {
     float ceiling = 3;
 };
 
-void AddFixtureDressing(Engine::Runtime& runtime, const FixtureDressingInput& in, RenderFrame& frame,
+// The store's named fixtures, found once and kept while they live (a search by name walks
+// every object).
+struct NamedFixtures {
+    Engine::Ref<Engine::GameObject> counter, playerPoint, cardReader, laptop;
+    void Find(Engine::Runtime& runtime);
+};
+
+void AddFixtureDressing(Engine::Runtime& runtime, NamedFixtures& fixtures, const FixtureDressingInput& in, RenderFrame& frame,
                         std::vector<WorldTextItem>& texts);
 
 // The aisle a rack's sign names, as a localisation term.

@@ -213,7 +213,9 @@ SceneFrame SceneView::Build(int width, int height) {
             fixtures.cube = _cube;
             fixtures.eye = frame.render.eye;
             fixtures.ceiling = _interior.ceiling;
-            AddFixtureDressing(*rt, fixtures, frame.render, texts);
+            // Found again only when one is missing or gone (a new scene).
+            _fixtures.Find(*rt);
+            AddFixtureDressing(*rt, _fixtures, fixtures, frame.render, texts);
             DrawInstance dressing;
             dressing.mesh = _dressing;
             frame.render.instances.push_back(dressing);

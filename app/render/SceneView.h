@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/render/FixtureDressing.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/Mesh.h"
 #include "platform/runtime/Object.h"
@@ -63,6 +64,7 @@ private:
     Engine::Vector3 _door{0};
     float _doorRadius = 0;
     Engine::Ref<Quillfen::StoreWorld> _dressedFor;
+    NamedFixtures _fixtures;
     std::unique_ptr<ModelDrawing> _models;
     std::unique_ptr<CharacterDrawing> _characters;
     InteriorLighting _interior;
