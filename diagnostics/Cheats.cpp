@@ -5,6 +5,7 @@
 
 #include "catalogue/ItemManager.h"
 #include "core/Prefs.h"
+#include "core/Tutorial.h"
 #include "logistics/BoxManager.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EventLog.h"
@@ -86,6 +87,11 @@ OperationResult ToggleSpeed() {
 }
 
 OperationResult SkipTutorial() {
+    // The alert system skips its own list (and opens its gates); without one the keys do.
+    if (TutorialSteps* tutorial = Tutorial::System()) {
+        tutorial->SkipAlerts();
+        return OperationResult::Ok();
+    }
     for (const char* step : kTutorialSteps) Prefs::SetFlag(step, true);
     Engine::ReportEvent("TutorialSkipped");
     return OperationResult::Ok();

@@ -11,6 +11,7 @@
 #include "fixtures/RackManager.h"
 #include "fixtures/Shelf.h"
 #include "fixtures/Stocking.h"
+#include "core/Tutorial.h"
 #include "interaction/Gate.h"
 #include "interaction/TouchControls.h"
 #include "logistics/TrashBin.h"
@@ -206,6 +207,8 @@ OperationResult InteractionSystem::PickUpClicked() {
         Play(SoundType::BoxPick);
     TriggerInteractionOutView();
     OnInteractionPicked.Raise();
+    if (view->interactionType == InteractionType::Box)
+        if (TutorialSteps* tutorial = Tutorial::Running()) tutorial->BoxPicked();
     return OperationResult::Ok();
 }
 
@@ -243,6 +246,7 @@ OperationResult InteractionSystem::PlaceClicked() {
         item->SetLayer(0);
         for (Engine::GameObject* c : item->children()) c->SetLayer(0);
     }
+    if (TutorialSteps* tutorial = Tutorial::Running()) tutorial->ProductPlaced(wasLastItem);
     // A product never priced opens its price panel when its first box is emptied.
     const ItemManager* items = ItemManager::Instance();
     if (wasLastItem && sales->HaveItems() && items && items->FindMeItemActualSalePrice(sales->itemType) == 0 && sales->priceTag)
@@ -327,11 +331,14 @@ OperationResult InteractionSystem::TrashClicked() {
     // A box taken off the world list must end in the bin, or the save would lose it while
     // it still lies in the store: a busy bin refuses before anything changes.
     if (bin->isInTransition) return OperationResult::Silent("the bin is still swallowing the last box");
+    if (!Tutorial::TrashAllowed()) return OperationResult::Silent("the apples are being stocked");
     const auto* productBox = dynamic_cast<const ProductBox*>(box);
     if (!productBox || productBox->ItemsAvailable()) ShowToast(OperationResult::Refused(LocalizationType::ItemsLeftInBox));
     if (BoxManager* boxes = BoxManager::Instance()) boxes->RemoveBox(box);
     bin->DumpItem(box->gameObject());
-    return DropClicked();
+    OperationResult dropped = DropClicked();
+    Tutorial::Complete(AlertName::DumpEmptyBox);
+    return dropped;
 }
 
 // ---- fixtures ----
@@ -355,6 +362,7 @@ OperationResult InteractionSystem::PriceTagClicked(Interactable* interactable, b
     hud->ControlsStatusChange(false);
     hud->SetToastText(LocalizationType::SetPriceSlider);
     hud->PopInToastMsg(true);
+    if (TutorialSteps* tutorial = Tutorial::Running()) tutorial->PriceTagClicked();
     return r;
 }
 
@@ -362,7 +370,10 @@ OperationResult InteractionSystem::CashCounterClicked(Interactable* interactable
     if (OperationResult g = Guarded(interactable, checkUI); !g) return g;
     CashCounter* counter = CashCounter::Instance();
     if (!counter) return OperationResult::Silent("the counter is not here yet");
-    return counter->Activate();
+    OperationResult r = counter->Activate();
+    if (r)
+        if (TutorialSteps* tutorial = Tutorial::Running()) tutorial->CounterEntered();
+    return r;
 }
 
 OperationResult InteractionSystem::ShopOpenCloseClicked(Interactable* interactable, bool checkUI) {
@@ -371,6 +382,7 @@ OperationResult InteractionSystem::ShopOpenCloseClicked(Interactable* interactab
     if (!gate) return OperationResult::Silent("not the gate");
     gate->Interact(true);
     gate->ShopOpenCloseClicked();
+    Tutorial::Complete(AlertName::StoreOpen);
     return OperationResult::Ok();
 }
 

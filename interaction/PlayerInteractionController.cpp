@@ -7,6 +7,7 @@
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
 #include "core/StoreLayers.h"
+#include "core/Tutorial.h"
 #include "fixtures/FurnitureBox.h"
 #include "fixtures/Rack.h"
 #include "fixtures/RackManager.h"
@@ -34,8 +35,9 @@ void BaseInteract(Interactable* target, bool status, bool isRight = true) {
     if (target) target->BaseInteract(status, isRight);
 }
 
-bool CanStartInteractions() { return true; }  // the tutorial allows them once it is past its first steps
-bool CanStartMoveRacks() { return true; }
+// The tutorial lets the hands work once it is past its first steps, and racks move late in it.
+bool CanStartInteractions() { return Tutorial::CanStartInteractions(); }
+bool CanStartMoveRacks() { return Tutorial::CanStartMoveRacks(); }
 
 void ApplyHeldLayer(const std::vector<Rack*>& racks, int layer) {
     for (Rack* r : racks) r->ApplyHoldingLayer(layer);

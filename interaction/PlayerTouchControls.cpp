@@ -35,6 +35,8 @@ void PlayerTouchControls::Update() {
     look.Update(runtime().time().deltaTime);
     // Only a finger on the stick or the look area drives the body, so the keyboard and
     // mouse keep it otherwise; the release's zero is handed on once.
+    if (lookArea && !lookArea->activeSelf()) look.isPointerDown = false;
+    if (moveArea && !moveArea->activeSelf()) stick.isPointerDown = false;
     const bool touching = stick.isPointerDown || look.isPointerDown;
     if (body && (touching || _feeding)) relay.Feed(*body);
     _feeding = touching;

@@ -20,6 +20,9 @@ public:
     UIVirtualActionButton actionButton;
     TouchInputRelay relay;
     Engine::FirstPersonController* body = nullptr;
+    // The look and move zones as the tutorial shows them: a hidden zone turns nothing.
+    Engine::GameObject* lookArea = nullptr;
+    Engine::GameObject* moveArea = nullptr;
 
     // Wires the outputs: the stick and look to the body, the button to the interaction
     // system, the HUD's controls switch to the stick and look.

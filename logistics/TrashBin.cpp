@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/SoundManager.h"
+#include "core/Tutorial.h"
 #include "interaction/InteractionSystem.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
@@ -82,6 +83,7 @@ void TrashBin::OnCollisionEnter(const Engine::Collision& collision) {
     InteractionSystem* is = InteractionSystem::Instance.Get();
     if (!box || box->isDumping || !is || !dynamic_cast<TrashBin*>(is->InView())) return;
     if (box == is->Picked()) return;  // the box in the hands goes in through the trash action
+    if (!Tutorial::TrashAllowed()) return;
     is->InteractionInView = nullptr;
     if (BoxManager* boxes = BoxManager::Instance()) boxes->RemoveBox(box);
     if (LeftItems(*box))
@@ -94,6 +96,7 @@ void TrashBin::OnCollisionEnter(const Engine::Collision& collision) {
         if (Engine::GameObject* o = ref.Get()) Engine::Runtime::Current().Destroy(o);
     });
     Discarded();
+    Tutorial::Complete(AlertName::DumpEmptyBox);
 }
 
 OperationResult DeleteExtraEmptyBoxes() {

@@ -14,6 +14,7 @@
 #include "catalogue/ItemManager.h"
 #include "catalogue/ShopManager.h"
 #include "core/SoundManager.h"
+#include "scene/Alerts.h"
 #include "scene/Customers.h"
 #include "scene/Hands.h"
 #include "scene/Ordering.h"
@@ -282,6 +283,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     BuildCustomers(rt, options, scene);
     JoinHands(rt, scene);
     JoinStaffingToStore(scene);
+    BuildAlerts(rt, options, scene);
     return scene;
 }
 

@@ -37,6 +37,7 @@ class NextDeliveryPopUp;
 class InteractionSystem;
 class SettingsPanel;
 class CashCounter;
+class AlertSystem;
 namespace AI {
 class CustomerManager;
 class AI_Manager;
@@ -72,6 +73,7 @@ struct GameScene {
     CashCounter* counter = nullptr;         // on the counter fixture
     AI::CustomerManager* customers = nullptr;
     AI::AI_Manager* aiManager = nullptr;
+    AlertSystem* alerts = nullptr;         // Nolly's steps
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

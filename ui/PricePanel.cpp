@@ -7,6 +7,7 @@
 #include "catalogue/ItemManager.h"
 #include "core/Format.h"
 #include "core/SoundManager.h"
+#include "core/Tutorial.h"
 #include "platform/runtime/Tween.h"
 #include "ui/UIManager.h"
 
@@ -163,6 +164,7 @@ OperationResult UIManager::ConfirmSalePriceClicked() {
         _pricePanelClosing = false;
     }
     ControlsStatusChange(true);
+    Tutorial::Complete(AlertName::SliderPriceChange);
     tagItemEnergy = 0;
     priceChangeAccel = 0.1f;
     return OperationResult::Ok();

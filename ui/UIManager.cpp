@@ -231,7 +231,10 @@ void UIManager::FadeThrough(float half, std::function<void()> atFullCover, std::
 void UIManager::ShowUrgentAlert(const std::string& term, const std::string& englishText) {
     (void)englishText;  // the English text lives in the language files under the term
     urgentAlertTerm = term;
-    // Until the assistant's bubble joins with the alert system, the HUD shows the sentence.
+    if (showNollyAlert) {
+        showNollyAlert(term, englishText);
+        return;
+    }
     if (urgentAlertText) {
         urgentAlertText->SetTerm(term);
         urgentAlertText->gameObject()->SetActive(true);
@@ -240,6 +243,7 @@ void UIManager::ShowUrgentAlert(const std::string& term, const std::string& engl
 
 void UIManager::HideUrgentAlert() {
     urgentAlertTerm.clear();
+    if (hideNollyAlert) hideNollyAlert();
     if (urgentAlertText) urgentAlertText->gameObject()->SetActive(false);
 }
 

@@ -336,6 +336,9 @@ public:
 
     void ShowUrgentAlert(const std::string& term, const std::string& englishText);
     void HideUrgentAlert();
+    // The assistant's bubble, once the alert system joins; until then the HUD's own line.
+    std::function<void(const std::string& term, const std::string& englishText)> showNollyAlert;
+    std::function<void()> hideNollyAlert;
 
     // What the day flow asks of the customers and the alert system; the capabilities that
     // own those answers set them (no customers and no reminder until then).

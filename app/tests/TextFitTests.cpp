@@ -66,7 +66,7 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
                 tooWide.push_back(table.name + ": " + what + " \"" + text->text + "\" " + std::to_string(int(width)) + " > " + std::to_string(int(box)));
         };
         for (Engine::GameObject* o : hud->canvas->widgets())
-            if (o->GetComponent<Engine::Localize>()) measure(o, o->name);
+            if (o->GetComponent<Engine::Localize>() && o->name != "NollyText") measure(o, o->name);  // the bubble wraps: below
         // The assistant's urgent sentences may take two lines of their box.
         for (const char* term : {"Onboarding30", "Onboarding31", "Onboarding34"}) {
             hud->urgentAlertText->SetTerm(term);
@@ -81,6 +81,26 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
         for (const std::string& name : productNames) {
             nameLine->SetTerm(name);
             measure(nameLine->gameObject(), "product name");
+        }
+        // Nolly's sentences wrap inside the bubble's text box, counters at their widest.
+        if (Engine::GameObject* bubbleText = hud->canvas->Find("NollyText")) {
+            auto* local = bubbleText->GetComponent<Engine::Localize>();
+            auto* text = bubbleText->GetComponent<Engine::Text>();
+            Engine::Rect box = bubbleText->GetComponent<Engine::RectTransform>()->LayoutRect(hud->canvas->referenceSize);
+            local->SetParameterValue("CUSTOMER", "5");
+            local->SetParameterValue("MAX", "5");
+            for (int i = 13; i <= 34; ++i) {
+                const std::string term = "Onboarding" + std::to_string(i);
+                local->SetTerm(term);
+                const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
+                ImVec2 size = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, box.width, shown.c_str());
+                ++measured;
+                if (size.y > box.height + 1 || size.x > box.width + 1)
+                    tooWide.push_back(table.name + ": bubble " + term + " takes " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                                      " > " + std::to_string(int(box.width)) + "x" + std::to_string(int(box.height)));
+            }
+        } else {
+            ADD_FAILURE() << "no assistant bubble";
         }
     }
     // Every language's texts were measured with real glyphs, not skipped.

@@ -42,6 +42,7 @@ void FirstPersonController::ApplyLook() {
 
 void FirstPersonController::Update() {
     Vector2 look = _look;
+    _lastLook = look;
     _look = Vector2(0);
     bool jump = _jump;
     _jump = false;

@@ -37,6 +37,10 @@ public:
     // Turns the body to face `degrees` about the vertical axis (the look carries on from there).
     void SetLookYaw(float degrees);
     float lookPitch() const { return _pitch; }
+    // The look the last step took (before `canMove` was asked) and the held move: what the
+    // player is doing with the controls, for whoever teaches them.
+    Vector2 lastLook() const { return _lastLook; }
+    Vector2 moveInput() const { return _move; }
     float yaw() const { return _yaw; }
     bool isGrounded() const;
     Vector3 velocity() const { return _velocity; }
@@ -50,6 +54,7 @@ private:
     CharacterController* _body = nullptr;
     Vector2 _move{0};
     Vector2 _look{0};
+    Vector2 _lastLook{0};
     bool _jump = false;
     float _pitch = 0;
     float _yaw = 0;

@@ -35,6 +35,7 @@ TEST(UnpaidUnits, ASaveCountsThemBackWhereTheyCameFromOrInABox) {
         int applesInBoxes = 0;
         {
             StoreSession s(dir.path());
+            s.Run("tutorial skip");  // a player past the first day's steps
             s.customers().strollersToBuyerProbability = BinomialProbability(100);
             // Apples only: whatever it chooses is apples.
             s.Run("clock advance 8");
