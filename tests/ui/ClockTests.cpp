@@ -79,6 +79,36 @@ TEST(ClockTest, AfterAStallTheClockCatchesUpOneMinuteAFrame) {
     EXPECT_EQ(DayClock::Instance()->_remainingDayTime, 720 - 17);
 }
 
+// A minute is due at an exact time: the frame that reaches it ticks, not the one after.
+TEST(ClockTest, TheMinuteTicksInTheFrameThatReachesItsTime) {
+    GameFixture g;
+    UIManager::Instance()->StartDayTimer();
+    g.runtime.Step(0.25f);
+    DayClock* clock = DayClock::Instance();
+    const int before = clock->_remainingDayTime;
+    clock->_secondCounter = g.runtime.time().realTime + 0.5;  // two frames of a quarter second away
+    g.runtime.Step(0.25f);
+    EXPECT_EQ(clock->_remainingDayTime, before);
+    g.runtime.Step(0.25f);
+    EXPECT_EQ(clock->_remainingDayTime, before - 1);
+}
+
+// The time running out does not let the day be ended over the customers still inside.
+TEST(ClockTest, TheDayCannotBeEndedWhileCustomersAreInside) {
+    GameFixture g;
+    auto* hud = UIManager::Instance();
+    g.PassSplash();
+    hud->StartDayTimer();
+    bool inside = true;
+    hud->customersInShop = [&] { return inside; };
+    g.Seconds(421);
+    ASSERT_TRUE(DayClock::Instance()->_dayEnded);
+    EXPECT_FALSE(hud->EndTheDay());
+    EXPECT_FALSE(hud->fullScreenUIVisible);
+    inside = false;
+    EXPECT_TRUE(hud->EndTheDay());
+}
+
 TEST(ClockTest, AddHourShortcut) {
     GameFixture g;
     auto* hud = UIManager::Instance();
