@@ -418,6 +418,8 @@ OperationResult InteractionSystem::ObjectPointerUp(Interactable* interactable) {
         case InteractionType::CashCounter: return CashCounterClicked(interactable, true);
         case InteractionType::ShopGate: return ShopOpenCloseClicked(interactable, true);
         case InteractionType::Store: return StoreLaptopClicked(interactable, true);
+        // Only the applicant aimed at, its outline showing, takes a tap.
+        case InteractionType::Cashier: return CashierClicked(interactable, true);
         default: return OperationResult::Silent("a touch does nothing there");
     }
 }

@@ -7,6 +7,7 @@
 #include "catalogue/ShopManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
+#include "interaction/InteractionSystem.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/runtime/Render.h"
 #include "store/DayClock.h"
@@ -149,6 +150,32 @@ TEST(CashierHiring, AHireThePlayerCannotPayIsPromptedAndPaysNothing) {
     g.Seconds(0.6);
     EXPECT_TRUE(panel->RejectCashierClicked());
     EXPECT_EQ(applicant->currentState, CashierState::GoingToEndPoint);
+}
+
+// A tap interviews the waiting applicant only while the player aims at it.
+TEST(CashierHiring, ATapInterviewsOnlyTheApplicantAimedAt) {
+    HiringGame g;
+    g.OwnLicence();
+    ShopManager::Instance()->isDayTime = true;
+    g.SetHoursLeft(300);
+    Cashier* applicant = g.WaitingApplicant();
+    ASSERT_NE(applicant, nullptr);
+    InteractionSystem* hands = InteractionSystem::Instance.Get();
+    ASSERT_TRUE(hands && applicant->currentSkinOutLine);
+    auto tap = [&] {
+        hands->ObjectPointerDown(applicant->currentSkinOutLine);
+        return hands->ObjectPointerUp(applicant->currentSkinOutLine);
+    };
+    hands->InteractionInView = nullptr;
+    EXPECT_FALSE(tap());
+    EXPECT_EQ(applicant->currentState, CashierState::WaitingOnOfferPoint);
+    // Aimed at, as the player's sight does.
+    applicant->currentSkinOutLine->Interact(true);
+    hands->TriggerInteractionInView(applicant->currentSkinOutLine);
+    EXPECT_TRUE(applicant->currentSkinOutLine->OutlineIsHighlighted());
+    EXPECT_TRUE(tap());
+    EXPECT_EQ(applicant->currentState, CashierState::BeingInterviewed);
+    EXPECT_TRUE(g.manager->hiringPanel->isActive);
 }
 
 // A waiting applicant gives up once the hours left leave the window or another one is hired.
