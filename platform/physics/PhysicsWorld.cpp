@@ -219,6 +219,13 @@ public:
         _partners.erase(proxy);
     }
 
+    // Room for a proxy's partners made as it joins the world, so a frame in which a walker
+    // first meets a rack allocates nothing.
+    void Prepare(const btBroadphaseProxy* proxy) {
+        auto& list = _partners[proxy];
+        if (list.capacity() < 8) list.reserve(8);
+    }
+
 private:
     void Forget(btBroadphaseProxy* of, btBroadphaseProxy* partner) {
         auto it = _partners.find(of);
@@ -350,6 +357,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             world.addCollisionObject(p.object.get(), 1, -1);
         p.inWorld = true;
         changed = true;
+        if (btBroadphaseProxy* handle = p.object->getBroadphaseHandle()) pairCache.Prepare(handle);
         if (p.kind == ProxyKind::Body) ApplyGravityFlag(p);
         WakeTouching(p);
     }
