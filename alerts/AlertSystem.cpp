@@ -529,6 +529,7 @@ void AlertSystem::ShowUrgentNollyAlert(LocalizationType type, const std::string&
     ActivateControls();
     UrgentAlertHasTrrigered = true;
     urgentTerm = type;
+    _presented = false;
     StopRoutine(_startAlerts);
     StopRoutine(_activateNext);
     SetBubble(true);
