@@ -37,6 +37,7 @@
 #include "checkout/CounterTaps.h"
 #include "core/Extensions.h"
 #include "core/Prefs.h"
+#include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Drivers.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Log.h"
@@ -276,6 +277,11 @@ int RunApp(const AppOptions& options) {
         if (!button || !button->Press()) game.platform().log->Warning("press", "no pressable widget " + name);
         game.runtime().StepSeconds(3.0, 1.0f / 60.0f);
     }
+    if (options.turn != 0 && game.scene().player)
+        if (auto* body = game.scene().player->GetComponent<Engine::FirstPersonController>()) {
+            body->AddLookInput(Engine::Vector2(options.turn / (body->RotationSpeed != 0 ? body->RotationSpeed : 1.0f), 0));
+            game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
+        }
     if (!options.contactSheet.empty()) {
         SheetCamera at = BuildContactSheet(game.scene());
         sceneView.fixedCamera = true;

@@ -18,6 +18,7 @@ const char* kAppUsage =
     "  --fast-forward S     play S game seconds without drawing first\n"
     "  --interview          then wait for a job applicant (the cashier licence owned) and interview it\n"
     "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
+    "  --turn DEGREES       then turn the player that far about the vertical\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
     "  --developer          the developer button on the HUD: overlays, tuning and cheat panels\n"
@@ -132,6 +133,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         } else if (a == "--press") {
             if (!value(v) || v.empty()) return Fail(error, "--press needs a widget name");
             o.presses.push_back(v);
+        } else if (a == "--turn") {
+            if (!value(v) || !ParseWhole(v, n) || n < -360 || n > 360) return Fail(error, "--turn needs whole degrees, -360 to 360");
+            o.turn = static_cast<float>(n);
         } else if (a == "--camera") {
             if (!value(v) || !ParseCamera(v, o.camera)) return Fail(error, "--camera needs X,Y,Z,YAW,PITCH");
             o.fixedCamera = true;

@@ -18,6 +18,9 @@ struct AppOptions {
     // HUD widgets pressed by name after the fast-forward, each followed by 3 s of play
     // (pictures of a panel: "--press DayEndButton").
     std::vector<std::string> presses;
+    // Then the player turns this many degrees about the vertical, as a drag would, and plays 1 s
+    // (a picture of what points at something behind: "--turn 180").
+    float turn = 0;
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;

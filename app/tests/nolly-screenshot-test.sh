@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Nolly in the window: a fresh player's welcome in the assistant's bubble over the store, and
+# the screen arrow at the edge pointing back at the free box once the player has turned away
+# from it. Exit 77 (skipped) where there is no virtual display to run it on.
+set -euo pipefail
+game=$1 check=$2 work=$3 sim=$4
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is missing: skipped"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+# A player state made headless; the store's own files are the game's to make.
+prepare() {
+  mkdir -p "$work/$1"
+  "$sim" --data-dir "$work/$1" --exec "$2" > /dev/null
+  find "$work/$1" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
+}
+shot() {
+  local name=$1; shift
+  xvfb-run -a -s '-screen 0 1280x720x24' \
+    "$game" --windowed 1280x720 --frames 5 --screenshot "$work/$name.png" --data-dir "$work/$name" "$@"
+}
+# The language just chosen: Nolly says hello, her bubble white with her purple face and the
+# green button that goes on, and no arrow (the welcome points at nothing).
+prepare welcome "clock frames 1; ui press LanguageConfirmButton; clock frames 30"
+shot welcome --fast-forward 8
+"$check" "$work/welcome.png" 1280 720 \
+  --mean 0.08 0.72 0.25 0.79 245 245 245 30 \
+  --mean 0.025 0.55 0.055 0.59 126 87 194 35 \
+  --mean 0.16 0.82 0.25 0.85 60 162 100 30 \
+  --mean 0.025 0.725 0.05 0.745 247 247 247 20
+# Past the welcome, the look and the walk: the free box is the step's target. Turned away from
+# it, the arrow stands at the screen's left edge over the bubble and points back, down and left.
+prepare arrow "clock frames 1; ui press LanguageConfirmButton; clock advance 8; tutorial continue; clock advance 1; hands look 60 0 1.5; clock advance 1; hands walk Laptop; clock advance 1"
+shot arrow --fast-forward 8 --turn 180
+"$check" "$work/arrow.png" 1280 720 \
+  --mean 0.025 0.725 0.05 0.745 252 214 93 30 \
+  --mean 0.30 0.30 0.45 0.40 140 133 122 40
