@@ -54,6 +54,33 @@ TEST_P(FastBox, DoesNotPassThroughAThinWall) {
 INSTANTIATE_TEST_SUITE_P(Continuity, FastBox, ::testing::Values(30.0f, 40.0f, 80.0f),
                          [](const auto& info) { return "At" + std::to_string(static_cast<int>(info.param)) + "MetresASecond"; });
 
+// A fast box flies through a trigger volume on its way instead of being stopped by it, and
+// the sweep that stops it at the wall leaves it no speed into the wall.
+TEST(Continuity, AFastBoxFliesThroughATriggerAndStopsAtTheWallWithNoSpeedIntoIt) {
+    Range r;
+    GameObject* zone = r.runtime.CreateObject("Zone");
+    zone->transform.SetPosition({0, 1.5f, 1.5f});
+    zone->AddComponent<BoxCollider>(Vector3(8, 3, 0.2f))->SetTrigger(true);
+    GameObject* box = r.runtime.CreateObject("Box");
+    box->transform.SetPosition({0, 1.5f, 0});
+    box->AddComponent<BoxCollider>(Vector3(0.3f));
+    auto* body = box->AddComponent<Rigidbody>(1.0f);
+    body->SetVelocity({0, 0, 40});
+    bool stopped = false;
+    for (int i = 0; i < 12 && !stopped; ++i) {
+        const float before = box->transform.position().z;
+        r.Frames(1);
+        const float moved = box->transform.position().z - before;
+        if (moved < 0.5f) {  // a free frame at 40 m/s is two thirds of a metre
+            stopped = true;
+            EXPECT_GT(box->transform.position().z, 1.6f) << "stopped at the trigger, frame " << i;
+            EXPECT_LT(body->velocity().z, 1.0f) << "still flying into the wall, frame " << i;
+        }
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(box->transform.position().z, 3.0f);
+}
+
 // A box carried in front of the player (a frozen body under a moving holder) pushed into a
 // wall and held there, then pulled back: one contact, not a flicker.
 // The box is pressed against the wall's face and trembles there by a couple of centimetres.

@@ -116,6 +116,19 @@ TEST_F(PricePanelFixture, HoldingPlusAcceleratesAndTheSliderEasesAfter) {
     EXPECT_FLOAT_EQ(hud->salePriceTobe, 2.6f);  // never past the slider's end
 }
 
+// The slider eases toward the price being set; a frame longer than the easing lands on it.
+TEST_F(PricePanelFixture, ALongFrameLandsTheSliderOnThePriceWithoutOvershoot) {
+    apple->salePrice = 1.0f;
+    hud->ShowPriceChangePanel(apple->itemType);
+    for (int i = 0; i < 3; ++i) hud->PriceChangePlusClicked();
+    ASSERT_FLOAT_EQ(hud->salePriceTobe, 1.36f);
+    g.runtime.Step(0.1f);
+    EXPECT_GT(hud->tagItemPriceSlider->value(), 1.0f);
+    EXPECT_LT(hud->tagItemPriceSlider->value(), 1.36f) << "eased, not jumped";
+    g.runtime.Step(1.5f);
+    EXPECT_FLOAT_EQ(hud->tagItemPriceSlider->value(), 1.36f);
+}
+
 TEST_F(PricePanelFixture, TheHeldButtonRepeatsThroughTheWidget) {
     apple->salePrice = 1.0f;
     hud->ShowPriceChangePanel(apple->itemType);
