@@ -211,7 +211,18 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
             // Blocked (a customer, a box): a step aside and a new path.
             if (Flat(at, checkFrom) < 0.2f) {
                 if (++stuck > 8) {
-                    Note("gave up walking");
+                    std::string near;
+                    if (BoxManager* boxes = BoxManager::Instance())
+                        for (Box* b : boxes->boxesWeHave)
+                            if (b && Flat(b->transform().position(), at) < 1.2f) {
+                                const Vector3 p = b->transform().position();
+                                char one[64];
+                                std::snprintf(one, sizeof one, " box %.2f %.2f %.2f", p.x, p.y, p.z);
+                                near += one;
+                            }
+                    char info[96];
+                    std::snprintf(info, sizeof info, " y %.2f grounded %d", at.y, body->isGrounded() ? 1 : 0);
+                    Note("gave up walking" + std::string(info) + near);
                     break;
                 }
                 // Wedged (boxes, a customer): back off a different way each time, with a hop.
@@ -219,7 +230,7 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
                 body->SetMoveInput(Vector2(std::sin(angle), std::cos(angle)));
                 // A hop clears a ring of boxes, but not next to the bin: behind it is a corner
                 // too tight to walk out of.
-                if (Flat(at, PointNamed(StoreNames::TrashBin)) > 1.6f) body->Jump();
+                if (Flat(at, PointNamed(StoreNames::TrashBin)) > 2.6f) body->Jump();
                 co_await WaitForSeconds{0.6f};
                 repath();
                 next = 0;
@@ -524,9 +535,8 @@ Engine::Routine Autoplayer::Restock(ShelfProduct* shelf, ProductBox* box) {
     if (!hands || !shelf || !box) co_return;
     const ItemType type = box->type;
     Engine::Ref<ProductBox> keep(box);
-    const Vector3 boxAt = keep->transform().position();
     // Boxes of one product piled up are as good as each other: the one on top will do.
-    co_await AimAndAct(keep.Get(), boxAt, 1.2f, [type](Interactable* seen) {
+    co_await AimAndAct(keep.Get(), ApproachFor(keep->transform().position()), 0.3f, [type](Interactable* seen) {
         auto* other = dynamic_cast<ProductBox*>(seen);
         return other && other->type == type && other->ItemsAvailable();
     });
@@ -588,7 +598,8 @@ Engine::Routine Autoplayer::PutAway() {
         Interactable* target = bin ? bin->GetComponent<Interactable>() : nullptr;
         if (target) {
             const Vector3 at = bin->transform.position();
-            co_await AimAndAct(target, Vector3(at.x + 1.0f, 0, at.z + 0.6f), 0.3f);
+            // Thrown in from a step away: the corner behind the bin is too tight to walk out of.
+            co_await AimAndAct(target, Vector3(at.x + 1.4f, 0, at.z + 1.1f), 0.3f);
             co_await WaitForSeconds{0.3f};
         }
     }
@@ -603,11 +614,24 @@ Engine::Routine Autoplayer::PutAway() {
     }
 }
 
+// A step from the box on the store's side, and never under a delivery point: the next
+// delivery drops there.
+Vector3 Autoplayer::ApproachFor(Vector3 box) const {
+    Vector3 at(box.x, 0, box.z + 1.0f);
+    if (_scene->store)
+        for (Engine::GameObject* drop : _scene->store->Group(StoreNames::DeliverySpawnPoints)) {
+            const Vector3 p = drop->transform.position();
+            if (Flat(p, at) < 0.9f) at.z = p.z + 1.0f;
+        }
+    return at;
+}
+
 Vector3 Autoplayer::BackstockSpot() const {
     BoxManager* boxes = BoxManager::Instance();
-    Vector3 best(-5.3f, 0, 19.4f);
-    for (float x : {-5.3f, -4.6f})
-        for (float z = 19.4f; z >= 16.2f; z -= 0.8f) {
+    // Clear of the corners too: a body pressed into one cannot walk out.
+    Vector3 best(-4.9f, 0, 18.6f);
+    for (float x : {-4.9f, -4.2f})
+        for (float z = 18.6f; z >= 16.2f; z -= 0.8f) {
             bool taken = false;
             if (boxes)
                 for (Box* b : boxes->boxesWeHave)
@@ -784,6 +808,7 @@ void Autoplayer::BeginDayRecord() {
     _today.day = Prefs::DayCount();
     _soldToday.clear();
     _queuedSince.clear();
+    _cashBeforeSale = -1;
     _emptySince.clear();
 }
 
@@ -799,6 +824,7 @@ void Autoplayer::EndDayRecord() {
     _today.level = Prefs::UserLevel();
     _days.push_back(_today);
     _soldYesterday = _soldToday;
+    if (onDay) onDay(_today);
 }
 
 void Autoplayer::Update() { Watch(); }
@@ -874,7 +900,10 @@ std::string DescribeDay(const AutoplayedDay& d) {
                       " queued, income " + Dollars(d.incomeCents) + ", spending " + Dollars(d.spendingCents) + ", profit " +
                       Dollars(d.profitCents) + ", balance " + Dollars(std::llround(d.balance * 100.0)) + ", level " + std::to_string(d.level);
     for (const std::string& b : d.bought) out += ", bought " + b;
-    return out;
+    char checks[160];
+    std::snprintf(checks, sizeof checks, "; longest queue wait %.0f s, longest empty shelf with boxes %.0f s, wrong change %d", d.longestQueueWait,
+                  d.longestEmptyShelf, d.wrongChange);
+    return out + checks;
 }
 
 Autoplayer* StartAutoplayer(GameScene& scene, int days) {

@@ -53,6 +53,8 @@ public:
 
     // Each step the player takes, with the game time, for following a run.
     std::function<void(const std::string&)> onStep;
+    // Each day once its summary is read, before the next one starts.
+    std::function<void(const AutoplayedDay&)> onDay;
 
     bool finished() const { return _finished; }
     const std::vector<AutoplayedDay>& days() const { return _days; }
@@ -100,6 +102,7 @@ private:
     std::vector<Engine::Vector3> ShelfAimPoints(ShelfProduct* shelf, bool front) const;
     Engine::Vector3 PointNamed(const std::string& name) const;
     Engine::Vector3 BackstockSpot() const;
+    Engine::Vector3 ApproachFor(Engine::Vector3 box) const;
 
     Engine::FirstPersonController* Body() const;
     void Stop();

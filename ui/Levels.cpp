@@ -140,7 +140,7 @@ Routine UIManager::PresentLevelUp(int level) {
     // Last level's rows go, one a frame.
     while (gridParent && !gridParent->children().empty()) {
         Engine::GameObject* old = gridParent->children().back();
-        if (canvas) canvas->Forget(old);
+        if (canvas) canvas->ForgetTree(old);
         runtime().Destroy(old);
         co_await NextFrame{};
     }

@@ -83,10 +83,14 @@ TEST(Autoplayer, DescribesADayOnOneLine) {
     d.profitCents = 4110;
     d.balance = 96.5;
     d.level = 2;
-    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2");
+    d.longestQueueWait = 12.4;
+    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2; "
+                              "longest queue wait 12 s, longest empty shelf with boxes 0 s, wrong change 0");
     d.profitCents = -5;
     d.bought = {"licence Pantry Basics"};
-    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit -$0.05, balance $96.50, level 2, bought licence Pantry Basics");
+    d.wrongChange = 1;
+    EXPECT_EQ(DescribeDay(d), "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit -$0.05, balance $96.50, level 2, "
+                              "bought licence Pantry Basics; longest queue wait 12 s, longest empty shelf with boxes 0 s, wrong change 1");
 }
 
 }  // namespace

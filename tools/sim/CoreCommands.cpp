@@ -1,7 +1,11 @@
 // Console commands and state of the player state, the clock, the gate and the splash.
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "autoplay/Autoplayer.h"
+#include "platform/runtime/Tween.h"
+#include "scene/StoreInvariants.h"
 #include "catalogue/ShopManager.h"
 #include "core/Prefs.h"
 #include "diagnostics/Cheats.h"
@@ -75,6 +79,16 @@ CommandResult Day(SimGame&, const CommandArgs& args) {
     return CommandResult::Ok(r.ok ? std::string() : r.Describe());
 }
 
+// The process's resident memory, from the kernel's own count (0 where there is none).
+long long ResidentKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%lld %lld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 // Days played by the store's own player from wherever the game stands; with `lines`, one
 // line per day as its summary tells it.
 CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
@@ -83,31 +97,50 @@ CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
     CommandArgs rest = args;
     const bool trace = !rest.empty() && rest.back() == "trace";
     if (trace) rest.pop_back();
+    // `counts`: with each day's line, the process's memory and the scene's objects, routines
+    // and tweens once the day is done and the store empty (the soak compares them).
+    const bool counts = !rest.empty() && rest.back() == "counts";
+    if (counts) rest.pop_back();
     const bool lines = !rest.empty() && rest.back() == "lines";
     const std::size_t count = rest.size() - (lines ? 1 : 0);
     if (count > 1 || (count == 1 && (!ParseInt(rest[0], days) || days < 1 || days > 10000)))
-        return CommandResult::Error("expects [DAYS] [lines] [trace]");
+        return CommandResult::Error("expects [DAYS] [lines] [counts] [trace]");
     Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.scene(), static_cast<int>(days));
     if (!bot) return CommandResult::Error("the game is not running");
     if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
+    // Lines go out as the days end, so a long run shows its progress.
+    if (lines)
+        bot->onDay = [&game, counts](const Quillfen::AutoplayedDay& day) {
+            std::string line = Quillfen::DescribeDay(day);
+            if (counts) {
+                Engine::Runtime& rt = game.runtime();
+                line += "; memory " + std::to_string(ResidentKilobytes()) + " KB, objects " + std::to_string(rt.ObjectCount()) + ", routines " +
+                        std::to_string(rt.RunningRoutineCount()) + ", tweens " + std::to_string(rt.tweens().ActiveCount());
+            }
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
     // A day with its morning and evening takes well under an hour of game time; one that
     // does not end by then is a player stuck.
     double dayLimit = game.runtime().time().time + 3600;
     std::size_t played = 0;
+    // With the checking mode on, its first broken rule ends the run.
+    auto* check = game.runtime().FindObjectOfType<Quillfen::StoreInvariants>();
     while (!bot->finished() && game.runtime().time().time < dayLimit) {
         game.Frames(30);
+        if (check && !check->violation.empty()) break;
         if (bot->days().size() != played) {
             played = bot->days().size();
             dayLimit = game.runtime().time().time + 3600;
         }
     }
     std::string out;
-    if (lines)
-        for (const auto& day : bot->days()) out += Quillfen::DescribeDay(day) + "\n";
     const bool done = bot->finished();
     const std::string doing = bot->doing();
     game.runtime().Destroy(bot->gameObject());
     game.Frames(1);
+    if (check && !check->violation.empty())
+        return CommandResult::Error("frame " + std::to_string(check->violationFrame) + ": " + check->violation);
     if (!done) return CommandResult::Error(out + "the player got stuck " + doing + " on day " + std::to_string(Prefs::DayCount()));
     return CommandResult::Ok(out);
 }
@@ -149,7 +182,7 @@ void RegisterCoreCommands(Console& console) {
     console.Register({"gate", "close", "", "closes the entrance gate", GateClose});
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
     console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
-    console.Register({"day", "autoplay", "[DAYS] [lines] [trace]", "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", AutoplayDays});
+    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [trace]", "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", AutoplayDays});
     console.AddStatePart(CoreState);
 }
 
