@@ -71,4 +71,20 @@ TEST(StockingRun, ShelvesBoxesAndPricesSurviveAQuitAndARestart) {
     EXPECT_EQ(after["boxes"][1]["count"], 12);
 }
 
+TEST(StockingRun, ARackPlacedOnAnotherIsRefusedAndNothingChanges) {
+    TempFolder dir;
+    Session s(dir.path());
+    s.Run("clock advance 8");
+    const nlohmann::json before = s.State();
+    const nlohmann::json fruit = before["racks"][0]["position"];
+    const std::string rack = s.Run("rack create VegetableRack Single");
+    const std::string answer = s.Run("rack place " + rack + " " + fruit[0].dump() + " " + fruit[1].dump());
+    EXPECT_EQ(answer.rfind("refused", 0), 0u) << answer;
+    s.Run("clock advance 1");
+    const nlohmann::json after = s.State();
+    EXPECT_EQ(after["racks"], before["racks"]) << "the refused rack is not in the store";
+    EXPECT_EQ(s.Run("rack place " + rack + " 3 8"), "");
+    EXPECT_EQ(s.State()["racks"].size(), before["racks"].size() + 1);
+}
+
 }  // namespace

@@ -140,8 +140,10 @@ void RegisterFixtureCommands(Console& console) {
                           Rack* rack = console.Find<Rack>(game, args[0], error);
                           if (!rack) return CommandResult::Error(error);
                           RackManager* racks = RackManager::Instance();
-                          rack->mainTransform->transform.SetPositionAndRotation(Engine::Vector3(static_cast<float>(x), 0, static_cast<float>(z)),
-                                                                                Engine::EulerDegrees(Engine::Vector3(0, static_cast<float>(yaw), 0)));
+                          const Engine::Vector3 position(static_cast<float>(x), 0, static_cast<float>(z));
+                          const Engine::Quaternion rotation = Engine::EulerDegrees(Engine::Vector3(0, static_cast<float>(yaw), 0));
+                          if (auto check = racks->CanPlaceRack(*rack, position, rotation); !check) return CommandResult::Ok(check.Describe());
+                          rack->mainTransform->transform.SetPositionAndRotation(position, rotation);
                           for (Rack* r : racks->RacksOf(rack->mainTransform)) r->PlaceRack();
                           racks->AddRackData(rack->mainTransform);
                           return CommandResult::Ok();
