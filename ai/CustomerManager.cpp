@@ -80,6 +80,9 @@ bool CustomerManager::IsExactReceivingCashValueType() {
 }
 
 OperationResult CustomerManager::SendCustomerImmediately() {
+    // Sent at once, but never past what the counter can queue: the store's own limit holds.
+    const CashCounter* counter = CashCounter::Instance();
+    if (customerCountInShop >= (counter ? counter->MaxCustomerCapacity() : 4)) return OperationResult::Silent("the store is full");
     for (Customer* c : _all)
         if (c->initialized && c->currentState == CustomerState::GoingToShopPoint) {
             c->BeBuyerImmediately();

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "alerts/AlertSteps.h"
+#include "ai/CustomerManager.h"
 #include "alerts/AlertSystem.h"
+#include "checkout/CashCounter.h"
 #include "core/Prefs.h"
 #include "core/Tutorial.h"
 #include "monetization/EventsTracking/EventsTracker.h"
@@ -246,6 +248,27 @@ TEST(AlertSystem, WhileTheApplesAreStockedTheBinTakesNoBox) {
     ASSERT_EQ(s.Run("hands aim Trash-Bin"), "Trash Bin");
     EXPECT_EQ(s.Run("hands press trash"), "refused: the apples are being stocked");
     EXPECT_EQ(s.Active(), "ProductPlace");
+}
+
+TEST(AlertSystem, TheCustomerSentForTheCounterStepNeverOverfillsTheStore) {
+    TempFolder dir;
+    Store s(dir.path());
+    s.ChooseLanguage();
+    Store::DoneBefore(AlertName::StartCheckOut);
+    s.game.Restart();
+    s.Run("clock advance 8");
+    s.Run("gate open");
+    s.Run("clock advance 20");
+    auto& customers = *AI::CustomerManager::Instance.Get();
+    const int capacity = s.game.scene().counter->MaxCustomerCapacity();
+    customers.customerCountInShop = capacity;
+    EXPECT_FALSE(customers.SendCustomerImmediately());
+    customers.customerCountInShop = capacity - 1;
+    s.Run("hands walk Cash-Counter");
+    ASSERT_EQ(s.Run("hands aim Cash-Counter"), "Cash Counter");
+    s.Run("hands press action");
+    EXPECT_EQ(s.Active(), "Complete2Checkouts");
+    EXPECT_LE(customers.customerCountInShop, capacity);
 }
 
 TEST(AlertSystem, SkippingCompletesEveryStepAndOpensEveryGate) {
