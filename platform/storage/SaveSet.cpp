@@ -71,7 +71,9 @@ bool ValueFromJson(const Json& j, std::optional<KeyValueStore::Value>& out) {
         return true;
     }
     if (!j.is_object() || j.size() != 1) return false;
-    const auto& [kind, v] = *j.items().begin();
+    const auto entry = j.begin();
+    const std::string& kind = entry.key();
+    const Json& v = entry.value();
     if (kind == "int" && v.is_number_integer()) {
         const auto n = v.get<std::int64_t>();
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
