@@ -23,12 +23,14 @@
 #include "app/GameSession.h"
 #include "app/Showcase.h"
 #include "app/Hud.h"
+#include "app/InputScript.h"
 #include "ui/SettingsPanel.h"
 #include "ai/CashierManager.h"
 #include "scene/Staffing.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
+#include "app/PointerQueue.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
@@ -254,6 +256,7 @@ int RunApp(const AppOptions& options) {
     InputMapper input(settings.bindings);
     input.SetWindowSize(width, height);
     PlayerDriver player;
+    PointerQueue pointer;
     SceneView sceneView;
     sceneView.fixedCamera = options.fixedCamera;
     sceneView.cameraPosition = {options.camera[0], options.camera[1], options.camera[2]};
@@ -309,6 +312,9 @@ int RunApp(const AppOptions& options) {
     if (benchmark) SDL_GL_SetSwapInterval(0);
     DesktopSettingsView desktopView;
     bool desktopSettingsChanged = false;
+    std::string inputProblem;
+    const std::vector<ScriptedInput> script = ParseInputScript(options.input, inputProblem).value_or(std::vector<ScriptedInput>{});
+    std::size_t nextScripted = 0;
     float lastFrame = 1.0f / 60.0f;
     bool running = true;
     int exitCode = 0;
@@ -318,15 +324,35 @@ int RunApp(const AppOptions& options) {
         // A click on the world at the register, as a fraction of the window.
         bool counterTap = false;
         Engine::Vector2 tapAt{0};
+        for (; nextScripted < script.size() && script[nextScripted].frame <= frame + 1; ++nextScripted) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window.window, &ww, &wh);
+            SDL_Event scripted = ToSdlEvent(script[nextScripted], ww, wh, SDL_GetWindowID(window.window));
+            SDL_PushEvent(&scripted);
+        }
         while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            const bool buttonEvent = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+            // Whether a press lands on the HUD is decided where it happened, against what was
+            // drawn, not by where the pointer was at the last frame.
+            bool onHud = false;
+            if (buttonEvent) {
+                onHud = hud.WidgetAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+                pointer.Push(event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1,
+                             event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            } else if (event.type == SDL_FINGERDOWN) {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window.window, &ww, &wh);
+                onHud = hud.WidgetAt(event.tfinger.x * static_cast<float>(ww), event.tfinger.y * static_cast<float>(wh));
+            }
+            // The pointer's presses reach ImGui through the queue, one change a frame.
+            if (!buttonEvent) ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
             // While the card terminal is up the keyboard types on it too.
             if (event.type == SDL_KEYDOWN && !event.key.repeat)
                 if (auto* panel = Quillfen::CheckoutPanel::Instance(); panel && panel->POSShown())
                     if (int key = PosKeyFor(event.key.keysym.sym); key >= 0) panel->PosKeyPressed(key);
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
-                !input.cursorCaptured() && !ImGui::GetIO().WantCaptureMouse && CounterWantsPointer()) {
+                !input.cursorCaptured() && !onHud && CounterWantsPointer()) {
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(window.window, &ww, &wh);
                 counterTap = true;
@@ -344,11 +370,14 @@ int RunApp(const AppOptions& options) {
                     // pauses (and saves) and is not stepped until it comes back.
                     case SDL_WINDOWEVENT_MINIMIZED: game.SetBackground(true); break;
                     case SDL_WINDOWEVENT_RESTORED: game.SetBackground(false); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: ApplyCursorCapture(input, false); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ApplyCursorCapture(input, false);
+                        pointer.Clear();
+                        break;
                     default: break;
                 }
             }
-            input.Handle(event, ImGui::GetIO().WantCaptureMouse);
+            input.Handle(event, onHud);
         }
         if (game.inBackground() && running) {
             SDL_WaitEventTimeout(nullptr, 100);
@@ -392,6 +421,12 @@ int RunApp(const AppOptions& options) {
         renderer.Draw(width, height, sceneView.meshes(), view.render);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        {
+            const PointerState p = pointer.NextFrame();
+            ImGuiIO& io = ImGui::GetIO();
+            if (p.moved) io.MousePos = ImVec2(p.x, p.y);
+            for (std::size_t b = 0; b < p.down.size(); ++b) io.MouseDown[b] = p.down[b];
+        }
         ImGui::NewFrame();
         hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
         // Beside the settings panel, the desktop's own settings; the file is written once the

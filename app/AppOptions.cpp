@@ -1,6 +1,8 @@
 // The front-end's command line.
 #include "app/AppOptions.h"
 
+#include "app/InputScript.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,6 +21,7 @@ const char* kAppUsage =
     "  --interview          then wait for a job applicant (the cashier licence owned) and interview it\n"
     "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
     "  --turn DEGREES       then turn the player that far about the vertical\n"
+    "  --input STEPS        keys and clicks by frame: \"1 click 0.5 0.5; 5 tap E; 6 key W down; 60 key W up; 61 look -100 20\"\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
     "  --developer          the developer button on the HUD: overlays, tuning and cheat panels\n"
@@ -136,6 +139,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         } else if (a == "--turn") {
             if (!value(v) || !ParseWhole(v, n) || n < -360 || n > 360) return Fail(error, "--turn needs whole degrees, -360 to 360");
             o.turn = static_cast<float>(n);
+        } else if (a == "--input") {
+            std::string problem;
+            if (!value(v) || !ParseInputScript(v, problem)) return Fail(error, problem.empty() ? "--input needs steps" : problem.c_str());
+            o.input = v;
         } else if (a == "--camera") {
             if (!value(v) || !ParseCamera(v, o.camera)) return Fail(error, "--camera needs X,Y,Z,YAW,PITCH");
             o.fixedCamera = true;

@@ -21,6 +21,8 @@ struct AppOptions {
     // Then the player turns this many degrees about the vertical, as a drag would, and plays 1 s
     // (a picture of what points at something behind: "--turn 180").
     float turn = 0;
+    // Keys, mouse moves and clicks by frame, put into SDL's queue (see InputScript.h).
+    std::string input;
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;

@@ -46,6 +46,7 @@ void CanvasView::Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& font
     _fonts = &fonts;
     _acceptInput = acceptInput;
     _interactive.clear();
+    _hitRects.clear();
     ImVec2 screen = ImGui::GetIO().DisplaySize;
     Engine::Vector2 reference = canvas.referenceSize;
     // The whole reference canvas fits the window; the spare width or height stays on the sides.
@@ -136,10 +137,18 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
     if (clip) ImGui::GetBackgroundDrawList()->PopClipRect();
 }
 
+bool CanvasView::HasWidgetAt(float x, float y) const {
+    for (const HitRect& r : _hitRects)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+
 void CanvasView::Interact(Engine::GameObject& o, int id) {
     if (!_acceptInput || !Engine::ReceivesInput(&o)) return;
     Engine::Rect r = o.GetComponent<Engine::RectTransform>()->CanvasRect(_canvas->referenceSize);
     if (r.width * _scale < 2 || r.height * _scale < 2) return;
+    const float x0 = _offsetX + r.x * _scale, y0 = _offsetY + r.y * _scale;
+    _hitRects.push_back({x0, y0, x0 + r.width * _scale, y0 + r.height * _scale});
     // An invisible window over the widget, so ImGui tells the game the pointer is on the UI.
     std::string name = "##widget" + std::to_string(id);
     ImGui::SetNextWindowPos(ImVec2(_offsetX + r.x * _scale, _offsetY + r.y * _scale));

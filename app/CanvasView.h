@@ -21,6 +21,9 @@ public:
     // `fonts` hold the text font at a few sizes, smallest first; `skip` is a subtree drawn
     // elsewhere (the splash screen).
     void Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput);
+    // A widget that takes presses was drawn at this window point in the last frame: a click
+    // there is the HUD's, whatever the pointer did since.
+    bool HasWidgetAt(float x, float y) const;
 
 private:
     void DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip);
@@ -32,6 +35,10 @@ private:
     float _offsetX = 0, _offsetY = 0;
     bool _acceptInput = false;
     std::vector<Engine::GameObject*> _interactive;
+    struct HitRect {
+        float x0, y0, x1, y1;
+    };
+    std::vector<HitRect> _hitRects;
     TextShaper _shaper;
 };
 

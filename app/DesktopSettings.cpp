@@ -20,6 +20,8 @@ constexpr ActionName kActions[] = {
     {Action::MoveForward, "MoveForward"}, {Action::MoveBack, "MoveBack"},   {Action::MoveLeft, "MoveLeft"},
     {Action::MoveRight, "MoveRight"},     {Action::Jump, "Jump"},           {Action::Act, "Act"},
     {Action::ThrowDrop, "ThrowDrop"},     {Action::OpenClose, "OpenClose"}, {Action::FreeCursor, "FreeCursor"},
+    {Action::TurnRackLeft, "TurnRackLeft"}, {Action::TurnRackRight, "TurnRackRight"}, {Action::PlaceRack, "PlaceRack"},
+    {Action::CancelRack, "CancelRack"},     {Action::SellRack, "SellRack"},           {Action::TakeBack, "TakeBack"},
 };
 
 struct ButtonEntry {

@@ -33,6 +33,8 @@ public:
     // Draws one frame's HUD between ImGui::NewFrame and ImGui::Render. Buttons pressed
     // here call the game's own button handlers.
     void Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver& player, bool cursorCaptured);
+    // A HUD button, toggle or slider was drawn at this window point last frame.
+    bool WidgetAt(float x, float y) const { return _canvas.HasWidgetAt(x, y); }
 
 private:
     // Follows the HUD of the running scene; the splash screen is held by weak references

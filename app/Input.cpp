@@ -17,10 +17,17 @@ Bindings Bindings::Defaults() {
         {Action::ThrowDrop, {SDL_SCANCODE_Q}},
         {Action::OpenClose, {SDL_SCANCODE_F}},
         {Action::FreeCursor, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_TAB}},
+        {Action::TakeBack, {SDL_SCANCODE_G}},
+        {Action::TurnRackLeft, {SDL_SCANCODE_R}},
+        {Action::TurnRackRight, {SDL_SCANCODE_T}},
+        {Action::PlaceRack, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
+        {Action::CancelRack, {SDL_SCANCODE_BACKSPACE}},
+        {Action::SellRack, {SDL_SCANCODE_DELETE}},
     };
     b.mouseButtons = {
         {Action::Act, {SDL_BUTTON_LEFT}},
         {Action::ThrowDrop, {SDL_BUTTON_RIGHT}},
+        {Action::TakeBack, {SDL_BUTTON_MIDDLE}},
     };
     return b;
 }
@@ -41,6 +48,12 @@ void InputMapper::Press(Action action) {
         case Action::ThrowDrop: _frame.throwDrop = true; break;
         case Action::OpenClose: _frame.openClose = true; break;
         case Action::Jump: _frame.jump = true; break;
+        case Action::TakeBack: _frame.takeBack = true; break;
+        case Action::TurnRackLeft: _frame.rackTurnLeft = true; break;
+        case Action::TurnRackRight: _frame.rackTurnRight = true; break;
+        case Action::PlaceRack: _frame.rackPlace = true; break;
+        case Action::CancelRack: _frame.rackCancel = true; break;
+        case Action::SellRack: _frame.rackSell = true; break;
         case Action::FreeCursor:
             _captureRequested = true;
             _captureWanted = false;
@@ -50,16 +63,17 @@ void InputMapper::Press(Action action) {
 }
 
 void InputMapper::Handle(const SDL_Event& event, bool uiHasPointer) {
-    static constexpr Action kAll[] = {Action::MoveForward, Action::MoveBack, Action::MoveLeft, Action::MoveRight, Action::Jump,
-                                      Action::Act, Action::ThrowDrop, Action::OpenClose, Action::FreeCursor};
+    static constexpr Action kAll[] = {Action::MoveForward,  Action::MoveBack,      Action::MoveLeft,  Action::MoveRight,
+                                      Action::Jump,         Action::Act,           Action::ThrowDrop, Action::OpenClose,
+                                      Action::FreeCursor,   Action::TurnRackLeft,  Action::TurnRackRight, Action::PlaceRack,
+                                      Action::CancelRack,   Action::SellRack,      Action::TakeBack};
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = event.type == SDL_KEYDOWN;
             for (Action a : kAll) {
-                if (!Bound(a, event.key.keysym.scancode)) continue;
-                if (down && !event.key.repeat) Press(a);
-                _held[a] = down;
+                if (!Bound(a, event.key.keysym.scancode) || (down && event.key.repeat)) continue;
+                Queue(a, down);
             }
             break;
         }
@@ -79,15 +93,12 @@ void InputMapper::Handle(const SDL_Event& event, bool uiHasPointer) {
                 break;
             }
             for (Action a : kAll)
-                if (BoundButton(a, event.button.button)) {
-                    Press(a);
-                    _held[a] = true;
-                }
+                if (BoundButton(a, event.button.button)) Queue(a, true);
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
             for (Action a : kAll)
-                if (BoundButton(a, event.button.button)) _held[a] = false;
+                if (BoundButton(a, event.button.button)) Queue(a, false);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -97,6 +108,7 @@ void InputMapper::Handle(const SDL_Event& event, bool uiHasPointer) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 _held.clear();
+                _pending.clear();
                 _fingers.clear();
                 _stick = Engine::Vector2(0);
             }
@@ -137,6 +149,20 @@ void InputMapper::HandleFinger(const SDL_TouchFingerEvent& e) {
 }
 
 PlayerInput InputMapper::TakeFrame() {
+    std::map<Action, bool> changed;
+    while (!_pending.empty()) {
+        const Change c = _pending.front();
+        if (changed[c.action]) break;
+        bool& held = _held[c.action];
+        if (held == c.down) {
+            _pending.pop_front();  // a release whose press went with a lost focus
+            continue;
+        }
+        changed[c.action] = true;
+        held = c.down;
+        if (c.down) Press(c.action);
+        _pending.pop_front();
+    }
     auto held = [&](Action a) {
         auto it = _held.find(a);
         return it != _held.end() && it->second ? 1.0f : 0.0f;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -20,10 +21,20 @@ struct PlayerInput {
     bool actHeld = false;     // the act key or button is down (holding stocks on, lifts a rack)
     bool throwDrop = false;
     bool openClose = false;
+    bool takeBack = false;    // one unit from the shelf aimed at back into the open box
     bool jump = false;
+    // The carried rack: turn, set down, put back, offer and confirm its sale.
+    bool rackTurnLeft = false;
+    bool rackTurnRight = false;
+    bool rackPlace = false;
+    bool rackCancel = false;
+    bool rackSell = false;
 };
 
-enum class Action { MoveForward, MoveBack, MoveLeft, MoveRight, Jump, Act, ThrowDrop, OpenClose, FreeCursor };
+enum class Action {
+    MoveForward, MoveBack, MoveLeft, MoveRight, Jump, Act, ThrowDrop, OpenClose, FreeCursor, TakeBack,
+    TurnRackLeft, TurnRackRight, PlaceRack, CancelRack, SellRack,
+};
 
 struct Bindings {
     std::map<Action, std::vector<SDL_Scancode>> keys;
@@ -43,7 +54,9 @@ public:
     void SetMouseDegreesPerPixel(float degrees) { _bindings.mouseDegreesPerPixel = degrees; }
     // `uiHasPointer`: the cursor is over a HUD element, so clicks belong to it.
     void Handle(const SDL_Event& event, bool uiHasPointer);
-    // This frame's input; presses and look are counted once.
+    // This frame's input; presses and look are counted once. Presses and releases that came
+    // since the last frame apply in order, one change per action a frame, so a quick tap
+    // between two slow frames is still a press and a release.
     PlayerInput TakeFrame();
 
     // Mouse look holds the cursor; a free cursor can press the HUD's buttons.
@@ -56,6 +69,7 @@ private:
     bool Bound(Action action, SDL_Scancode key) const;
     bool BoundButton(Action action, std::uint8_t button) const;
     void Press(Action action);
+    void Queue(Action action, bool down) { _pending.push_back({action, down}); }
     void HandleFinger(const SDL_TouchFingerEvent& e);
 
     struct Finger {
@@ -68,6 +82,11 @@ private:
     Bindings _bindings;
     int _width = 1280, _height = 720;
     std::map<Action, bool> _held;
+    struct Change {
+        Action action;
+        bool down;
+    };
+    std::deque<Change> _pending;
     PlayerInput _frame;
     bool _captured = false;
     bool _captureRequested = false;

@@ -90,6 +90,12 @@ void PlayerDriver::Aim(const PlayerInput& input) {
             (void)hands->ActionClicked();
         }
         if (input.throwDrop) (void)hands->DropClicked();
+        if (input.takeBack) (void)hands->PickClicked();
+        if (input.rackTurnLeft) (void)hands->RotateLeftClicked();
+        if (input.rackTurnRight) (void)hands->RotateRightClicked();
+        if (input.rackPlace) (void)hands->RackPlaceClicked();
+        if (input.rackCancel) (void)hands->RackCancelPlaceClicked();
+        if (input.rackSell) (void)hands->SellRackPressed();
         if (input.openClose) {
             const auto* box = hands->PickedProductBox();
             (void)(box && box->isOpen ? hands->CloseClicked() : hands->OpenClicked());

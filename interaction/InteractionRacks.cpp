@@ -169,4 +169,10 @@ OperationResult InteractionSystem::OnRackInteractionDeleteClicked() {
     return OperationResult::Ok();
 }
 
+OperationResult InteractionSystem::SellRackPressed() {
+    const UIManager* hud = UIManager::Instance();
+    const bool offered = hud && hud->SellRackPanel && hud->SellRackPanel->activeSelf();
+    return offered ? OnRackInteractionDeleteClicked() : DeleteRackShowPanelClicked();
+}
+
 }  // namespace Tillwick::Quillfen

@@ -130,6 +130,8 @@ public:
     OperationResult RackCancelPlaceClicked();
     OperationResult DeleteRackShowPanelClicked();
     OperationResult OnRackInteractionDeleteClicked();
+    // One sell key or button: the first press offers the sale, the second confirms it.
+    OperationResult SellRackPressed();
 
     bool IsAnyExtraGUIPanelOn() const;
 

@@ -210,7 +210,9 @@ TEST(HandsTest, ClearingEmptyBoxesCostsTenEnergy) {
         EXPECT_EQ(r.ok, c.cleared) << c.energy;
         EXPECT_EQ(Prefs::UserEnergy(), c.cleared ? 0 : c.energy);
         EXPECT_EQ(boxes->boxesWeHave.size(), c.cleared ? 1u : 2u);
-        if (!c.cleared) EXPECT_EQ(s.hud().toastTerm, LocalizationType::NotEnoughEnergy);
+        if (!c.cleared) {
+            EXPECT_EQ(s.hud().toastTerm, LocalizationType::NotEnoughEnergy);
+        }
     }
 }
 

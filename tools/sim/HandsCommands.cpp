@@ -152,7 +152,6 @@ CommandResult Press(SimGame& game, const CommandArgs& args) {
     InteractionSystem* is = InteractionSystem::Instance.Get();
     if (!is) return CommandResult::Error("no interaction system");
     const std::string& b = args[0];
-    UIManager* hud = UIManager::Instance();
     OperationResult r;
     if (b == "pick")
         r = is->PickUpClicked();
@@ -175,8 +174,7 @@ CommandResult Press(SimGame& game, const CommandArgs& args) {
     else if (b == "rotate-right")
         r = is->RotateRightClicked();
     else if (b == "sell")
-        // The first press offers the sale with its price, the second confirms it.
-        r = hud && hud->SellRackPanel && hud->SellRackPanel->activeSelf() ? is->OnRackInteractionDeleteClicked() : is->DeleteRackShowPanelClicked();
+        r = is->SellRackPressed();
     else if (b == "cancel")
         r = is->RackCancelPlaceClicked();
     else if (b == "action")
