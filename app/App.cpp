@@ -254,6 +254,7 @@ int RunApp(const AppOptions& options) {
     Hud hud;
     hud.LoadFonts();
     InputMapper input(settings.bindings);
+    hud.SetKeyNames(settings.bindings);
     input.SetWindowSize(width, height);
     PlayerDriver player;
     PointerQueue pointer;

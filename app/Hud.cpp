@@ -83,7 +83,9 @@ void Hud::DrawAim(const SceneFrame& view, const PlayerDriver& player) {
     if (!view.topDown) draw->AddCircleFilled(centre, 3.5f, Rgba(1, 1, 1, 0.85f));
     auto* gate = dynamic_cast<Quillfen::Gate*>(player.aimed());
     if (!gate) return;
-    const char* prompt = gate->isOpen ? "E / click: close the store" : "E / click: open the store";
+    auto* localizer = Engine::Localizer::Instance();
+    const std::string action = localizer ? localizer->Translate(gate->isOpen ? "CloseStore" : "OpenStore") : "";
+    const char* prompt = Localised("HintActOn", {{"ACT", _actKey}, {"ACTION", action}});
     ImVec2 at(centre.x, Screen().y * 0.68f);
     ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, prompt);
     draw->AddRectFilled(ImVec2(at.x - extent.x / 2 - 14, at.y - extent.y / 2 - 7), ImVec2(at.x + extent.x / 2 + 14, at.y + extent.y / 2 + 7),
@@ -107,10 +109,34 @@ void Hud::DrawToasts(OverlayToast& toasts) {
 }
 
 void Hud::DrawHints(bool cursorCaptured) {
-    const char* hint = cursorCaptured ? "WASD walk   mouse look   E / click act   Esc free the cursor"
-                                      : "Click the store to look around   WASD walk   E act";
+    const char* hint = Localised(cursorCaptured ? "HintLookAround" : "HintFreeCursor",
+                                 {{"MOVE", _moveKeys}, {"ACT", _actKey}, {"FREE", _freeKey}});
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     draw->AddText(_body, _body->FontSize * 0.8f, ImVec2(16, Screen().y - 30), Rgba(1, 1, 1, 0.75f), hint);
+}
+
+const char* Hud::Localised(const char* term, const Engine::TextParameters& parameters) {
+    auto* localizer = Engine::Localizer::Instance();
+    if (!localizer) return term;
+    _shown = Engine::Localizer::ApplyParameters(localizer->Translate(term), parameters);
+    return _shaper.Shape(_shown, localizer->currentRightToLeft()).c_str();
+}
+
+void Hud::SetKeyNames(const Bindings& bindings) {
+    auto first = [&](Action a) -> std::string {
+        auto it = bindings.keys.find(a);
+        if (it == bindings.keys.end() || it->second.empty()) return "";
+        return SDL_GetScancodeName(it->second.front());
+    };
+    // Four single letters read as one word ("WASD"); longer names are set apart.
+    std::string move;
+    bool letters = true;
+    for (Action a : {Action::MoveForward, Action::MoveLeft, Action::MoveBack, Action::MoveRight}) letters = letters && first(a).size() == 1;
+    for (Action a : {Action::MoveForward, Action::MoveLeft, Action::MoveBack, Action::MoveRight})
+        move += (letters || move.empty() ? "" : "/") + first(a);
+    _moveKeys = move;
+    _actKey = first(Action::Act);
+    _freeKey = first(Action::FreeCursor);
 }
 
 // The splash screen covers everything while it is up; returns whether it did.

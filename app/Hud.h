@@ -7,8 +7,13 @@
 #include "app/CanvasView.h"
 #include "app/DesktopServices.h"
 #include "app/HudFonts.h"
+#include "app/Input.h"
+#include "app/TextShaping.h"
 #include "app/render/SceneView.h"
 #include "platform/runtime/Object.h"
+#include "platform/widgets/Localization.h"
+
+#include <string>
 
 #include <imgui.h>
 
@@ -33,6 +38,8 @@ public:
     // Draws one frame's HUD between ImGui::NewFrame and ImGui::Render. Buttons pressed
     // here call the game's own button handlers.
     void Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver& player, bool cursorCaptured);
+    // The key names the hints show, from the player's bindings.
+    void SetKeyNames(const Bindings& bindings);
     // A HUD button, toggle or slider was drawn at this window point last frame.
     bool WidgetAt(float x, float y) const { return _canvas.HasWidgetAt(x, y); }
 
@@ -45,6 +52,8 @@ private:
     void DrawToasts(OverlayToast& toasts);
     void DrawHints(bool cursorCaptured);
     bool DrawSplash();
+    // A term of the current language with its parameters, ready to draw.
+    const char* Localised(const char* term, const Engine::TextParameters& parameters);
 
     Engine::Ref<Quillfen::UIManager> _hud;
     Engine::Ref<Engine::GameObject> _splashObject;
@@ -54,6 +63,9 @@ private:
     ImFont* _title = nullptr;
     HudFonts _fonts;
     CanvasView _canvas;
+    TextShaper _shaper;
+    std::string _shown;
+    std::string _moveKeys = "WASD", _actKey = "E", _freeKey = "Escape";
 };
 
 }  // namespace Tillwick::App
