@@ -1,4 +1,5 @@
 // qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...
+//              [--count X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS]...
 //              [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...:
 // fails when the PNG is missing, smaller than asked, a single flat colour (a window that
 // drew nothing), when a region's mean colour (fractions of the picture, 0..255 per
@@ -7,6 +8,8 @@
 // when the mean distance of a region's pixels from the same pixels of OTHER (a picture of
 // the same size) is outside MIN..MAX: something there that the other picture lacks, or the
 // same scene around it.
+// --count fails when a region holds fewer than MIN_PIXELS pixels within TOLERANCE of the
+// colour (small things: fruit, a tag).
 #include <stb_image.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@ namespace {
 struct RegionCheck {
     double x0, y0, x1, y1, r, g, b, tolerance;
     bool contrast = false;  // r holds the least standard deviation of brightness
+    long minPixels = -1;    // >= 0: pixels near the colour are counted instead of the mean
 };
 
 bool CheckContrast(const unsigned char* px, int w, int h, const RegionCheck& c, const char* file) {
@@ -51,13 +55,22 @@ bool CheckRegion(const unsigned char* px, int w, int h, const RegionCheck& c, co
     int ax = static_cast<int>(c.x0 * w), ay = static_cast<int>(c.y0 * h);
     int bx = static_cast<int>(c.x1 * w), by = static_cast<int>(c.y1 * h);
     double sum[3] = {0, 0, 0};
-    long n = 0;
+    long n = 0, near = 0;
     for (int y = ay; y < by && y < h; ++y)
-        for (int x = ax; x < bx && x < w; ++x, ++n)
-            for (int k = 0; k < 3; ++k) sum[k] += px[(static_cast<long>(y) * w + x) * 4 + k];
+        for (int x = ax; x < bx && x < w; ++x, ++n) {
+            const unsigned char* p = px + (static_cast<long>(y) * w + x) * 4;
+            for (int k = 0; k < 3; ++k) sum[k] += p[k];
+            double dr = p[0] - c.r, dg = p[1] - c.g, db = p[2] - c.b;
+            if (std::sqrt(dr * dr + dg * dg + db * db) <= c.tolerance) ++near;
+        }
     if (n == 0) {
         std::fprintf(stderr, "%s: empty region\n", file);
         return false;
+    }
+    if (c.minPixels >= 0) {
+        std::printf("%s: region %.2f,%.2f-%.2f,%.2f has %ld pixels near %.0f %.0f %.0f (expected at least %ld)\n", file, c.x0, c.y0, c.x1,
+                    c.y1, near, c.r, c.g, c.b, c.minPixels);
+        return near >= c.minPixels;
     }
     double m[3] = {sum[0] / n, sum[1] / n, sum[2] / n};
     double d = std::sqrt((m[0] - c.r) * (m[0] - c.r) + (m[1] - c.g) * (m[1] - c.g) + (m[2] - c.b) * (m[2] - c.b));
@@ -123,6 +136,18 @@ int main(int argc, char** argv) {
             diffs.push_back(d);
             continue;
         }
+        if (args[i] == "--count") {
+            if (i + 9 >= args.size()) {
+                std::fprintf(stderr, "--count needs X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS\n");
+                return 2;
+            }
+            double v[9];
+            for (double& x : v) x = std::atof(args[++i].c_str());
+            RegionCheck c{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+            c.minPixels = static_cast<long>(v[8]);
+            regions.push_back(c);
+            continue;
+        }
         if (args[i] == "--contrast") {
             if (i + 5 >= args.size()) {
                 std::fprintf(stderr, "--contrast needs X0 Y0 X1 Y1 MIN\n");
@@ -148,7 +173,7 @@ int main(int argc, char** argv) {
         regions.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     }
     if (plain.size() != 1 && plain.size() != 3) {
-        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...\n");
+        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]... [--count X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS]...\n");
         return 2;
     }
     const char* file = plain[0].c_str();
