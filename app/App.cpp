@@ -278,7 +278,14 @@ int RunApp(const AppOptions& options) {
     for (const std::string& name : options.presses) {
         auto* ui = Quillfen::UIManager::Instance();
         auto* button = ui && ui->canvas ? ui->canvas->Get<Engine::Button>(name) : nullptr;
-        if (!button || !button->Press()) game.platform().log->Warning("press", "no pressable widget " + name);
+        if (!button || !button->Press()) {
+            // A scripted run that cannot press what it asked for says so and fails.
+            const bool language = ui && ui->languagePanelPop && ui->languagePanelPop->activeInHierarchy();
+            std::fprintf(stderr, "quillfen: --press %s: no such button is shown%s\n", name.c_str(),
+                         language ? " (the language panel is up on a new data folder: --press LanguageConfirmButton first)" : "");
+            game.platform().log->Warning("press", "no pressable widget " + name);
+            return 1;
+        }
         game.runtime().StepSeconds(3.0, 1.0f / 60.0f);
     }
     if (options.turn != 0 && game.scene().player)

@@ -23,6 +23,9 @@ GameSession::GameSession(const AppOptions& options, int screenWidth, int screenH
     _platform->app.screenWidth = screenWidth;
     _platform->app.screenHeight = screenHeight;
     _platform->app.deviceLanguage = UserLocale();
+#ifdef QF_VERSION
+    _platform->app.version = QF_VERSION;  // the splash and settings show what --version prints
+#endif
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::RealTime);
 
     Quillfen::GameSceneOptions sceneOptions;
