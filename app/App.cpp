@@ -168,6 +168,19 @@ int PosKeyFor(SDL_Keycode key) {
     }
 }
 
+// A panel is up whose buttons and sliders the pointer is for: a full-screen one (summary,
+// level-up card, the laptop's shop), one that switched the player's controls off (the price
+// panel), a cashier applicant's interview, or the register.
+bool PanelWantsPointer() {
+    if (CounterWantsPointer()) return true;
+    const auto* ui = Quillfen::UIManager::Instance();
+    if (!ui) return false;
+    const bool controlsOff = ui->gameplayPanelCanvasgrp && !ui->gameplayPanelCanvasgrp->interactable;
+    const auto* cashiers = Quillfen::AI::CashierManager::Instance.Get();
+    const bool interview = cashiers && cashiers->hiringPanel && cashiers->hiringPanel->isActive;
+    return ui->fullScreenUIVisible || ui->StorePanelShown() || controlsOff || interview;
+}
+
 // The ray from the eye through a point of the window (fractions, y down).
 std::pair<Engine::Vector3, Engine::Vector3> RayThrough(const Engine::Matrix4& viewProjection, Engine::Vector2 at) {
     const Engine::Matrix4 inverse = glm::inverse(viewProjection);
@@ -401,16 +414,8 @@ int RunApp(const AppOptions& options) {
         if (frame % 120 == 0) game.platform().memory.Poll();
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
-        if (input.TakeCaptureRequest(captured) && !(captured && CounterWantsPointer())) ApplyCursorCapture(input, captured);
-        // A full-screen panel (summary, level-up card, the laptop's shop) wants the pointer for its buttons.
-        if (auto* ui = Quillfen::UIManager::Instance(); ui && (ui->fullScreenUIVisible || ui->StorePanelShown()) && input.cursorCaptured())
-            ApplyCursorCapture(input, false);
-        // So does the cashier applicant's interview.
-        if (auto* cashiers = Quillfen::AI::CashierManager::Instance.Get(); cashiers && cashiers->hiringPanel && cashiers->hiringPanel->isActive &&
-                                                                          input.cursorCaptured())
-            ApplyCursorCapture(input, false);
-        // So does the register.
-        if (CounterWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        if (input.TakeCaptureRequest(captured) && !(captured && PanelWantsPointer())) ApplyCursorCapture(input, captured);
+        if (PanelWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
         if (counterTap) {
             auto [origin, direction] = RayThrough(view.viewProjection, tapAt);
             Quillfen::TapAtCounter(game.runtime(), origin, direction);
