@@ -167,3 +167,14 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --count 0.35 0.28 0.80 0.48 200 30 30 70 800 \
   --count 0.55 0.33 0.63 0.40 240 215 80 40 30 \
   --count 0.38 0.74 0.62 0.91 190 140 60 40 8000
+# The first click on End Day with the cursor free presses it (it does not catch the cursor),
+# even as a press and release that come between two frames: the day's summary comes up.
+mkdir -p "$work/end-day-click"
+prepare "$work/end-day-click"
+"$sim" --data-dir "$work/end-day-click" --exec "clock advance 8; gate open; clock advance 421" > /dev/null
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 8 --frames 200 --screenshot "$work/end-day-click.png" --data-dir "$work/end-day-click" \
+  --input "3 click 0.895 0.922"
+"$check" "$work/end-day-click.png" 1280 720 \
+  --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
+  --mean 0.40 0.76 0.44 0.82 46 158 91 30

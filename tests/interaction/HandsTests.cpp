@@ -14,6 +14,7 @@
 #include "fixtures/RackManager.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Collider.h"
+#include "platform/navigation/NavComponents.h"
 #include "fixtures/Shelf.h"
 #include "fixtures/Stocking.h"
 #include "interaction/InteractionSystem.h"
@@ -368,4 +369,42 @@ TEST(HandsRacks, APauseWhileCarryingARackPutsItBackBeforeTheSave) {
     ASSERT_TRUE(saved.data);
     ASSERT_FALSE(saved.data->objectDatas.empty());
     EXPECT_NEAR(saved.data->objectDatas[0].position.z, 14.5f, 0.01f);
+}
+
+// A walker crossing the store where the carried rack is set down goes around it from the
+// next frame and never through it.
+TEST(HandsRacks, AWalkerReroutesAroundTheRackSetDownAcrossItsWay) {
+    Store s;
+    for (const char* line : {"cheat cash 500", "cart add furniture 0", "cart buy", "order skip energy", "clock advance 14",
+                             "hands walk box#1", "hands aim box#1", "hands press pick", "hands press open", "clock advance 1",
+                             "hands walk Shop-Door-Point", "hands aim 0 0 1", "clock advance 1"})
+        ASSERT_NE(s.Run(line).rfind("ERROR", 0), 0u) << line;
+    auto* rack = dynamic_cast<Rack*>(s.is().Picked());
+    ASSERT_NE(rack, nullptr);
+    Tillwick::Engine::GameObject* root = rack->mainTransform;
+    Vector3 at = root->transform.position(), across = root->transform.forward();
+    at.y = across.y = 0;
+    across = glm::normalize(across);
+    const Vector3 from = at - across * 2.0f, to = at + across * 2.0f;
+    auto flat = [](Vector3 a, Vector3 b) { return glm::length(Tillwick::Engine::Vector2(a.x - b.x, a.z - b.z)); };
+    Tillwick::Engine::GameObject* walker = s.game.runtime().CreateObject("Walker");
+    walker->transform.SetPosition(from);
+    auto* agent = walker->AddComponent<Tillwick::Engine::NavAgent>();
+    agent->SetDestination(to);
+    s.game.Frames(2);
+    ASSERT_TRUE(agent->hasPath());
+    ASSERT_NEAR(agent->remainingDistance(), flat(walker->transform.position(), to), 0.05f) << "the carried rack is not in the way";
+    ASSERT_EQ(s.Run("hands press place"), "ok");
+    s.game.Frames(1);
+    EXPECT_GT(agent->remainingDistance(), flat(walker->transform.position(), to) + 0.2f) << "its way now goes around the rack";
+    auto* collider = root->GetComponentInChildren<Tillwick::Engine::Collider>();
+    ASSERT_NE(collider, nullptr);
+    const Tillwick::Engine::Bounds b = collider->bounds();
+    for (int i = 0; i < 60 * 15 && !agent->reachedDestination(); ++i) {
+        s.game.Frames(1);
+        const Vector3 p = walker->transform.position();
+        ASSERT_FALSE(p.x > b.min.x + 0.1f && p.x < b.max.x - 0.1f && p.z > b.min.z + 0.1f && p.z < b.max.z - 0.1f)
+            << "walked through the rack at " << p.x << ", " << p.z;
+    }
+    EXPECT_TRUE(agent->reachedDestination());
 }
