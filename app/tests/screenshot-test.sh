@@ -148,25 +148,28 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.28 0.64 0.72 0.70 30 42 51 15 \
   --mean 0.30 0.73 0.45 0.75 179 38 30 30 \
   --mean 0.55 0.73 0.70 0.75 46 158 91 30
-# The hands: a shelf of apples stocked headless, a second box left at the delivery point.
-# In the window, played with the mouse and keys: a click catches the cursor, the mouse
-# looks down at the box, E lifts it, the mouse turns to the fruit rack, W walks there and
-# the mouse looks over its edge: apples on the shelf with the price tag at its front, and
-# the box of apples held in front of the eye.
+# The hands, played with the mouse and keys: two boxes of apples delivered headless (the
+# price set), then in the window a click catches the cursor, the mouse looks down at a box,
+# E lifts it, the mouse turns to the fruit rack, W walks there, the mouse looks over its
+# edge and E held for half a second stocks the shelf: apples on the shelf with the price
+# tag at its front, the box of apples still in the hands, and the store saved on closing
+# with those apples on the shelf.
 mkdir -p "$work/hands"
 prepare "$work/hands"
 "$sim" --data-dir "$work/hands" --exec "clock advance 10; cheat cash 500; price set Apple 0.95; cart add Apple 2; cart buy; \
-  order skip energy; clock advance 14; hands walk box#2; hands aim box#2; hands press pick; hands walk Default-Fruit-Rack; \
-  hands aim rack#1/shelf1; hands hold; clock advance 1.5; hands release; hands walk Trash-Bin; hands aim Trash-Bin; \
-  hands press trash; clock advance 2" > /dev/null
+  order skip energy; clock advance 14" > /dev/null
 xvfb-run -a -s '-screen 0 1280x720x24' \
-  "$game" --windowed 1280x720 --fast-forward 10 --frames 150 --screenshot "$work/hands.png" --data-dir "$work/hands" \
-  --input "1 click 0.5 0.5; 3 look -858 407; 8 tap E; 45 look 747 -407; 47 key W down; 127 key W up; 130 look 0 380"
+  "$game" --windowed 1280x720 --fast-forward 10 --frames 200 --screenshot "$work/hands.png" --data-dir "$work/hands" \
+  --input "1 click 0.5 0.5; 3 look -858 407; 8 tap E; 45 look 747 -407; 47 key W down; 127 key W up; 130 look 0 380;
+           140 key E down; 172 key E up"
 # Red apples along the shelf, the yellow tag at its edge, the cardboard box low in the middle.
 "$check" "$work/hands.png" 1280 720 \
   --count 0.35 0.28 0.80 0.48 200 30 30 70 800 \
   --count 0.55 0.33 0.63 0.40 240 215 80 40 30 \
   --count 0.38 0.74 0.62 0.91 190 140 60 40 8000
+"$sim" --data-dir "$work/hands" --exec "clock advance 10; state racks" > "$work/hands-racks.json"
+grep -Eq '"product":"Apple","count":[3-8],' "$work/hands-racks.json" \
+  || { echo "hands: the shelf was not stocked from the hands: $(cat "$work/hands-racks.json")"; exit 1; }
 # The first click on End Day with the cursor free presses it (it does not catch the cursor),
 # even as a press and release that come between two frames: the day's summary comes up.
 mkdir -p "$work/end-day-click"
