@@ -181,3 +181,18 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/end-day-click.png" 1280 720 \
   --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
   --mean 0.40 0.76 0.44 0.82 46 158 91 30
+# The price panel from the hands: the last apple of a box stocked by holding E on a shelf
+# whose product has no price yet opens it with the cursor free; "+" held with the mouse
+# raises the price and a click on Confirm sets it, which the shelf's tag then shows.
+mkdir -p "$work/hands-price"
+prepare "$work/hands-price"
+"$sim" --data-dir "$work/hands-price" --exec "clock advance 10; cheat cash 500; cart add Apple 2; cart buy; order skip energy; \
+  clock advance 14" > /dev/null
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 10 --frames 300 --screenshot "$work/hands-price.png" --data-dir "$work/hands-price" \
+  --input "1 click 0.5 0.5; 3 look -858 407; 8 tap E; 45 look 747 -407; 47 key W down; 127 key W up; 130 look 0 380;
+           140 key E down; 230 key E up; 245 mouse left down 0.675 0.551; 285 mouse left up 0.675 0.551; 290 click 0.5 0.754"
+"$check" "$work/hands-price.png" 1280 720
+"$sim" --data-dir "$work/hands-price" --exec "clock advance 10; state racks" > "$work/hands-price-racks.json"
+grep -Eq '"product":"Apple","count":12,"tag":"\$(0\.(5[1-9]|[6-9][0-9])|[1-9])' "$work/hands-price-racks.json" \
+  || { echo "hands-price: the price was not raised and confirmed: $(cat "$work/hands-price-racks.json")"; exit 1; }
