@@ -13,10 +13,11 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-# A player who has chosen a language already: the first launch's language panel stays away.
+# A player who has chosen a language already and is past the first day's steps: the first
+# launch's language panel and Nolly stay away.
 # Only the player state stays: the store's own files are the game's to make.
 prepare() {
-  "$sim" --data-dir "$1" --exec "clock frames 1; ui press LanguageConfirmButton; clock frames 30" > /dev/null
+  "$sim" --data-dir "$1" --exec "clock frames 1; ui press LanguageConfirmButton; tutorial skip; clock frames 30" > /dev/null
   find "$1" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
 }
 # The hands, played with the mouse and keys: two boxes of apples delivered headless (the

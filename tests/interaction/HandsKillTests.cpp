@@ -65,7 +65,7 @@ void CopyAsKilled(const std::filesystem::path& from, const std::filesystem::path
 }
 
 constexpr const char* kDelivered =
-    "cheat cash 500; price set Apple 0.95; cart add Apple 2; cart buy; order skip energy; clock advance 14";
+    "tutorial skip; cheat cash 500; price set Apple 0.95; cart add Apple 2; cart buy; order skip energy; clock advance 14";
 constexpr const char* kBoxInHands = "hands walk box#1; hands aim box#1; hands press pick";
 constexpr const char* kOpenAtShelf = "hands press open; hands walk Default-Fruit-Rack; hands aim rack#1/shelf1";
 
