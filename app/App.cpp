@@ -31,6 +31,7 @@
 #include "app/Input.h"
 #include "app/PlayerDriver.h"
 #include "app/PointerQueue.h"
+#include "autoplay/Autoplayer.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
@@ -271,6 +272,7 @@ int RunApp(const AppOptions& options) {
     input.SetWindowSize(width, height);
     PlayerDriver player;
     PointerQueue pointer;
+    Quillfen::Autoplayer* bot = options.autoplay ? Quillfen::StartAutoplayer(game.runtime(), game.scene(), 100000) : nullptr;
     SceneView sceneView;
     sceneView.fixedCamera = options.fixedCamera;
     sceneView.cameraPosition = {options.camera[0], options.camera[1], options.camera[2]};
@@ -399,6 +401,12 @@ int RunApp(const AppOptions& options) {
                 }
             }
             input.Handle(event, onHud);
+            // Any key or button takes the store back from its own player.
+            if (bot && (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN)) {
+                bot->StopPlaying();
+                game.runtime().Destroy(bot->gameObject());
+                bot = nullptr;
+            }
         }
         if (game.inBackground() && running) {
             SDL_WaitEventTimeout(nullptr, 100);
@@ -423,7 +431,8 @@ int RunApp(const AppOptions& options) {
 
         // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();
-        player.Apply(in, lastFrame);
+        // While the store's own player plays, its walk and look are the input.
+        if (!bot) player.Apply(in, lastFrame);
         player.Aim(in);
         lastFrame = driver.Tick();
         ++frame;

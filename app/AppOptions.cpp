@@ -24,6 +24,7 @@ const char* kAppUsage =
     "  --input STEPS        keys and clicks by frame: \"1 click 0.5 0.5; 5 tap E; 6 key W down; 60 key W up; 61 look -100 20\"\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
+    "  --autoplay           watch the store's own player; any key or button hands control back\n"
     "  --developer          the developer button on the HUD: overlays, tuning and cheat panels\n"
     "  --benchmark N        time N frames of the showcase without frame cap or vsync, print the result\n"
     "  --contact-sheet FILE every rack, box and product model side by side, saved as FILE.png\n"
@@ -103,6 +104,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             o.developer = true;
         } else if (a == "--interview") {
             o.interview = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--showcase") {
             o.showcase = true;
         } else if (a == "--benchmark") {

@@ -30,6 +30,7 @@ struct AppOptions {
     bool showcase = false;
     bool interview = false;  // after the fast-forward: wait for a job applicant and interview it
     bool developer = false;  // the HUD's developer button: tuning and cheat panels
+    bool autoplay = false;   // the store's own player plays until a key or button is pressed
     std::filesystem::path contactSheet;  // every model side by side, saved as this PNG       // every section open, racks stocked, figures walking
     int benchmarkFrames = 0;     // > 0: the showcase timed without frame cap or vsync
     float renderScale = 0;       // 0: the settings' resolution step

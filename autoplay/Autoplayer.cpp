@@ -906,10 +906,8 @@ std::string DescribeDay(const AutoplayedDay& d) {
     return out + checks;
 }
 
-Autoplayer* StartAutoplayer(GameScene& scene, int days) {
-    Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
-    if (!rt) return nullptr;
-    Engine::GameObject* o = rt->CreateObject("Autoplayer");
+Autoplayer* StartAutoplayer(Engine::Runtime& runtime, const GameScene& scene, int days) {
+    Engine::GameObject* o = runtime.CreateObject("Autoplayer");
     auto* bot = o->AddComponent<Autoplayer>();
     bot->Setup(scene);
     bot->daysToPlay = days;

@@ -17,6 +17,7 @@
 namespace Tillwick::Engine {
 class FirstPersonController;
 class GameObject;
+class Runtime;
 }  // namespace Tillwick::Engine
 
 namespace Tillwick::Quillfen {
@@ -61,7 +62,9 @@ public:
     // What the player is doing now, for a watcher.
     const std::string& doing() const { return _doing; }
 
-    void Setup(GameScene& scene) { _scene = &scene; }
+    void Setup(const GameScene& scene) { _scene = &scene; }
+    // Hands the body back standing still (a person takes over).
+    void StopPlaying() { Stop(); }
 
     void Awake() override;
     void Start() override;
@@ -111,7 +114,7 @@ private:
     void BeginDayRecord();
     void EndDayRecord();
 
-    GameScene* _scene = nullptr;
+    const GameScene* _scene = nullptr;
     bool _finished = false;
     std::string _doing;
     double _lastPress = -1;
@@ -137,6 +140,6 @@ private:
 std::string DescribeDay(const AutoplayedDay& day);
 
 // Puts a player on the store who plays `days` days from now; the scene's managers must be up.
-Autoplayer* StartAutoplayer(GameScene& scene, int days);
+Autoplayer* StartAutoplayer(Engine::Runtime& runtime, const GameScene& scene, int days);
 
 }  // namespace Tillwick::Quillfen

@@ -29,7 +29,7 @@ struct PlayedDay {
         o.dataDir = folder.path();
         o.assets = AssetsFolder();
         game = std::make_unique<SimGame>(o);
-        bot = StartAutoplayer(game->scene(), 1);
+        bot = StartAutoplayer(game->runtime(), game->scene(), 1);
         Engine::Vector3 last = game->scene().player->transform.position();
         bool wasAtCounter = false;
         for (int frame = 0; frame < 60 * 3600 && !bot->finished(); ++frame) {

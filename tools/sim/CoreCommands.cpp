@@ -105,7 +105,7 @@ CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
     const std::size_t count = rest.size() - (lines ? 1 : 0);
     if (count > 1 || (count == 1 && (!ParseInt(rest[0], days) || days < 1 || days > 10000)))
         return CommandResult::Error("expects [DAYS] [lines] [counts] [trace]");
-    Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.scene(), static_cast<int>(days));
+    Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), static_cast<int>(days));
     if (!bot) return CommandResult::Error("the game is not running");
     if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
     // Lines go out as the days end, so a long run shows its progress.
