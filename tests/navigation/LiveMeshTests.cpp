@@ -1,7 +1,10 @@
-// The walkable mesh following its obstacles however the changes are ordered, agents that
-// hold the spots they arrived at, and destinations that cannot be reached answered quickly.
+// The walkable mesh following its obstacles however the changes are ordered, tiles rebuilt
+// around a change matching a whole bake, agents that hold the spots they arrived at, and
+// destinations that cannot be reached answered quickly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -165,6 +168,79 @@ TEST(NavLiveMesh, WindowedGameBuildsEvenOneRackChangeOffTheFrame) {
     }
     EXPECT_TRUE(a->reachedDestination());
     EXPECT_EQ(h.nav.bakeCount(), 1);
+}
+
+// ---- tiles against a whole bake ----
+
+// Every polygon's corners, rounded to a millimetre and put in order, to compare two meshes
+// whatever order their tiles sit in.
+std::vector<std::vector<std::array<long, 3>>> Shape(const NavMesh* mesh) {
+    std::vector<std::vector<std::array<long, 3>>> out;
+    if (!mesh) return out;
+    for (const auto& poly : mesh->Polygons()) {
+        auto& p = out.emplace_back();
+        for (const Vector3& v : poly) p.push_back({std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000)});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct EdgeCase {
+    const char* name;
+    Vector3 at;  // a 0.6 m post, within an agent's radius of the neighbouring tile
+};
+
+class NearATileEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+// The hall's tiles are 3.6 m wide with edges at x = 1.4 and z = 0.2 (the grid starts a metre
+// outside the floor). A post 0.15 m short of an edge erodes the walkable area across it; one
+// 0.33 m short, a little beyond an agent's radius, still changes the cells at the border.
+TEST_P(NearATileEdge, TheTilesRebuiltMatchAWholeBake) {
+    Hall h;
+    h.Frames(1);
+    ASSERT_EQ(h.nav.bakeCount(), 1);
+    GameObject* post = h.runtime.CreateObject("Post");
+    post->transform.SetPosition(GetParam().at);
+    post->AddComponent<NavObstacle>(Vector3(0.6f, 2, 0.6f), Vector3(0, 1, 0));
+    h.Frames(1);
+    ASSERT_EQ(h.nav.tileUpdateCount(), 1);
+    const auto tiles = Shape(h.nav.navMesh());
+    ASSERT_EQ(h.nav.bakeCount(), 1) << "tiles only, no whole rebake";
+    h.nav.Rescan();
+    const auto whole = Shape(h.nav.navMesh());
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(tiles, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(NavLiveMesh, NearATileEdge,
+                         ::testing::Values(EdgeCase{"ShortOfTheTileOnItsRight", {1.4f - 0.45f, 0, 2}},
+                                           EdgeCase{"JustIntoTheTileOnItsRight", {1.4f + 0.45f, 0, 2}},
+                                           EdgeCase{"ShortOfTheTileAhead", {-4, 0, 0.2f - 0.45f}},
+                                           EdgeCase{"JustIntoTheTileAhead", {-4, 0, 0.2f + 0.45f}},
+                                           EdgeCase{"MoreThanARadiusShortOfTheTileOnItsRight", {1.4f - 0.63f, 0, 2}},
+                                           EdgeCase{"MoreThanARadiusIntoTheTileOnItsRight", {1.4f + 0.63f, 0, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A rescan made while a worker still builds the tiles of a large change has it all: the
+// worker's tiles, made from the scene before, are thrown away.
+TEST(NavLiveMesh, TilesBuiltBeforeARescanAreDiscardedWhenTheyArrive) {
+    Hall h;
+    GameObject* wall = h.runtime.CreateObject("Wall");
+    wall->transform.SetPosition({0, 1.5f, 0});
+    wall->AddComponent<NavObstacle>(Vector3(24, 3, 0.3f));
+    h.Frames(2);
+    wall->SetActive(false);
+    h.Frames(1);  // the worker builds the tiles along the whole hall
+    ASSERT_TRUE(h.nav.NeedsRescan());
+    h.Rack({0, 0, 0}, 0);
+    h.nav.Rescan();
+    ASSERT_EQ(h.nav.bakeCount(), 2);
+    const auto rescanned = Shape(h.nav.navMesh());
+    ASSERT_GT(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8.5f);
+    h.Frames(1);  // the worker's tiles arrive
+    EXPECT_FALSE(h.nav.NeedsRescan());
+    EXPECT_GT(h.nav.FindPath({-4, 0, 0}, {4, 0, 0}).length, 8.5f) << "the rack is still in the way";
+    EXPECT_EQ(Shape(h.nav.navMesh()), rescanned);
 }
 
 // ---- arrival ----
