@@ -617,6 +617,8 @@ Engine::Routine Autoplayer::PutAway() {
 // A step from the box on the store's side, and never under a delivery point: the next
 // delivery drops there.
 Vector3 Autoplayer::ApproachFor(Vector3 box) const {
+    // Boxes put down along the west wall are reached from the aisle, not from the wall's side.
+    if (box.x < -4.0f) return Vector3(box.x + 1.1f, 0, box.z);
     Vector3 at(box.x, 0, box.z + 1.0f);
     if (_scene->store)
         for (Engine::GameObject* drop : _scene->store->Group(StoreNames::DeliverySpawnPoints)) {
@@ -629,8 +631,9 @@ Vector3 Autoplayer::ApproachFor(Vector3 box) const {
 Vector3 Autoplayer::BackstockSpot() const {
     BoxManager* boxes = BoxManager::Instance();
     // Clear of the corners too: a body pressed into one cannot walk out.
-    Vector3 best(-4.9f, 0, 18.6f);
-    for (float x : {-4.9f, -4.2f})
+    // Against the wall, so no gap is left behind them for a body to be caught in.
+    Vector3 best(-5.6f, 0, 18.6f);
+    for (float x : {-5.6f, -5.0f})
         for (float z = 18.6f; z >= 16.2f; z -= 0.8f) {
             bool taken = false;
             if (boxes)
