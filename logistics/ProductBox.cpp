@@ -130,7 +130,7 @@ bool ProductBox::GetNextItem(GameObject*& item, bool& isLast) {
         needUpdate = false;
         if (RackManager* racks = RackManager::Instance()) racks->SaveRack();
     }
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->PlayAutoInterstitial();
     return false;
 }
 

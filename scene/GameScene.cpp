@@ -1,6 +1,7 @@
 // The store scene.
 #include "scene/GameScene.h"
 
+#include "core/Format.h"
 #include "core/Prefs.h"
 #include "core/StoreSaver.h"
 
@@ -26,6 +27,8 @@
 #include "models/ModelChecks.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/storage/KeyValueStore.h"
+#include "monetization/AdsManagement/AdsManager.h"
+#include "monetization/AdsManagement/RewardedAdButton.h"
 #include "platform/storage/SaveQueue.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -194,7 +197,53 @@ void BuildFixtures(Runtime& rt, GameScene& scene) {
     scene.boxes->SetModels(scene.models);
     scene.boxes->lidController = scene.animations.Find("ProductBoxLid");
     if (scene.orders) scene.orders->delivery = scene.boxes;
-    rt.CreateObject("AdsCaller")->AddComponent<QuillfenMonetization::AdsManagement::AdsCaller>();
+}
+
+// A rewarded button of the HUD: its grant and its ready-or-loading icon.
+void BindRewardedButton(Runtime& rt, Engine::UICanvas& canvas, const char* name, const char* icon, std::function<void()> grant,
+                        const QuillfenMonetization::AdsManagement::AdMomentSettings& moments) {
+    auto* button = canvas.Get<Engine::Button>(name);
+    if (!button) return;
+    button->onClick = std::move(grant);
+    auto* state = button->gameObject()->AddComponent<QuillfenMonetization::AdsManagement::RewardedAdButton>();
+    state->adIconImage = canvas.Get<Engine::Image>(icon);
+    state->recheckingTime = moments.recheckingTime;
+    state->loadingAdRotationAngle = moments.loadingAdRotationAngle;
+    state->clockWiseLoadingIconRotation = moments.clockWiseLoadingIconRotation;
+    (void)rt;
+}
+
+// The ads manager lives for the whole process: a later scene keeps the first one. The ad
+// moments and the rewarded buttons belong to each scene.
+void BuildAds(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    namespace Ads = QuillfenMonetization::AdsManagement;
+    Ads::AdsAssets assets = Ads::LoadAdsAssets(options.assets / "ads", scene.errors);
+    if (Ads::AdsManager* live = Ads::AdsManager::Instance()) {
+        scene.ads = live;
+    } else {
+        auto* ads = rt.CreateObject("AdsManager")->AddComponent<Ads::AdsManager>();
+        ads->Configure(assets.settings);
+        ads->splashLoading = [] { return LoadingScreen::isLoading; };
+        ads->fillSplashImmediately = [] { Ads::SplashScreenManager::FillImmediately(); };
+        scene.ads = ads;
+    }
+    GameObject* callerObject = rt.CreateObject("AdsCaller");
+    auto* caller = callerObject->AddComponent<Ads::AdsCaller>();
+    caller->Configure(assets.moments);
+    Engine::UICanvas* canvas = scene.hud->canvas;
+    if (!canvas) return;
+    caller->promptRt = canvas->Find("AdBreakPrompt");
+    caller->promptText = canvas->Get<Engine::Localize>("AdBreakPromptText");
+    if (auto* breakDisplay = canvas->Find("AdsBreak")) breakDisplay->AddComponent<Ads::AdsBreak>()->_TimeTxt = canvas->Get<Engine::Text>("AdsBreakTime");
+    auto* rewards = callerObject->AddComponent<Ads::HudAdRewards>();
+    rewards->cashCount = assets.moments.freeCash;
+    rewards->energyCount = assets.moments.freeEnergy;
+    if (auto* text = canvas->Get<Engine::Localize>("FreeCashText")) text->SetParameterValue("VALUE", "$" + Format::UpTo2(rewards->cashCount));
+    if (auto* text = canvas->Get<Engine::Localize>("FreeEnergyText")) text->SetParameterValue("VALUE", std::to_string(rewards->energyCount));
+    BindRewardedButton(rt, *canvas, "FreeCashButton", "FreeCashAdIcon", [rewards] { (void)rewards->FreeCashFromAd(rewards->cashCount); }, assets.moments);
+    BindRewardedButton(rt, *canvas, "FreeEnergyButton", "FreeEnergyAdIcon", [rewards] { (void)rewards->FreeEnergyFromAd(rewards->energyCount); },
+                       assets.moments);
+    scene.adsCaller = caller;
 }
 
 // The authored building with the player in it. Built after the managers have woken: the
@@ -270,6 +319,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         rt.CreateObject("EventsTracker")->AddComponent<QuillfenMonetization::EventsTracking::EventsTracker>();
         BuildStoreState(rt, scene);
         BuildHud(rt, options, scene);
+        BuildAds(rt, options, scene);
         BuildStore(rt, scene);
         BuildInteraction(rt, scene);
         BuildCatalogue(rt, options, scene);

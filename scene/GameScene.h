@@ -15,7 +15,8 @@
 
 namespace QuillfenMonetization::AdsManagement {
 class SplashScreenManager;
-class LocalRewardedAds;
+class AdsManager;
+class AdsCaller;
 }
 
 namespace Tillwick::Quillfen {
@@ -68,12 +69,13 @@ struct GameScene {
     CartSystem* cart = nullptr;
     NextDeliveryPopUp* deliveryPopUp = nullptr;
     InteractionSystem* interaction = nullptr;  // what the player aims at and holds
-    QuillfenMonetization::AdsManagement::LocalRewardedAds* rewardedAds = nullptr;  // until the ads manager joins
     SettingsPanel* settings = nullptr;
     CashCounter* counter = nullptr;         // on the counter fixture
     AI::CustomerManager* customers = nullptr;
     AI::AI_Manager* aiManager = nullptr;
     AlertSystem* alerts = nullptr;         // Nolly's steps
+    QuillfenMonetization::AdsManagement::AdsManager* ads = nullptr;  // survives a scene reload
+    QuillfenMonetization::AdsManagement::AdsCaller* adsCaller = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

@@ -6,7 +6,7 @@
 #include "logistics/CartSystem.h"
 #include "logistics/NextDeliveryPopUp.h"
 #include "logistics/OrderSystem.h"
-#include "monetization/AdsManagement/RewardedAds.h"
+#include "monetization/AdsManagement/AdsManager.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -89,10 +89,8 @@ void BuildOrdering(Engine::Runtime& rt, GameScene& scene) {
     if (scene.shop) scene.shop->onReloadOrderData = [ref = Engine::Ref<OrderSystem>(orders)] {
         if (OrderSystem* o = ref.Get()) o->LoadOrderData();
     };
-    auto* ads = rt.CreateObject("RewardedAds")->AddComponent<QuillfenMonetization::AdsManagement::LocalRewardedAds>();
-    scene.rewardedAds = ads;
     BuildCart(rt, scene);
-    BuildDeliveryPopUp(rt, scene, ads);
+    BuildDeliveryPopUp(rt, scene, scene.ads);
 }
 
 }  // namespace Tillwick::Quillfen

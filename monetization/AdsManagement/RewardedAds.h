@@ -1,33 +1,15 @@
-// Asking for a rewarded advertisement. The ads manager serves it once the ad networks
-// join; until then LocalRewardedAds stands in and grants or refuses as it is told.
+// Asking for a rewarded advertisement. The ads manager serves it; LocalRewardedAds stands
+// in where a test wants to answer by hand.
 #pragma once
 
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "monetization/EventsTracking/AdTypes.h"
 #include "platform/runtime/Component.h"
 
-namespace QuillfenMonetization::EventsTracking {
-
-// Where an ad was asked for.
-enum class AdCallLocation {
-    None = 0,
-    Auto = 1,
-    Banner = 2,
-    LoadingScreen = 3,
-    AppUnpause = 4,
-    CustomerProcessed = 5,
-    InstantDelivery = 6,
-    FreeCash = 7,
-    FreeEnergy = 8,
-};
-
-}  // namespace QuillfenMonetization::EventsTracking
-
 namespace QuillfenMonetization::AdsManagement {
-
-using EventsTracking::AdCallLocation;
 
 class IRewardedAds {
 public:

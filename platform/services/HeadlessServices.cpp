@@ -59,6 +59,11 @@ Services HeadlessPlatform::services() const {
     s.log = log.get();
     s.events = const_cast<RecordingEventLog*>(&events);
     s.memory = const_cast<FixedMemory*>(&memory);
+    auto& self = const_cast<HeadlessPlatform&>(*this);
+    self.ads = {&self.admob, &self.applovin, &self.consent, &self.region, &self.connectivity, &self.review};
+    if (self.region.countryCode.empty()) self.region.countryCode = LocalRegionLookup::CountryOfLocale(app.deviceLanguage);
+    self.review.SetLog(log.get());
+    s.ads = &self.ads;
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/services/EventLog.h"
+#include "platform/services/LocalAdServices.h"
 #include "platform/services/Services.h"
 #include "platform/services/SystemMemory.h"
 #include "platform/storage/KeyValueStore.h"
@@ -78,6 +79,14 @@ public:
     RecordingEventLog events;
     FixedMemory memory;
     AppInfo app;
+    // The two simulated ad networks and the local consent, region and review services.
+    SimulatedAdNetwork admob{"Admob", 0xAD01};
+    SimulatedAdNetwork applovin{"AppLovin", 0xAD02};
+    LocalConsent consent;
+    LocalRegionLookup region;
+    LocalConnectivity connectivity;
+    LocalInAppReview review;
+    AdServices ads;
 };
 
 }  // namespace Tillwick::Engine

@@ -14,6 +14,7 @@ class Log;
 class AudioSource;
 class IEventLog;
 class SystemMemory;
+struct AdServices;
 
 // A sound asset. `length` is what the headless backend plays for.
 struct AudioClip {
@@ -66,6 +67,8 @@ struct AppInfo {
     bool isTablet = false;
     // The device's language setting as the system names it ("fr_FR.UTF-8"); empty when unknown.
     std::string deviceLanguage;
+    // The device's memory; the ads decide by it which networks to start.
+    int systemMemoryMB = 4096;
 };
 
 // What the game asks of the display: the settings panel sets these, the front-end follows
@@ -86,6 +89,7 @@ struct Services {
     Log* log = nullptr;
     IEventLog* events = nullptr;  // what the game did (EventLog.h)
     SystemMemory* memory = nullptr;  // the process's memory and the low-memory warning (SystemMemory.h)
+    AdServices* ads = nullptr;    // ad networks, consent, review (AdServices.h); null: no ads
     AppInfo app;
     DisplayState display;
     std::filesystem::path dataFolder;

@@ -6,7 +6,7 @@
 #include "logistics/CartSystem.h"
 #include "logistics/NextDeliveryPopUp.h"
 #include "logistics/OrderSystem.h"
-#include "monetization/AdsManagement/RewardedAds.h"
+#include "monetization/AdsManagement/AdsManager.h"
 #include "tests/support/GameFixture.h"
 
 using namespace Tillwick::Quillfen;
@@ -82,23 +82,28 @@ TEST(DeliveryPopUp, EnergyBuysAnInstantDeliveryOnlyWhenThereIsEnough) {
 TEST(DeliveryPopUp, ARewardedAdDeliversWhenGrantedAndTheResumeIsNotRecomputed) {
     PopUpGame g;
     g.BuyTwoAndOne();
-    auto* ads = g.scene.rewardedAds;
-    ads->grant = false;
+    g.platform.admob.grantRewards = g.platform.applovin.grantRewards = false;
     EXPECT_TRUE(g.pop->SpendEnergyClicked(true));
+    EXPECT_TRUE(g.orders->isAppPaused);
+    g.Seconds(6);  // the viewer closes it before the reward
     EXPECT_EQ(g.orders->orderIndex, 0);
     EXPECT_FALSE(g.orders->isAppPaused);
-    ads->holdAnswer = true;
+    g.platform.admob.grantRewards = g.platform.applovin.grantRewards = true;
+    g.Seconds(2);  // the next ad has loaded
     EXPECT_TRUE(g.pop->SpendEnergyClicked(true));
     EXPECT_TRUE(g.orders->isAppPaused);
     g.runtime.SetPaused(true);
     g.platform.clock.Advance(std::chrono::seconds(3600));
     g.runtime.SetPaused(false);  // back from the ad: the hour is not subtracted
+    g.Frames(1);
     EXPECT_EQ(g.orders->orderIndex, 0);
-    ads->Answer(true);
+    for (auto* network : {&g.platform.admob, &g.platform.applovin})
+        if (network->FullScreenShowing()) network->CloseShowing(true);
+    g.Frames(1);
     EXPECT_EQ(g.orders->orderIndex, 1);
     EXPECT_FALSE(g.orders->isAppPaused);
-    ASSERT_EQ(ads->requests.size(), 2u);
-    EXPECT_EQ(ads->requests[0], QuillfenMonetization::EventsTracking::AdCallLocation::InstantDelivery);
+    EXPECT_EQ(g.scene.ads->GetLastCallLocation(QuillfenMonetization::AdsManagement::AdType::Rewarded),
+              QuillfenMonetization::EventsTracking::AdCallLocation::InstantDelivery);
 }
 
 TEST(DeliveryPopUp, NothingToSkipWhenIdle) {
@@ -107,5 +112,6 @@ TEST(DeliveryPopUp, NothingToSkipWhenIdle) {
     EXPECT_FALSE(g.pop->SpendEnergyClicked(false));
     EXPECT_FALSE(g.pop->SpendEnergyClicked(true));
     EXPECT_EQ(Prefs::UserEnergy(), 100);
-    EXPECT_TRUE(g.scene.rewardedAds->requests.empty());
+    EXPECT_EQ(g.scene.ads->GetLastCallLocation(QuillfenMonetization::AdsManagement::AdType::Rewarded),
+              QuillfenMonetization::EventsTracking::AdCallLocation::None);
 }

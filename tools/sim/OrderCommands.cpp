@@ -7,7 +7,6 @@
 #include "logistics/CartSystem.h"
 #include "logistics/NextDeliveryPopUp.h"
 #include "logistics/OrderSystem.h"
-#include "monetization/AdsManagement/RewardedAds.h"
 #include "tools/sim/Console.h"
 
 namespace Tillwick::Sim {
@@ -86,12 +85,6 @@ CommandResult OrderSkip(SimGame& game, const CommandArgs& args) {
     return Answer(game.scene().deliveryPopUp->SpendEnergyClicked(args.size() == 1 && args[0] == "ad"));
 }
 
-CommandResult AdsReward(SimGame& game, const CommandArgs& args) {
-    if (args.size() != 1 || (args[0] != "grant" && args[0] != "refuse")) return CommandResult::Error("expects 'grant' or 'refuse'");
-    game.scene().rewardedAds->grant = args[0] == "grant";
-    return CommandResult::Ok();
-}
-
 CommandResult DeviceAdvance(SimGame& game, const CommandArgs& args) {
     long long seconds = 0;
     if (args.size() != 1 || !ParseInt(args[0], seconds) || std::llabs(seconds) > 100LL * 365 * 86400)
@@ -141,7 +134,6 @@ void RegisterOrderCommands(Console& console) {
     console.Register({"cart", "buy", "", "buys the cart (pays through the HUD and queues the orders)", CartBuy});
     console.Register({"cart", "clear", "", "empties the cart", CartClear});
     console.Register({"order", "skip", "[energy|ad]", "delivers the running order now, for energy or a rewarded advertisement", OrderSkip});
-    console.Register({"ads", "reward", "grant|refuse", "whether the next rewarded advertisements grant their reward", AdsReward});
     console.Register({"device", "advance", "SECONDS", "moves the device clock (negative: back), as time away with the game paused", DeviceAdvance});
     console.AddStatePart(CartState);
     console.AddStatePart(OrderState);
