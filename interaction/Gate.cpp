@@ -6,6 +6,7 @@
 #include "core/SoundManager.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/services/EventLog.h"
+#include "monetization/AdsManagement/AdMoments.h"
 #include "store/DayClock.h"
 
 namespace Tillwick::Quillfen {
@@ -38,7 +39,7 @@ void Gate::ShopOpenClose(bool open, bool disableOutline) {
 
 void Gate::ShopOpenCloseClicked() {
     ShopOpenClose(!isOpen, false);
-    // The automatic interstitial check of the ad moments follows a tap here.
+    QuillfenMonetization::AdsManagement::AdMoment();
 }
 
 void Gate::Interact(bool isRightInteraction) {

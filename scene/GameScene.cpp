@@ -5,6 +5,7 @@
 #include "core/Prefs.h"
 #include "core/StoreSaver.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ai/AI_Manager.h"
@@ -25,10 +26,12 @@
 #include "fixtures/RackManager.h"
 #include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
+#include "monetization/AdsManagement/AdMoments.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/storage/KeyValueStore.h"
 #include "monetization/AdsManagement/AdsManager.h"
 #include "monetization/AdsManagement/RewardedAdButton.h"
+#include "monetization/Offers/OffersAsset.h"
 #include "platform/storage/SaveQueue.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -246,6 +249,63 @@ void BuildAds(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     scene.adsCaller = caller;
 }
 
+// The once-a-day offer panels, in the authored order, on their widgets.
+void BuildOffers(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
+    namespace Offers = QuillfenMonetization::Offers;
+    Offers::OffersAsset asset = Offers::LoadOffers(options.assets / "offers", scene.errors);
+    auto* manager = rt.CreateObject("OffersManager")->AddComponent<Offers::OffersManager>();
+    manager->showOffersAtStart = asset.showOffersAtStart;
+    scene.offers = manager;
+    Engine::UICanvas* canvas = scene.hud->canvas;
+    if (!canvas) return;
+    auto button = [canvas](const std::string& name, std::function<void()> press) {
+        if (auto* b = canvas->Get<Engine::Button>(name)) b->onClick = std::move(press);
+    };
+    std::vector<std::string> used;
+    for (const Offers::OfferEntry& e : asset.offers) {
+        GameObject* widget = canvas->Find(e.panel);
+        if (!widget) continue;
+        Offers::OfferPanel* panel = nullptr;
+        if (e.panel == "DiscordPanel") {
+            auto* discord = widget->AddComponent<Offers::DiscordPanel>();
+            discord->rewardEnergyCount = e.rewardEnergyCount;
+            discord->validApplicationPauseDuration = e.validApplicationPauseDuration;
+            discord->rewardEnergyText = canvas->Get<Engine::Localize>("DiscordOfferText");
+            discord->moveableContentRt = canvas->Get<Engine::RectTransform>("DiscordPanelContent");
+            button("JoinDiscordButton", [discord] { (void)discord->JoinDiscordButtonClicked(); });
+            button("DiscordCloseButton", [discord] { (void)discord->CloseButtonClicked(); });
+            panel = discord;
+        } else {
+            auto* rate = widget->AddComponent<Offers::RateUsPanel>();
+            widget->AddComponent<Offers::GooglePlayReviewManager>();
+            rate->supportFormUrl = asset.supportFormUrl;
+            rate->moveableContentRt = canvas->Get<Engine::RectTransform>("RateUsPanelContent");
+            rate->nollyImageRt = canvas->Get<Engine::RectTransform>("RateUsNolly");
+            rate->buttonsContainer = canvas->Get<Engine::RectTransform>("RateUsButtons");
+            for (int i = 1; i <= 5; ++i) {
+                const std::string star = "RateUsStar" + std::to_string(i);
+                rate->starImages[static_cast<std::size_t>(i - 1)] = canvas->Get<Engine::Image>(star);
+                button(star, [rate, i] { (void)rate->RateUs(i); });
+            }
+            button("RateUsSubmitButton", [rate] { (void)rate->SubmitRating(); });
+            button("RateUsCloseButton", [rate] { (void)rate->CloseButtonClicked(); });
+            panel = rate;
+        }
+        panel->dayRule = e.dayRule;
+        panel->openCloseTime = e.openCloseTime;
+        panel->background = widget->GetComponent<Engine::Image>();
+        manager->_priorityViseOffers.push_back(panel);
+        used.push_back(e.panel);
+    }
+    // A panel no offer uses stays away.
+    for (const char* name : {"DiscordPanel", "RateUsPanel"})
+        if (std::find(used.begin(), used.end(), name) == used.end())
+            if (GameObject* widget = canvas->Find(name)) widget->SetActive(false);
+    if (scene.splash) scene.splash->onSplashScreenEnded.push_back([ref = Engine::Ref<Offers::OffersManager>(manager)] {
+        if (auto* m = ref.Get()) m->SplashScreenEnded();
+    });
+}
+
 // The authored building with the player in it. Built after the managers have woken: the
 // controller makes its camera pivot in its creation step.
 void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
@@ -320,6 +380,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildStoreState(rt, scene);
         BuildHud(rt, options, scene);
         BuildAds(rt, options, scene);
+        BuildOffers(rt, options, scene);
         BuildStore(rt, scene);
         BuildInteraction(rt, scene);
         BuildCatalogue(rt, options, scene);

@@ -18,6 +18,9 @@ class SplashScreenManager;
 class AdsManager;
 class AdsCaller;
 }
+namespace QuillfenMonetization::Offers {
+class OffersManager;
+}
 
 namespace Tillwick::Quillfen {
 
@@ -76,6 +79,7 @@ struct GameScene {
     AlertSystem* alerts = nullptr;         // Nolly's steps
     QuillfenMonetization::AdsManagement::AdsManager* ads = nullptr;  // survives a scene reload
     QuillfenMonetization::AdsManagement::AdsCaller* adsCaller = nullptr;
+    QuillfenMonetization::Offers::OffersManager* offers = nullptr;
     std::vector<std::string> warnings;  // content problems that did not stop the game
     std::vector<std::string> errors;    // content the game cannot run without; do not play on
 };

@@ -8,6 +8,7 @@
 #include "interaction/InteractionSystem.h"
 #include "platform/runtime/Tween.h"
 #include "ui/UIManager.h"
+#include "monetization/AdsManagement/AdMoments.h"
 
 namespace Tillwick::Quillfen {
 
@@ -42,7 +43,10 @@ Engine::Color UIManager::WrongColor() const {
     return interaction ? interaction->wrongInteractionColor : Engine::Color{0.95f, 0.25f, 0.2f, 1};
 }
 
-void UIManager::CheckAndShowBanner() { bannerWanted = Prefs::UserLevel() >= 3; }
+void UIManager::CheckAndShowBanner() {
+    bannerWanted = Prefs::UserLevel() >= 3;
+    QuillfenMonetization::AdsManagement::CheckAndShowBanner();
+}
 
 OperationResult UIManager::EndTheDay() {
     DayClock* clock = Clock();
@@ -125,6 +129,7 @@ OperationResult UIManager::StartNewDay() {
     FadeThrough(0.2f, resetDay, [this] {
         fullScreenUIVisible = false;
         _startingNewDay = false;
+        QuillfenMonetization::AdsManagement::NewDayStarted();
     });
     return OperationResult::Ok();
 }

@@ -10,6 +10,7 @@
 #include "core/Tutorial.h"
 #include "platform/runtime/Tween.h"
 #include "ui/UIManager.h"
+#include "monetization/AdsManagement/AdMoments.h"
 
 namespace Tillwick::Quillfen {
 
@@ -165,6 +166,7 @@ OperationResult UIManager::ConfirmSalePriceClicked() {
     }
     ControlsStatusChange(true);
     Tutorial::Complete(AlertName::SliderPriceChange);
+    QuillfenMonetization::AdsManagement::AdMoment();
     tagItemEnergy = 0;
     priceChangeAccel = 0.1f;
     return OperationResult::Ok();

@@ -8,8 +8,10 @@
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "interaction/InteractionSystem.h"
+#include "monetization/AdsManagement/AdMoments.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/services/EventLog.h"
 
 namespace Tillwick::Quillfen {
 
@@ -88,6 +90,7 @@ void UIManager::Start() {
 
     UpdateLevel();
     ShowStoredUnlockDots();
+    QuillfenMonetization::AdsManagement::AdMoment();
     Invoke(8, [this] { CheckAndShowBanner(); });
 }
 

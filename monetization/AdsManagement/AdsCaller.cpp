@@ -140,7 +140,6 @@ void AdsCaller::ShowPrompt(int secondsLeft) {
 }
 
 void AdsCaller::HidePrompt(bool forceHide) {
-    countDownShown = -1;
     if (!promptRt) return;
     if (forceHide) {
         Engine::Tweens::Kill(promptRt);

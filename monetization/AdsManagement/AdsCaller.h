@@ -27,7 +27,7 @@ public:
     float _oneSecondTimer = 0;
     std::uint8_t _customerCountForAds = 0;
     bool _autoAdInvoked = false;
-    // Ad moments reached, and the number the prompt shows (-1: none).
+    // Ad moments reached, and the number on the prompt (-1: none yet).
     int autoInterstitialRequests = 0;
     int countDownShown = -1;
 

@@ -80,6 +80,7 @@ TEST(ProductBox, TheLastItemSaysSoAndAnEmptiedBoxSavesOnceButAsksForAnAdEachTime
     while (g.runtime.time().realTime < 7) g.Frames(1);
     auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
     ASSERT_TRUE(ads);
+    const int before = ads->autoInterstitialRequests;  // the start-up's own ad moment
     ProductBox* box = g.scene.boxes->CreateBoxWithItem(ItemType::Apple, 0);
     GameObject* item = nullptr;
     bool last = false;
@@ -94,12 +95,12 @@ TEST(ProductBox, TheLastItemSaysSoAndAnEmptiedBoxSavesOnceButAsksForAnAdEachTime
     EXPECT_FALSE(box->GetNextItem(item, last));
     EXPECT_FALSE(last);
     EXPECT_EQ(item, nullptr);
-    EXPECT_EQ(ads->autoInterstitialRequests, 1);
+    EXPECT_EQ(ads->autoInterstitialRequests, before + 1);
     g.Frames(2);  // the racks are written first, then the boxes
     ASSERT_TRUE(std::filesystem::exists(boxFile)) << "the emptied box asked for a full save";
     std::filesystem::remove(boxFile);
     EXPECT_FALSE(box->GetNextItem(item, last));
-    EXPECT_EQ(ads->autoInterstitialRequests, 2);
+    EXPECT_EQ(ads->autoInterstitialRequests, before + 2);
     g.Frames(2);
     EXPECT_FALSE(std::filesystem::exists(boxFile)) << "no second save until an item is taken again";
 }

@@ -1,0 +1,173 @@
+// The in-game ad moments in the whole store: the ad-break count-down, the checkout
+// interstitial after customers served in person, the HUD's rewarded buttons.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "checkout/CashCounter.h"
+#include "core/Prefs.h"
+#include "monetization/AdsManagement/AdsCaller.h"
+#include "monetization/AdsManagement/AdsManager.h"
+#include "monetization/AdsManagement/RewardedAdButton.h"
+#include "platform/widgets/Layout.h"
+#include "tests/support/GameFixture.h"
+#include "ui/UIManager.h"
+
+using namespace Tillwick;
+using namespace QuillfenMonetization::AdsManagement;
+using Testing::GameFixture;
+
+namespace {
+
+struct AdGame : GameFixture {
+    explicit AdGame(bool nothingFills = false) {
+        if (nothingFills) platform.admob.mode = platform.applovin.mode = Engine::SimulatedAdNetwork::FillMode::NoFill;
+        Prefs::SetInt("ShowAppOpenAfterwards", 1);
+        Prefs::SetUserLevel(5);
+        PassSplash();
+        caller = scene.adsCaller;
+        ads = scene.ads;
+    }
+    // Past the wait between ad breaks (and the gap after the start).
+    void ArmAdBreak() { Seconds(caller->autoAdsGapTime + 1); }
+    Engine::SimulatedAdNetwork* Showing() {
+        for (auto* n : {&platform.admob, &platform.applovin})
+            if (n->FullScreenShowing()) return n;
+        return nullptr;
+    }
+    Engine::Button* Button(const char* name) { return scene.hud->canvas->Get<Engine::Button>(name); }
+    AdsCaller* caller = nullptr;
+    AdsManager* ads = nullptr;
+};
+
+}  // namespace
+
+TEST(AdBreak, CountsDownFiveToZeroThenAsksForTheInterstitialOnce) {
+    AdGame g;
+    g.ArmAdBreak();
+    ASSERT_LE(g.caller->_autoAdsGapTimer, 0);
+    g.caller->PlayAutoInterstitial();
+    std::vector<int> shown;
+    for (int i = 0; i < 7 * 60 && !g.Showing(); ++i) {
+        if (i == 90) g.caller->PlayAutoInterstitial();  // a moment during the count-down changes nothing
+        g.Frames(1);
+        if (shown.empty() || shown.back() != g.caller->countDownShown) shown.push_back(g.caller->countDownShown);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    ASSERT_NE(g.Showing(), nullptr);
+    EXPECT_EQ(g.ads->GetLastCallLocation(AdType::Interstitial), AdCallLocation::Auto);
+    EXPECT_EQ(g.caller->_autoAdsGapTimer, g.caller->autoAdsGapTime) << "a new wait starts";
+    g.Seconds(0.5);
+    EXPECT_FALSE(g.caller->PromptShown());
+}
+
+TEST(AdBreak, NothingStartsAtTheCounterOrBeforeTheWaitEnds) {
+    AdGame g;
+    g.caller->PlayAutoInterstitial();
+    EXPECT_FALSE(g.caller->_autoAdInvoked) << "the wait has not ended";
+    g.ArmAdBreak();
+    auto* counter = Quillfen::CashCounter::Instance();
+    if (!counter) counter = g.runtime.CreateObject("CashCounter")->AddComponent<Quillfen::CashCounter>();
+    counter->isActivatedByUser = true;
+    g.caller->PlayAutoInterstitial();
+    EXPECT_FALSE(g.caller->_autoAdInvoked);
+    EXPECT_FALSE(g.caller->PromptShown());
+    counter->isActivatedByUser = false;
+    g.caller->PlayAutoInterstitial();
+    EXPECT_TRUE(g.caller->_autoAdInvoked);
+}
+
+TEST(AdBreak, ACancelledCountDownPlaysNoAdAndTheNextMomentStartsAgainAtOnce) {
+    AdGame g;
+    g.ArmAdBreak();
+    g.caller->PlayAutoInterstitial();
+    g.Seconds(2);
+    g.caller->CancelInvokedAutoAd();  // an offer panel opened
+    EXPECT_FALSE(g.caller->PromptShown());
+    g.Seconds(6);
+    EXPECT_EQ(g.Showing(), nullptr);
+    g.caller->PlayAutoInterstitial();
+    EXPECT_TRUE(g.caller->_autoAdInvoked) << "the wait was not reset";
+}
+
+TEST(CheckoutInterstitial, TheFifthCustomerServedMakesTheNextScanPlayTheAd) {
+    AdGame g;
+    g.Seconds(40);  // the gap after the start is over
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(g.caller->CustomerProcessed()) << i;
+    EXPECT_FALSE(g.caller->NeedToPlayInterstitial(true));
+    EXPECT_TRUE(g.caller->CustomerProcessed()) << "the counter saves the racks";
+    EXPECT_TRUE(g.caller->NeedToPlayInterstitial(false)) << "only asks";
+    EXPECT_EQ(g.Showing(), nullptr);
+    EXPECT_TRUE(g.caller->NeedToPlayInterstitial(true)) << "the scan is abandoned for the ad";
+    ASSERT_NE(g.Showing(), nullptr);
+    EXPECT_EQ(g.ads->GetLastCallLocation(AdType::Interstitial), AdCallLocation::CustomerProcessed);
+    EXPECT_FALSE(g.caller->NeedToPlayInterstitial(true)) << "the tap after the ad acts normally";
+}
+
+TEST(CheckoutInterstitial, NoAdIsDueWithoutALoadedInterstitial) {
+    AdGame g;
+    g.platform.admob.mode = g.platform.applovin.mode = Engine::SimulatedAdNetwork::FillMode::NoFill;
+    g.Seconds(40);
+    g.ads->PlayInterstitialAd(AdCallLocation::Auto);  // uses the loaded one up
+    g.Seconds(10);
+    for (int i = 0; i < 8; ++i) (void)g.caller->CustomerProcessed();
+    EXPECT_FALSE(g.caller->NeedToPlayInterstitial(true));
+}
+
+TEST(FreeCashButton, AWatchedAdGrantsOnceAndASkippedOneNothing) {
+    AdGame g;
+    const float cash = Prefs::UserCash();
+    ASSERT_TRUE(g.Button("FreeCashButton")->Press());
+    ASSERT_NE(g.Showing(), nullptr);
+    EXPECT_TRUE(g.Button("FreeCashButton")->Press());  // a second tap while it shows asks for nothing
+    g.Seconds(31);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), cash + 50);
+    g.Seconds(30);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), cash + 50) << "granted once";
+
+    const int energy = Prefs::UserEnergy();
+    ASSERT_TRUE(g.Button("FreeEnergyButton")->Press());
+    ASSERT_NE(g.Showing(), nullptr);
+    g.Seconds(8);
+    g.Showing()->CloseShowing(false);
+    g.Seconds(1);
+    EXPECT_EQ(Prefs::UserEnergy(), energy);
+    EXPECT_EQ(g.ads->GetLastCallLocation(AdType::Rewarded), AdCallLocation::FreeEnergy);
+}
+
+TEST(FreeCashButton, ShowsTheLoadingIconOnlyAfterATapWithNoAdReady) {
+    AdGame g(true);
+    auto* state = g.Button("FreeCashButton")->gameObject()->GetComponent<RewardedAdButton>();
+    ASSERT_TRUE(state);
+    const float cash = Prefs::UserCash();
+    ASSERT_TRUE(g.Button("FreeCashButton")->Press());
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), cash) << "no ad, no cash";
+    g.Seconds(4);  // the availability check waits 3 s after a request
+    EXPECT_TRUE(state->showingLoadingIcon());
+    auto* untapped = g.Button("FreeEnergyButton")->gameObject()->GetComponent<RewardedAdButton>();
+    EXPECT_FALSE(untapped->showingLoadingIcon()) << "never tapped: its normal icon";
+    g.platform.admob.mode = g.platform.applovin.mode = Engine::SimulatedAdNetwork::FillMode::Fill;
+    (void)g.ads->RewardedAdAvailableIfNotDoRequest();
+    g.Seconds(3);
+    EXPECT_FALSE(state->showingLoadingIcon());
+}
+
+TEST(FreeCashButton, HiddenWhenTheDeviceHasNoAds) {
+    Engine::HeadlessPlatform platform;
+    Engine::Services services = platform.services();
+    services.ads = nullptr;
+    Engine::Runtime runtime(services, 1);
+    Quillfen::GameSceneOptions options;
+    options.assets = Quillfen::DefaultAssetsFolder();
+    Quillfen::GameScene scene = Quillfen::BuildGameScene(runtime, options);
+    runtime.StepFrames(3, 1.0f / 60.0f);
+    EXPECT_FALSE(scene.hud->canvas->Find("FreeCashButton")->activeSelf());
+    EXPECT_FALSE(scene.hud->canvas->Find("FreeEnergyButton")->activeSelf());
+    bool answered = false, granted = true;
+    scene.ads->PlayRewardedAd(AdCallLocation::InstantDelivery, [&](bool r) {
+        answered = true;
+        granted = r;
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(granted);
+}
