@@ -35,6 +35,7 @@ public:
 
     // Called at the game's natural pauses.
     void PlayAutoInterstitial();
+    void ShowAutoInterstitial() { PlayAutoInterstitial(); }
     // An offer panel opened: a running count-down ends without an ad.
     void CancelInvokedAutoAd();
     // After each customer the player served in person; true when a checkout interstitial is
