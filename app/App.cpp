@@ -258,7 +258,7 @@ int RunApp(const AppOptions& options) {
     int width = 0, height = 0;
     window.DrawableSize(width, height);
 
-    GameSession game(options, width, height);
+    GameSession game(options, width, height, settings.adCards);
     if (!game.errors().empty()) {
         for (const auto& e : game.errors()) std::fprintf(stderr, "quillfen: %s\n", e.c_str());
         return 1;
@@ -422,8 +422,10 @@ int RunApp(const AppOptions& options) {
         if (frame % 120 == 0) game.platform().memory.Poll();
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
-        if (input.TakeCaptureRequest(captured) && !(captured && PanelWantsPointer())) ApplyCursorCapture(input, captured);
-        if (PanelWantsPointer() && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        // An ad card is up: the pointer is for its close button.
+        const bool adCard = game.platform().ads && game.platform().ads->CardShowing();
+        if (input.TakeCaptureRequest(captured) && !(captured && (PanelWantsPointer() || adCard))) ApplyCursorCapture(input, captured);
+        if ((PanelWantsPointer() || adCard) && input.cursorCaptured()) ApplyCursorCapture(input, false);
         if (counterTap) {
             auto [origin, direction] = RayThrough(view.viewProjection, tapAt);
             Quillfen::TapAtCounter(game.runtime(), origin, direction);
@@ -431,6 +433,7 @@ int RunApp(const AppOptions& options) {
 
         // Input goes in before the step so the game's own per-frame steps see it.
         PlayerInput in = input.TakeFrame();
+        if (adCard) in = PlayerInput{};  // the card covers the store
         // While the store's own player plays, its walk and look are the input.
         if (!bot) player.Apply(in, lastFrame);
         player.Aim(in);

@@ -207,6 +207,7 @@ Engine::Services DesktopPlatform::services() const {
     s.log = log.get();
     s.events = events.get();
     s.memory = const_cast<Engine::ProcessMemory*>(&memory);
+    s.ads = ads ? ads->services() : nullptr;
     s.app = app;
     s.dataFolder = dataFolder;
     return s;

@@ -1,5 +1,6 @@
 // The platform services of the desktop: sound through SDL_mixer, toasts drawn over the
-// game, the browser through xdg-open, the system clock, and the player data folder.
+// game, the browser through xdg-open, the system clock, the player data folder, and the
+// house ad cards.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HouseAds.h"
 #include "platform/services/EventLog.h"
 #include "platform/services/HeadlessServices.h"
 #include "platform/services/Services.h"
@@ -102,6 +104,7 @@ public:
     std::unique_ptr<XdgBrowser> browser;
     std::unique_ptr<LoggedVibrator> vibrator;
     std::unique_ptr<Engine::FileEventLog> events;
+    std::unique_ptr<HouseAds> ads;  // none with ad cards turned off
     Engine::SystemClock clock;
     Engine::ProcessMemory memory;
     Engine::AppInfo app;

@@ -104,7 +104,10 @@ DesktopSettings ParseDesktopSettings(const nlohmann::json& file, std::vector<std
         if (key == "window") ParseWindow(value, s, problems);
         else if (key == "uiScale") Number(file, "uiScale", 0.5f, 3.0f, s.uiScale, problems, "");
         else if (key == "mouseDegreesPerPixel") Number(file, "mouseDegreesPerPixel", 0.01f, 2.0f, s.bindings.mouseDegreesPerPixel, problems, "");
-        else if (key == "keys") {
+        else if (key == "adCards") {
+            if (value.is_boolean()) s.adCards = value.get<bool>();
+            else problems.push_back("adCards: needs true or false");
+        } else if (key == "keys") {
             if (!value.is_object()) {
                 problems.push_back("keys: needs an object of actions");
                 continue;
@@ -128,6 +131,7 @@ nlohmann::ordered_json DesktopSettingsJson(const DesktopSettings& s) {
     j["window"] = {{"mode", s.fullscreen ? "fullscreen" : "windowed"}, {"width", s.windowWidth}, {"height", s.windowHeight}};
     j["uiScale"] = s.uiScale;
     j["mouseDegreesPerPixel"] = s.bindings.mouseDegreesPerPixel;
+    j["adCards"] = s.adCards;
     nlohmann::ordered_json keys = nlohmann::ordered_json::object();
     for (const auto& [action, name] : kActions) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();

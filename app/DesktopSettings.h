@@ -1,5 +1,5 @@
 // The desktop's own settings, in "desktop.json" in the player data folder: window mode and
-// size, UI scale and key bindings. The file is the player's to edit: every entry is
+// size, UI scale, key bindings and whether ads show as house cards. The file is the player's to edit: every entry is
 // checked, a bad entry keeps its default (and is reported), a file that is not JSON is
 // moved aside, and a missing one is written with the defaults so there is one to edit.
 #pragma once
@@ -22,6 +22,9 @@ struct DesktopSettings {
     int windowWidth = 1280, windowHeight = 720;  // the window's size when not full screen
     float uiScale = 1;                           // on top of following the window's size
     Bindings bindings = Bindings::Defaults();
+    // Off: no ad network at all, so no ad card is shown and the rewarded buttons stay hidden.
+    // Read at start.
+    bool adCards = true;
 };
 
 inline constexpr const char* kDesktopSettingsFile = "desktop.json";

@@ -55,6 +55,8 @@ bool DesktopSettingsView::Draw(DesktopSettings& s, ImFont* font) {
         changed |= ImGui::SliderFloat("UI scale", &s.uiScale, 0.5f, 3.0f, "%.2f");
         ImGui::SetNextItemWidth(110);
         changed |= ImGui::SliderFloat("Mouse look", &s.bindings.mouseDegreesPerPixel, 0.01f, 2.0f, "%.2f");
+        changed |= ImGui::Checkbox("Ad cards", &s.adCards);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("From the next start; off hides the rewarded buttons too");
         if (ImGui::TreeNode("Keys")) {
             static constexpr std::pair<Action, const char*> kShown[] = {
                 {Action::MoveForward, "Forward"}, {Action::MoveBack, "Back"},        {Action::MoveLeft, "Left"},

@@ -18,7 +18,7 @@ std::string UserLocale() {
 }
 }  // namespace
 
-GameSession::GameSession(const AppOptions& options, int screenWidth, int screenHeight) {
+GameSession::GameSession(const AppOptions& options, int screenWidth, int screenHeight, bool adCards) {
     _platform = std::make_unique<DesktopPlatform>(options.dataDir.empty() ? Engine::DefaultDataFolder() : options.dataDir);
     _platform->app.screenWidth = screenWidth;
     _platform->app.screenHeight = screenHeight;
@@ -26,6 +26,7 @@ GameSession::GameSession(const AppOptions& options, int screenWidth, int screenH
 #ifdef QF_VERSION
     _platform->app.version = QF_VERSION;  // the splash and settings show what --version prints
 #endif
+    if (adCards) _platform->ads = std::make_unique<HouseAds>(_platform->log.get(), _platform->app.deviceLanguage);
     _runtime = std::make_unique<Engine::Runtime>(_platform->services(), options.seed, Engine::TaskPolicy::RealTime);
 
     Quillfen::GameSceneOptions sceneOptions;

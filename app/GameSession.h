@@ -15,7 +15,8 @@ namespace Tillwick::App {
 
 class GameSession {
 public:
-    GameSession(const AppOptions& options, int screenWidth, int screenHeight);
+    // `adCards` off: the game runs with no ad network at all.
+    GameSession(const AppOptions& options, int screenWidth, int screenHeight, bool adCards = true);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

@@ -26,6 +26,7 @@
 #include "fixtures/RackManager.h"
 #include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
+#include "monetization/AdsManagement/AdCards.h"
 #include "monetization/AdsManagement/AdMoments.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/storage/KeyValueStore.h"
@@ -246,6 +247,13 @@ void BuildAds(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     BindRewardedButton(rt, *canvas, "FreeCashButton", "FreeCashAdIcon", [rewards] { (void)rewards->FreeCashFromAd(rewards->cashCount); }, assets.moments);
     BindRewardedButton(rt, *canvas, "FreeEnergyButton", "FreeEnergyAdIcon", [rewards] { (void)rewards->FreeEnergyFromAd(rewards->energyCount); },
                        assets.moments);
+    auto* cards = callerObject->AddComponent<Ads::AdCardView>();
+    cards->card = canvas->Find("AdCard");
+    cards->rewardLine = canvas->Find("AdCardReward");
+    cards->countdownText = canvas->Get<Engine::Text>("AdCardCountdown");
+    cards->banner = canvas->Find("AdBannerCard");
+    cards->mrec = canvas->Find("AdMrecCard");
+    if (auto* close = canvas->Get<Engine::Button>("AdCardCloseButton")) close->onClick = [cards] { (void)cards->CloseCard(); };
     scene.adsCaller = caller;
 }
 

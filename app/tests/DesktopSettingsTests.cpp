@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"UnknownKey", R"({"keys": {"Jump": ["NoSuchKey"]}})", "keys.Jump: \"NoSuchKey\" is not a key"},
                       SettingsCase{"UnknownAction", R"({"keys": {"Fly": ["F"]}})", "keys.Fly: no such action"},
                       SettingsCase{"EmptyList", R"({"keys": {"Jump": []}})", "keys.Jump: needs a list of key names"},
+                      SettingsCase{"AdCardsOff", R"({"adCards": false})", ""},
+                      SettingsCase{"AdCardsText", R"({"adCards": "no"})", "adCards: needs true or false"},
                       SettingsCase{"UnknownSetting", R"({"colour": 3})", "colour: not a setting"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -85,6 +87,7 @@ protected:
 TEST_F(SettingsFolder, FirstStartWritesTheDefaults) {
     DesktopSettings s = LoadDesktopSettings(folder, nullptr);
     EXPECT_TRUE(s.fullscreen);
+    EXPECT_TRUE(s.adCards);
     ASSERT_TRUE(std::filesystem::exists(folder / kDesktopSettingsFile));
     std::vector<std::string> problems;
     std::ifstream in(folder / kDesktopSettingsFile);
@@ -100,6 +103,7 @@ TEST_F(SettingsFolder, ChangesWrittenBackAreReadAtTheNextStart) {
     s.windowHeight = 900;
     s.uiScale = 1.25f;
     s.bindings.mouseDegreesPerPixel = 0.3f;
+    s.adCards = false;
     ASSERT_TRUE(SaveDesktopSettings(folder, s, nullptr));
     DesktopSettings back = LoadDesktopSettings(folder, nullptr);
     EXPECT_FALSE(back.fullscreen);
@@ -107,6 +111,7 @@ TEST_F(SettingsFolder, ChangesWrittenBackAreReadAtTheNextStart) {
     EXPECT_EQ(back.windowHeight, 900);
     EXPECT_FLOAT_EQ(back.uiScale, 1.25f);
     EXPECT_FLOAT_EQ(back.bindings.mouseDegreesPerPixel, 0.3f);
+    EXPECT_FALSE(back.adCards);
     EXPECT_EQ(back.bindings.keys, s.bindings.keys);
 }
 

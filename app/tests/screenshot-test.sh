@@ -148,3 +148,22 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.28 0.64 0.72 0.70 30 42 51 15 \
   --mean 0.30 0.73 0.45 0.75 179 38 30 30 \
   --mean 0.55 0.73 0.70 0.75 46 158 91 30
+# The HUD's rewarded free-cash button pressed in the window: our house card over the store,
+# its green card in the middle and the close button at the top right. Left to run out, the
+# card grants the cash, once.
+mkdir -p "$work/adcard"
+prepare "$work/adcard"
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --fast-forward 8 --press FreeCashButton --frames 5 --screenshot "$work/adcard.png" --data-dir "$work/adcard"
+"$check" "$work/adcard.png" 1280 720 \
+  --mean 0.30 0.30 0.70 0.40 46 158 91 25 \
+  --mean 0.02 0.30 0.20 0.70 14 26 34 20
+mkdir -p "$work/adgrant"
+prepare "$work/adgrant"
+xvfb-run -a -s '-screen 0 640x360x24' \
+  "$game" --windowed 640x360 --fast-forward 8 --press FreeCashButton --frames 420 --data-dir "$work/adgrant"
+cash=$("$sim" --data-dir "$work/adgrant" --exec "state UserCash")
+if [ "$cash" != '{"UserCash":90.0}' ]; then
+  echo "the watched free-cash card left $cash, not the start's \$40 and \$50 more"
+  exit 1
+fi

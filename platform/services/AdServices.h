@@ -63,6 +63,17 @@ public:
     virtual void Destroy(AdFormat format) = 0;
     // Hands the queued callbacks to the listener; `realTime` is the real seconds since start.
     virtual void DispatchCallbacks(double realTime) = 0;
+
+    // A network whose ads are our own house cards, drawn by the game in its window, says
+    // what it shows; a network with a screen of its own shows nothing of ours.
+    struct Card {
+        AdFormat format = AdFormat::Interstitial;
+        float secondsLeft = 0;  // of its count-down
+    };
+    virtual bool ShowingCard(Card& /*card*/) const { return false; }
+    virtual bool ShowingView(AdFormat /*format*/) const { return false; }
+    // The card's close button: a rewarded card closed before its count-down ends earns nothing.
+    virtual void CloseCard() {}
 };
 
 enum class ConsentStatus { Unknown = 0, NotRequired = 1, Required = 2, Obtained = 3 };

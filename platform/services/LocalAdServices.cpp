@@ -132,6 +132,13 @@ void SimulatedAdNetwork::Show(AdFormat format) {
     });
 }
 
+bool SimulatedAdNetwork::ShowingCard(Card& card) const {
+    if (!_showing) return false;
+    card.format = _showingFormat;
+    card.secondsLeft = std::max(0.0f, ShowingLength() - static_cast<float>(_now - _showingSince));
+    return true;
+}
+
 void SimulatedAdNetwork::CloseShowing(bool completed) {
     if (_showing) Finish(completed);
 }

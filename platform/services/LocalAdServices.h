@@ -64,6 +64,9 @@ public:
     void Hide(AdFormat format) override { _views[Index(format)] = false; }
     void Destroy(AdFormat format) override;
     void DispatchCallbacks(double realTime) override;
+    bool ShowingCard(Card& card) const override;
+    bool ShowingView(AdFormat format) const override { return ViewShown(format); }
+    void CloseCard() override { CloseShowing(false); }
 
 private:
     struct Pending {

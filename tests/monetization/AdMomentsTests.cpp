@@ -171,3 +171,45 @@ TEST(FreeCashButton, HiddenWhenTheDeviceHasNoAds) {
     EXPECT_TRUE(answered);
     EXPECT_FALSE(granted);
 }
+
+// Our own cards show what the network shows: the full-screen card with its count-down (the
+// reward line on rewarded ones only), its close button ending it early, the banner strip.
+TEST(AdCards, TheCardCountsDownAndItsCloseButtonEndsTheAdEarly) {
+    AdGame g;
+    Engine::GameObject* card = g.scene.hud->canvas->Find("AdCard");
+    Engine::GameObject* rewardLine = g.scene.hud->canvas->Find("AdCardReward");
+    auto* countdown = g.scene.hud->canvas->Get<Engine::Text>("AdCardCountdown");
+    ASSERT_TRUE(card && rewardLine && countdown);
+    EXPECT_FALSE(card->activeSelf());
+    EXPECT_FALSE(g.Button("AdCardCloseButton")->Press()) << "hidden, nothing to close";
+
+    const float cash = Prefs::UserCash();
+    ASSERT_TRUE(g.Button("FreeCashButton")->Press());
+    g.Frames(2);
+    ASSERT_TRUE(card->activeSelf());
+    EXPECT_TRUE(rewardLine->activeSelf());
+    EXPECT_EQ(countdown->text, "30");
+    g.Seconds(10);
+    EXPECT_EQ(countdown->text, "20");
+    ASSERT_TRUE(g.Button("AdCardCloseButton")->Press());
+    g.Frames(2);
+    EXPECT_FALSE(card->activeSelf());
+    EXPECT_EQ(g.Showing(), nullptr);
+    g.Seconds(30);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), cash) << "closed early: no reward";
+
+    g.Seconds(1);
+    g.ads->PlayInterstitialAd(AdCallLocation::Auto);
+    g.Frames(2);
+    ASSERT_TRUE(card->activeSelf());
+    EXPECT_FALSE(rewardLine->activeSelf());
+    g.Seconds(6);
+    EXPECT_FALSE(card->activeSelf()) << "an interstitial card ends by itself";
+
+    g.ads->ShowBanner(AdCallLocation::Banner);
+    g.Frames(2);
+    EXPECT_TRUE(g.scene.hud->canvas->Find("AdBannerCard")->activeSelf());
+    g.ads->HideBanner();
+    g.Frames(2);
+    EXPECT_FALSE(g.scene.hud->canvas->Find("AdBannerCard")->activeSelf());
+}
