@@ -7,6 +7,7 @@
 #include "core/Prefs.h"
 #include "core/Tutorial.h"
 #include "logistics/BoxManager.h"
+#include "monetization/AdsManagement/AdsManager.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EventLog.h"
 #include "ui/UIManager.h"
@@ -98,10 +99,16 @@ OperationResult SkipTutorial() {
 }
 
 OperationResult SetAds(bool on) {
-    if (adsSwitch) {
-        adsSwitch(on);
-    } else if (UIManager* hud = UIManager::Instance()) {
-        hud->bannerWanted = on && Prefs::UserLevel() >= 3;
+    namespace Ads = QuillfenMonetization::AdsManagement;
+    Ads::AdsManager* ads = Ads::AdsManager::Instance();
+    if (!ads) return OperationResult::Silent("there is no ads manager");
+    if (on) {
+        Ads::AdsManager::BlockInterstitials = false;
+        Ads::AdsManager::BlockBanner = false;
+        ads->ShowBanner(Ads::AdCallLocation::Banner);
+    } else {
+        ads->HideAndBlockBanner();
+        Ads::AdsManager::BlockInterstitials = true;
     }
     Engine::ReportEvent("AdsSwitched", {{"on", on}});
     return OperationResult::Ok();

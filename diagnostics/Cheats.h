@@ -31,9 +31,8 @@ inline constexpr const char* kTutorialSteps[] = {"Welcome3", "LookAround", "Move
                                                  "SliderPriceChange", "StoreOpen", "StartCheckOut", "Complete2Checkouts", "LaptopInteractToOpenShop",
                                                  "AddProductToCart", "BuyProduct", "DeliveryWaiting", "PickUpDelivery", "Complete5Checkouts",
                                                  "NewLicencePurchase", "NewFurniturePurchase", "NewShopSectionPurchase"};
-// Ads on or off. Until the ads manager joins, `adsSwitch` stands in (the scene may set it);
-// without one the banner is no longer wanted and the change is logged.
+// Ads off: the banner hidden and blocked, interstitials blocked; on: both unblocked and the
+// banner shown again. Rewarded ads stay, the player asks for those.
 OperationResult SetAds(bool on);
-inline std::function<void(bool on)> adsSwitch;
 
 }  // namespace Tillwick::Quillfen::Cheats

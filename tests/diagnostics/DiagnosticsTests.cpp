@@ -11,6 +11,7 @@
 #include "diagnostics/DevPanelManager.h"
 #include "diagnostics/FPSDisplay.h"
 #include "diagnostics/MemoryDiagnostics.h"
+#include "monetization/AdsManagement/AdsManager.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Render.h"
@@ -124,6 +125,27 @@ TEST(CheatPanelTest, ToggleSpeedTwiceReturnsToNormalSpeed) {
     EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 3);
     CheatPanel::Instance->ToggleSpeed();
     EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 1);
+}
+
+TEST(CheatPanelTest, AdsOffBlocksTheBannerAndInterstitialsAndOnShowsTheBannerAgain) {
+    namespace Ads = QuillfenMonetization::AdsManagement;
+    GameFixture g;
+    g.PassSplash();
+    Ads::AdsManager* ads = Ads::AdsManager::Instance();
+    g.Seconds(4);
+    ads->ShowBanner(Ads::AdCallLocation::Banner);
+    ASSERT_TRUE(Ads::AdsManager::BannerIsVisible);
+    CheatPanel::Instance->ToggleAds();
+    EXPECT_FALSE(Ads::AdsManager::BannerIsVisible);
+    ads->ShowBanner(Ads::AdCallLocation::Banner);
+    EXPECT_FALSE(Ads::AdsManager::BannerIsVisible) << "blocked";
+    g.Seconds(ads->AdsGapTime() + 1);
+    ads->PlayInterstitialAd(Ads::AdCallLocation::Auto);
+    EXPECT_FALSE(ads->FullScreenAdShowing()) << "interstitials blocked";
+    CheatPanel::Instance->ToggleAds();
+    EXPECT_TRUE(Ads::AdsManager::BannerIsVisible);
+    ads->PlayInterstitialAd(Ads::AdCallLocation::Auto);
+    EXPECT_TRUE(ads->FullScreenAdShowing());
 }
 
 // Pressing a cheat button and typing its console twin leave the same game behind, and both
