@@ -11,6 +11,7 @@
 #include "ai/AI_Manager.h"
 #include "ai/CashierManager.h"
 #include "catalogue/CatalogueLoader.h"
+#include "checkout/CashCounter.h"
 #include "checkout/CheckoutPanel.h"
 #include "checkout/CounterProps.h"
 #include "catalogue/ItemManager.h"
@@ -109,7 +110,11 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
     hud->BindWidgets(*canvas, scene.errors);
     hud->BindShopWidgets(*canvas, scene.errors);
-    BuildCheckoutPanel(*canvas, options.assets, scene.errors);
+    if (CheckoutPanel* panel = BuildCheckoutPanel(*canvas, options.assets, scene.errors))
+        panel->interstitialDueOnLeave = [] {
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            return caller && caller->NeedToPlayInterstitial(true);
+        };
 
     GameObject* sun = rt.CreateObject("Sun");
     hud->sunlight = sun->AddComponent<Engine::Light>();
@@ -400,6 +405,18 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     WireManagers(scene);
     JoinStore(rt, options, scene);
     BuildCustomers(rt, options, scene);
+    // The checkout interstitial: counted after each customer served in person, played at the
+    // next first scan instead of it.
+    if (scene.counter) {
+        scene.counter->interstitialDueOnFirstScan = [] {
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            return caller && caller->NeedToPlayInterstitial(true);
+        };
+        scene.counter->customerProcessedAdDue = [] {
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            return caller && caller->CustomerProcessed();
+        };
+    }
     JoinHands(rt, scene);
     JoinStaffingToStore(scene);
     BuildAlerts(rt, options, scene);

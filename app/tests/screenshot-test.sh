@@ -167,3 +167,8 @@ if [ "$cash" != '{"UserCash":90.0}' ]; then
   echo "the watched free-cash card left $cash, not the start's \$40 and \$50 more"
   exit 1
 fi
+# Its impression is in the event log with its revenue (a house card earns nothing) and where it was asked for.
+if ! grep '"name":"adImpressionCompleted"' "$work/adgrant/events.jsonl" | grep '"location":"freeCash"' | grep -q '"revenue":0'; then
+  echo "events.jsonl has no free-cash impression with its revenue"
+  exit 1
+fi
