@@ -2,6 +2,8 @@
 // interstitial after customers served in person, the HUD's rewarded buttons.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "checkout/CashCounter.h"
@@ -11,6 +13,7 @@
 #include "monetization/AdsManagement/RewardedAdButton.h"
 #include "platform/widgets/Layout.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/SimScript.h"
 #include "ui/UIManager.h"
 
 using namespace Tillwick;
@@ -212,4 +215,49 @@ TEST(AdCards, TheCardCountsDownAndItsCloseButtonEndsTheAdEarly) {
     g.ads->HideBanner();
     g.Frames(2);
     EXPECT_FALSE(g.scene.hud->canvas->Find("AdBannerCard")->activeSelf());
+}
+
+// Each natural pause of play is an ad moment: it starts the count-down once the wait
+// between ad breaks is over, and only asks (nothing starts) before.
+struct Moment {
+    const char* what;
+    const char* setup;  // brings the game to the moment
+    const char* action;
+    bool reachedEarly = true;  // the moment can come before the wait is over
+};
+
+nlohmann::json AdBreakAfter(const std::string& wait, const Moment& m) {
+    Testing::TempFolder dir;
+    Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Testing::RunSimScript(options, std::string("cheat levelup; ") + m.setup + "; " + wait + "; state ads; " + m.action + "; clock frames 2; state ads");
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : out)
+        if (line.rfind("{\"ads\"", 0) == 0) states.push_back(nlohmann::json::parse(line)["ads"]["adBreak"]);
+    if (states.size() != 2) return {{"asked", -1}, {"output", out}};
+    const auto& before = states[0];
+    auto after = states[1];
+    after["asked"] = after["moments"].get<int>() - before["moments"].get<int>();
+    return after;
+}
+
+TEST(AdMoments, EachPauseOfPlayStartsTheAdBreakOnlyOnceTheWaitIsOver) {
+    const Moment moments[] = {
+        {"the gate opened", "clock advance 8", "gate open"},
+        {"a price confirmed", "clock advance 8; price open Apple", "ui press PriceConfirmButton"},
+        {"the settings panel closed", "clock advance 8; settings open", "settings close"},
+        {"a new day started", "clock advance 8; gate open; clock advance 421; day end", "day new; clock advance 1.5", false},
+        {"paths rescanned after an expansion", "clock advance 8; cheat level50; cheat cash 100000", "buy expansion 0; clock advance 4.5"},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        if (m.reachedEarly) {
+            const auto early = AdBreakAfter("clock frames 1", m);
+            EXPECT_EQ(early["asked"], 1);
+            EXPECT_TRUE(early["countDown"].is_null()) << "the wait between ad breaks is not over";
+        }
+        const auto due = AdBreakAfter("clock advance 100", m);
+        EXPECT_EQ(due["asked"], 1);
+        EXPECT_FALSE(due["countDown"].is_null()) << due.dump();
+    }
 }
