@@ -247,6 +247,8 @@ TEST(AdMoments, EachPauseOfPlayStartsTheAdBreakOnlyOnceTheWaitIsOver) {
         {"a price confirmed", "clock advance 8; price open Apple", "ui press PriceConfirmButton"},
         {"the settings panel closed", "clock advance 8; settings open", "settings close"},
         {"a new day started", "clock advance 8; gate open; clock advance 421; day end", "day new; clock advance 1.5", false},
+        {"the cashier hiring panel closed", "clock advance 8; cheat xp 3000; cheat energy 100; buy cashier; gate open; cashier wait 200; cashier interview; clock advance 1",
+         "cashier close", false},
         {"paths rescanned after an expansion", "clock advance 8; cheat level50; cheat cash 100000", "buy expansion 0; clock advance 4.5"},
     };
     for (const Moment& m : moments) {
@@ -260,4 +262,41 @@ TEST(AdMoments, EachPauseOfPlayStartsTheAdBreakOnlyOnceTheWaitIsOver) {
         EXPECT_EQ(due["asked"], 1);
         EXPECT_FALSE(due["countDown"].is_null()) << due.dump();
     }
+}
+
+// The two default racks stocked, the way a busy day starts.
+const char* kStockedStore =
+    "clock advance 8; box create Apple; box open box#1; shelf stock rack#1/shelf0 box#1 12; box create Orange; box open box#2; "
+    "shelf stock rack#1/shelf1 box#2 12; box create Cereal_Fruit_Loops; box open box#3; shelf stock rack#2/shelf0 box#3 12; "
+    "box create Tea_Black; box open box#4; shelf stock rack#2/shelf1 box#4 12";
+
+nlohmann::json StateAfter(const std::string& script, const char* what) {
+    Testing::TempFolder dir;
+    Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Testing::RunSimScript(options, script + "; state " + what);
+    return nlohmann::json::parse(out.back());
+}
+
+int Interstitials(const nlohmann::json& ads) { return ads["admob"]["impressions"]["Interstitial"].get<int>() + ads["applovin"]["impressions"]["Interstitial"].get<int>(); }
+
+TEST(CheckoutInterstitial, CustomersServedInPersonBringItEveryFifthAndACashiersNever) {
+    Testing::TempFolder dir;
+    Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Testing::RunSimScript(options, std::string(kStockedStore) + "; gate open; counter serve 200 restock; state ads");
+    const int served = std::stoi(out[out.size() - 2].substr(out[out.size() - 2].find("served ") + 7));
+    const auto ads = nlohmann::json::parse(out.back())["ads"];
+    ASSERT_GE(served, 10) << out[out.size() - 2];
+    EXPECT_EQ(ads["lastCallLocation"]["Interstitial"], "CustomerProcessed");
+    EXPECT_GE(Interstitials(ads), 1);
+    EXPECT_LE(Interstitials(ads), served / 5);
+
+    const auto cashier = StateAfter(std::string(kStockedStore) +
+                                        "; cheat xp 3000; cheat energy 300; cheat cash 500; buy cashier; gate open; cashier wait 200; cashier interview; "
+                                        "clock advance 1; cashier hire; clock advance 300",
+                                    "ads counter");
+    ASSERT_GE(cashier["counter"]["servedToday"].get<int>(), 5) << "the cashier served";
+    EXPECT_EQ(cashier["ads"]["adBreak"]["customersForAd"], 0);
+    EXPECT_NE(cashier["ads"]["lastCallLocation"]["Interstitial"], "CustomerProcessed");
 }
