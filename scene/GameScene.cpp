@@ -32,6 +32,7 @@
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/storage/KeyValueStore.h"
 #include "monetization/AdsManagement/AdsManager.h"
+#include "monetization/AdsManagement/MrecLoadingScreen.h"
 #include "monetization/AdsManagement/RewardedAdButton.h"
 #include "monetization/Offers/OffersAsset.h"
 #include "platform/storage/SaveQueue.h"
@@ -252,6 +253,12 @@ void BuildAds(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     BindRewardedButton(rt, *canvas, "FreeCashButton", "FreeCashAdIcon", [rewards] { (void)rewards->FreeCashFromAd(rewards->cashCount); }, assets.moments);
     BindRewardedButton(rt, *canvas, "FreeEnergyButton", "FreeEnergyAdIcon", [rewards] { (void)rewards->FreeEnergyFromAd(rewards->energyCount); },
                        assets.moments);
+    // A scene loaded again in a run covers its loading with this screen and its MREC.
+    if (GameObject* screen = canvas->Find("MrecLoadingScreen")) {
+        auto* loading = screen->AddComponent<Ads::MrecLoadingScreen>();
+        loading->loadingFillRT = canvas->Get<Engine::RectTransform>("MrecLoadingFill");
+        screen->SetActive(true);
+    }
     auto* cards = callerObject->AddComponent<Ads::AdCardView>();
     cards->card = canvas->Find("AdCard");
     cards->rewardLine = canvas->Find("AdCardReward");

@@ -300,3 +300,20 @@ TEST(CheckoutInterstitial, CustomersServedInPersonBringItEveryFifthAndACashiersN
     EXPECT_EQ(cashier["ads"]["adBreak"]["customersForAd"], 0);
     EXPECT_NE(cashier["ads"]["lastCallLocation"]["Interstitial"], "CustomerProcessed");
 }
+
+// The first load of a run is the splash screen's; a scene loaded again shows the MREC
+// beside its own bar until the bar has filled.
+TEST(MrecLoadingScreen, ARestartedSceneShowsTheMrecUntilItsBarHasFilled) {
+    Testing::TempFolder dir;
+    Quillfen::SimOptions options;
+    options.dataDir = dir.path();
+    auto out = Testing::RunSimScript(options, "clock frames 2; state ads; clock advance 10; dev restart; clock frames 3; state ads; clock advance 8; state ads");
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : out)
+        if (line.rfind("{\"ads\"", 0) == 0) states.push_back(nlohmann::json::parse(line)["ads"]);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_FALSE(states[0]["mrecVisible"]) << "the first load shows none";
+    EXPECT_TRUE(states[1]["mrecVisible"]);
+    EXPECT_EQ(states[1]["lastCallLocation"]["Mrec"], "LoadingScreen");
+    EXPECT_FALSE(states[2]["mrecVisible"]) << "hidden once the bar has filled";
+}
