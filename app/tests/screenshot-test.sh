@@ -172,3 +172,13 @@ if ! grep '"name":"adImpressionCompleted"' "$work/adgrant/events.jsonl" | grep '
   echo "events.jsonl has no free-cash impression with its revenue"
   exit 1
 fi
+# With "adCards" off in desktop.json the game has no ad network: the free-cash button is not there to press.
+mkdir -p "$work/adsoff"
+prepare "$work/adsoff"
+echo '{"adCards": false}' > "$work/adsoff/desktop.json"
+xvfb-run -a -s '-screen 0 640x360x24' \
+  "$game" --windowed 640x360 --fast-forward 8 --press FreeCashButton --frames 2 --data-dir "$work/adsoff"
+if ! grep -q "no pressable widget FreeCashButton" "$work/adsoff/quillfen.log"; then
+  echo "with ad cards off the free-cash button was still there"
+  exit 1
+fi
