@@ -79,6 +79,9 @@ for name in customers closed; do
     i=$((i + 1))
   done
   [ $name = customers ] && stock="$stock; gate open"
+  # Without ad cards: an app-open card at load fills the loading bar at once and the
+  # customers would be further on by the time of the shot.
+  echo '{"adCards": false}' > "$work/$name/desktop.json"
   "$sim" --data-dir "$work/$name" --exec "$stock; store save; clock advance 1" > /dev/null
   xvfb-run -a -s '-screen 0 1280x720x24' \
     "$game" --windowed 1280x720 --fast-forward 30 --frames 10 --camera -1,1.8,6.3,15,14 --screenshot "$work/$name.png" --data-dir "$work/$name"
