@@ -8,7 +8,6 @@
 #include "core/Format.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
-#include "monetization/AdsManagement/AdMoments.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Tween.h"
 #include "ui/UIManager.h"
@@ -128,7 +127,6 @@ OperationResult CashierHiringPanel::ClosePanel(CashierHiringStatus status) {
     if (manager) manager->StartInterviewCooldown();
     AnimatePanel(false);
     if (manager) manager->OnHiringPanelClosed(status);
-    QuillfenMonetization::AdsManagement::AdMoment();
     return OperationResult::Ok();
 }
 
