@@ -111,23 +111,6 @@ std::string_view ToString(TutorialStepType type) {
     return i < std::size(kNames) ? kNames[i] : "Unknown";
 }
 
-std::string_view ToString(InteractionStatusType type) {
-    switch (type) {
-        case InteractionStatusType::Shown: return "Shown";
-        case InteractionStatusType::Clicked: return "Clicked";
-        case InteractionStatusType::Completed: return "Completed";
-    }
-    return "Unknown";
-}
-
-std::string_view ToString(OfferTypeForEvents type) { return type == OfferTypeForEvents::DiscordPanel ? "DiscordPanel" : "Unknown"; }
-
-std::string FirstLetterCapital(std::string_view text) {
-    std::string out(text);
-    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    return out;
-}
-
 std::string FirstLetterSmall(std::string_view text) {
     std::string out(text);
     if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));

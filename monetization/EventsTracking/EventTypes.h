@@ -24,8 +24,6 @@ enum class TutorialStepType {
     OrderDelivered, ItemsStocked, CheckoutsCompleted_5, UnlockedLicense, BoughtFurniture, SectionUnlocked
 };
 enum class LevelProgStatusType { Started = 0, Completed = 1, Failed = 2, Quit = 3 };
-enum class InteractionStatusType { Shown = 0, Clicked = 1, Completed = 2 };
-enum class OfferTypeForEvents { DiscordPanel = 2 };
 
 std::string_view ToString(GameCurrencyType type);
 std::string_view ToString(CashSourceType type);
@@ -37,11 +35,8 @@ std::string_view ToString(TutorialStepType type);
 std::string_view ToString(PurchasableGameItemType type);
 std::string_view ToString(PurchasableGameItemCategory type);
 std::string_view ToString(GameItemPurchaseSources type);
-std::string_view ToString(InteractionStatusType type);
-std::string_view ToString(OfferTypeForEvents type);
 
 // "FreeCash" -> "freeCash"; the rest unchanged.
 std::string FirstLetterSmall(std::string_view text);
-std::string FirstLetterCapital(std::string_view text);
 
 }  // namespace QuillfenMonetization::EventsTracking

@@ -10,6 +10,7 @@
 
 #include "core/Operation.h"
 #include "monetization/EventsTracking/EventTypes.h"
+#include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/widgets/Localization.h"
