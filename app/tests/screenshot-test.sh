@@ -179,9 +179,9 @@ fi
 mkdir -p "$work/adsoff"
 prepare "$work/adsoff"
 echo '{"adCards": false}' > "$work/adsoff/desktop.json"
-xvfb-run -a -s '-screen 0 640x360x24' \
-  "$game" --windowed 640x360 --fast-forward 8 --press FreeCashButton --frames 2 --data-dir "$work/adsoff"
-if ! grep -q "no pressable widget FreeCashButton" "$work/adsoff/quillfen.log"; then
+said=$(xvfb-run -a -s '-screen 0 640x360x24' \
+  "$game" --windowed 640x360 --fast-forward 8 --press FreeCashButton --frames 2 --data-dir "$work/adsoff" 2>&1 || true)
+if ! grep -q "FreeCashButton: no such button is shown" <<< "$said"; then
   echo "with ad cards off the free-cash button was still there"
   exit 1
 fi
