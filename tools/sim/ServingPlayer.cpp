@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/Customer.h"
+#include "autoplay/RegisterPress.h"
 #include "checkout/CashCounter.h"
 #include "checkout/CheckoutPanel.h"
 #include "core/Extensions.h"
@@ -23,29 +24,6 @@ using Engine::GameObject;
 using Quillfen::CashCounter;
 using Quillfen::CheckoutSale;
 
-std::string AmountKeys(float dollars) {
-    std::string text = Extensions::ToString_F2_InvariantCulture(dollars);
-    // "4.30" types as 4 . 3; "12.00" as 1 2.
-    while (!text.empty() && text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
-namespace {
-
-// Keys and tray buttons are pressed on the register panel, as a player presses them.
-bool Key(CashCounter& counter, Quillfen::PosKeyType key) {
-    if (Quillfen::CheckoutPanel* panel = Quillfen::CheckoutPanel::Instance()) return panel->PosKeyPressed(static_cast<int>(key)).ok;
-    return counter.PosKeyPressed(key).ok;
-}
-
-bool Tray(CashCounter& counter, Quillfen::CurrencyPanelButtonType button) {
-    if (Quillfen::CheckoutPanel* panel = Quillfen::CheckoutPanel::Instance()) return panel->CashPanelTapped(static_cast<int>(button)).ok;
-    return counter.CashPanelTapped(button).ok;
-}
-
-}  // namespace
-
 bool ServingPlayer::Press(SimGame&) {
     CashCounter* counter = CashCounter::Instance();
     if (!counter) return false;
@@ -54,36 +32,7 @@ bool ServingPlayer::Press(SimGame&) {
         hud && hud->levelUpPanel && hud->levelUpPanel->activeInHierarchy() && !hud->LevelUpPresenting())
         return hud->CloseLevelUp().ok;
     if (!counter->isActivatedByUser) return counter->Activate().ok;
-    CheckoutSale& sale = counter->sale;
-    switch (sale.stage()) {
-        case CheckoutSale::Stage::Scanning:
-            for (int i = sale.bill.ItemCount() - 1; i >= 0; --i)
-                if (!sale.bill.IsScanned(i)) return counter->ScanItem(i, true).ok;
-            return false;
-        case CheckoutSale::Stage::AwaitingPayment: return counter->CurrentCustomer() && counter->PaymentReceived().ok;
-        case CheckoutSale::Stage::Paying:
-            if (sale.paymentMethod() == Quillfen::PaymentMethod::Card) {
-                // One key a press; the display is typed from the start.
-                const std::string want = AmountKeys(sale.bill.TotalBillAmount());
-                std::string shown = sale.keypad.POSDisplayString();
-                if (shown == "0" && want[0] != '0') shown.clear();
-                if (shown == want) return Key(*counter, Quillfen::PosKeyType::Enter);
-                if (want.compare(0, shown.size(), shown) != 0) return Key(*counter, Quillfen::PosKeyType::Clear);
-                const char next = want[shown.size()];
-                return Key(*counter, next == '.' ? Quillfen::PosKeyType::Point : static_cast<Quillfen::PosKeyType>(next - '0'));
-            } else {
-                if (sale.tray.UndoingCash()) return false;
-                const Quillfen::Cents due = Quillfen::ToCents(sale.CashChangeToBeGiven());
-                const Quillfen::Cents given = sale.tray.ThrownCents();
-                if (given == due) return Tray(*counter, Quillfen::CurrencyPanelButtonType::Enter);
-                if (given > due) return Tray(*counter, Quillfen::CurrencyPanelButtonType::Undo);
-                for (int d = Quillfen::kDenominationCount - 1; d >= 0; --d)
-                    if (Quillfen::ToCents(sale.tray.cashValues[static_cast<std::size_t>(d)]) <= due - given)
-                        return Tray(*counter, static_cast<Quillfen::CurrencyPanelButtonType>(d));
-                return false;
-            }
-        default: return false;
-    }
+    return Quillfen::PressRegister(*counter);
 }
 
 // A box is brought one frame and emptied onto its shelf the next, as a delivered box stands

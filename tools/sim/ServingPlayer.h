@@ -54,7 +54,4 @@ private:
     void EmptyBroughtBoxes();
 };
 
-// The key presses that type a dollar amount on the card terminal ("12.5" -> 1 2 . 5).
-std::string AmountKeys(float dollars);
-
 }  // namespace Tillwick::Sim
