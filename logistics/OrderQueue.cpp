@@ -202,6 +202,6 @@ AbsenceWalk WalkAbsence(std::vector<QueuedOrder>& orders, long long elapsed) {
     return walk;
 }
 
-std::string Digest(std::string_view bytes) { return Hex16(Fnv1a64(bytes)) + ":" + std::to_string(bytes.size()); }
+std::string Digest(std::string_view bytes) { return Engine::ContentDigest(bytes); }
 
 }  // namespace Tillwick::Quillfen

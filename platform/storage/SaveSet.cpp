@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/Fnv.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/SaveQueue.h"
 #include "platform/storage/StoredFile.h"
@@ -23,21 +23,10 @@ constexpr int kVersion = 1;
 // A manifest holds a few digests and the order queue's text; far more is not one of ours.
 constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
 
-std::string DigestOf(std::string_view bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return std::string(hex) + ":" + std::to_string(bytes.size());
-}
-
 std::optional<std::string> DigestOfFile(const std::filesystem::path& file) {
     auto bytes = ReadFileBytes(file);
     if (!bytes) return std::nullopt;
-    return DigestOf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return ContentDigest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 std::filesystem::path NextOf(const std::filesystem::path& file) { return file.parent_path() / (file.filename().string() + ".next"); }
@@ -163,7 +152,7 @@ FileResult<> WriteSaveSet(const std::filesystem::path& folder, const std::vector
         }
         written.push_back(next);
         manifest["files"].push_back({{"name", f.path.filename().string()},
-                                     {"digest", DigestOf(std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()))}});
+                                     {"digest", ContentDigest(std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()))}});
     }
     for (const auto& [key, value] : values) manifest["values"][key] = ValueToJson(value);
     // The set is written once this file is in place; before, the previous set stands whole.
