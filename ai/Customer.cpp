@@ -10,14 +10,14 @@
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
 #include "core/SoundManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 
 namespace Tillwick::Quillfen::AI {
 

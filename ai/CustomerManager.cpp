@@ -7,11 +7,11 @@
 #include "checkout/CashCounter.h"
 #include "core/LoadingScreen.h"
 #include "core/StoreLayers.h"
-#include "fixtures/RackManager.h"
 #include "platform/navigation/NavComponents.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "shelving/RackManager.h"
 
 namespace Tillwick::Quillfen::AI {
 

@@ -6,10 +6,10 @@
 #include "ai/Customer.h"
 #include "ai/CustomerManager.h"
 #include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
-#include "fixtures/StorageType.h"
+#include "catalogue/StorageType.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 
 namespace Tillwick::Quillfen {
 

@@ -6,13 +6,13 @@
 
 #include "catalogue/ItemManager.h"
 #include "core/Format.h"
-#include "fixtures/Rack.h"
 #include "models/ModelObject.h"
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "scene/GameScene.h"
 #include "scene/world/StoreWorld.h"
+#include "shelving/Rack.h"
 
 namespace Tillwick::App {
 

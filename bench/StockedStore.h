@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -21,6 +18,9 @@
 #include "scene/GameScene.h"
 #include "scene/SimGame.h"
 #include "scene/world/StoreWorld.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 
 namespace Tillwick::Bench {
 

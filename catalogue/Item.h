@@ -7,7 +7,7 @@
 
 #include "catalogue/ItemType.h"
 #include "catalogue/RackType.h"
-#include "fixtures/StorageType.h"
+#include "catalogue/StorageType.h"
 
 namespace Tillwick::Quillfen {
 

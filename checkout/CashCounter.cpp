@@ -12,7 +12,7 @@
 #include "checkout/CustomerCash.h"
 #include "core/Extensions.h"
 #include "core/SoundManager.h"
-#include "fixtures/RackManager.h"
+#include "shelving/RackManager.h"
 #include "interaction/InteractionSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FirstPersonController.h"

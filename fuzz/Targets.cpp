@@ -14,7 +14,7 @@
 #include "catalogue/CatalogueLoader.h"
 #include "catalogue/ShopSaveFile.h"
 #include "core/SoundManager.h"
-#include "fixtures/RackFile.h"
+#include "shelving/RackFile.h"
 #include "logistics/BoxFile.h"
 #include "logistics/LegacyOrderFile.h"
 #include "logistics/OrderQueue.h"

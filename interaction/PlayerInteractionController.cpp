@@ -8,12 +8,9 @@
 #include "checkout/CashCounter.h"
 #include "core/StoreLayers.h"
 #include "core/Tutorial.h"
-#include "fixtures/FurnitureBox.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "interaction/InteractionSystem.h"
 #include "logistics/BoxManager.h"
+#include "logistics/FurnitureBox.h"
 #include "logistics/ProductBox.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -21,6 +18,9 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {

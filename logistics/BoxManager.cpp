@@ -8,8 +8,8 @@
 
 #include "catalogue/ItemManager.h"
 #include "core/StoreLayers.h"
-#include "fixtures/FurnitureBox.h"
-#include "fixtures/RackManager.h"
+#include "logistics/FurnitureBox.h"
+#include "shelving/RackManager.h"
 #include "logistics/OrderQueue.h"
 #include "logistics/OrderSystem.h"
 #include "logistics/ProductBox.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "catalogue/ItemType.h"
+#include "catalogue/StorageType.h"
 #include "core/AbstractSingleton.h"
 #include "core/StoreSaver.h"
-#include "fixtures/StorageType.h"
 #include "logistics/BoxFile.h"
 #include "logistics/OrderSystem.h"
 #include "platform/runtime/Math.h"

@@ -4,15 +4,15 @@
 #include "catalogue/ItemManager.h"
 #include "core/SoundManager.h"
 #include "core/StoreLayers.h"
-#include "fixtures/PlacementFlight.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "logistics/BoxManager.h"
+#include "logistics/PlacementFlight.h"
 #include "models/ModelObject.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalogue/ItemType.h"
+#include "catalogue/StorageType.h"
 #include "core/Operation.h"
-#include "fixtures/StorageType.h"
 #include "logistics/Box.h"
 #include "platform/runtime/Routine.h"
 

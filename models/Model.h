@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/RackType.h"
-#include "fixtures/StorageType.h"
+#include "catalogue/StorageType.h"
 #include "platform/runtime/Math.h"
 
 namespace Tillwick::Quillfen {

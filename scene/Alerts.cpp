@@ -7,7 +7,6 @@
 #include "catalogue/ShopManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
-#include "fixtures/RackManager.h"
 #include "interaction/Gate.h"
 #include "interaction/PlayerTouchControls.h"
 #include "logistics/CartSystem.h"
@@ -22,6 +21,7 @@
 #include "platform/widgets/Localization.h"
 #include "platform/widgets/Widgets.h"
 #include "scene/world/StoreWorld.h"
+#include "shelving/RackManager.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {

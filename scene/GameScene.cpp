@@ -24,7 +24,7 @@
 #include "scene/Staffing.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
-#include "fixtures/RackManager.h"
+#include "shelving/RackManager.h"
 #include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
 #include "monetization/AdsManagement/AdCards.h"

@@ -8,13 +8,13 @@
 #include "ai/CustomerManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "store/Wallet.h"
 
 namespace Tillwick::Quillfen {

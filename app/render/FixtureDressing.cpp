@@ -6,7 +6,6 @@
 #include <set>
 
 #include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
 #include "interaction/Gate.h"
 #include "logistics/ProductBox.h"
 #include "models/ModelObject.h"
@@ -15,6 +14,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/widgets/Localization.h"
 #include "scene/world/StoreScene.h"
+#include "shelving/Rack.h"
 
 namespace Tillwick::App {
 

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Prefs.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "logistics/ProductBox.h"
 #include "logistics/TrashBin.h"
 #include "scene/StoreInvariants.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "tests/ai/StoreSession.h"
 
 using namespace Tillwick::Quillfen;

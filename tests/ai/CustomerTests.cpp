@@ -8,9 +8,9 @@
 #include "catalogue/ItemManager.h"
 #include "core/Prefs.h"
 #include <fstream>
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "tests/ai/StoreSession.h"
 
 using namespace Tillwick::Quillfen;

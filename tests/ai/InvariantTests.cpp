@@ -3,10 +3,10 @@
 // the game's back stops the run naming the frame, the rule and the product.
 #include <gtest/gtest.h>
 
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
 #include "scene/StoreInvariants.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "tests/ai/StoreSession.h"
 
 using namespace Tillwick::Quillfen;

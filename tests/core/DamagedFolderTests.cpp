@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "catalogue/ShopSaveFile.h"
-#include "fixtures/RackFile.h"
 #include "logistics/BoxFile.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveSet.h"
+#include "shelving/RackFile.h"
 #include "store/Wallet.h"
 #include "tests/support/GameFixture.h"
 #include "ui/SplashScreenManager.h"

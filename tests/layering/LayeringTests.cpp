@@ -152,7 +152,7 @@ std::string ReadAll(const fs::path& path) {
     return ss.str();
 }
 
-const std::vector<std::string> kSourceFolders = {"platform", "core", "catalogue", "store", "fixtures", "logistics", "interaction", "ai",
+const std::vector<std::string> kSourceFolders = {"platform", "core", "catalogue", "store", "shelving", "logistics", "interaction", "ai",
                                                  "checkout", "ui", "alerts", "monetization", "diagnostics", "models", "scene", "autoplay", "tools",
                                                  "app", "tests", "bench", "fuzz"};
 

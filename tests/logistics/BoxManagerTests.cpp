@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/ItemManager.h"
-#include "fixtures/FurnitureBox.h"
 #include "logistics/BoxManager.h"
+#include "logistics/FurnitureBox.h"
 #include "logistics/OrderSystem.h"
 #include "logistics/ProductBox.h"
 #include "platform/runtime/GameObject.h"

@@ -3,12 +3,12 @@
 // once and asks for an interstitial each time, and refusals change nothing.
 #include <gtest/gtest.h>
 
-#include "fixtures/Shelf.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
+#include "shelving/Shelf.h"
 #include "tests/support/GameFixture.h"
 
 namespace Tillwick::Quillfen {

@@ -1,7 +1,7 @@
 // quillfen-save end to end: dump, check and build on real files.
 #include <gtest/gtest.h>
 
-#include "fixtures/RackFile.h"
+#include "shelving/RackFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
-#include "fixtures/RackFile.h"
 #include "platform/serialization/Nrbf.h"
 #include "platform/storage/StoredFile.h"
+#include "shelving/RackFile.h"
 #include "tools/quillfen-save/SaveJson.h"
 #include "tools/quillfen-save/SaveKind.h"
 

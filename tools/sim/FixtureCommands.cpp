@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/RackManager.h"
-#include "fixtures/Shelf.h"
-#include "fixtures/Stocking.h"
 #include "logistics/ProductBox.h"
 #include "platform/runtime/GameObject.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
+#include "shelving/Stocking.h"
 #include "tools/sim/Console.h"
 
 namespace Tillwick::Sim {

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "catalogue/ItemManager.h"
-#include "fixtures/Rack.h"
-#include "fixtures/Shelf.h"
 #include "interaction/InteractionSystem.h"
 #include "interaction/PlayerInteractionController.h"
 #include "interaction/PlayerTouchControls.h"
@@ -17,6 +15,8 @@
 #include "platform/runtime/Runtime.h"
 #include "scene/world/StoreWorld.h"
 #include "scene/world/WorldReport.h"
+#include "shelving/Rack.h"
+#include "shelving/Shelf.h"
 #include "tools/sim/Console.h"
 #include "ui/UIManager.h"
 

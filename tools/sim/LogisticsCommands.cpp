@@ -1,8 +1,8 @@
 // Console commands and state of the boxes in the store: create a box of a product at a
 // named point, open and close it; `state` lists every loose box.
 #include "catalogue/ItemManager.h"
-#include "fixtures/FurnitureBox.h"
 #include "logistics/BoxManager.h"
+#include "logistics/FurnitureBox.h"
 #include "logistics/ProductBox.h"
 #include "scene/world/StoreWorld.h"
 #include "scene/world/WorldReport.h"
