@@ -10,6 +10,7 @@
 #include "core/SoundManager.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
+#include "monetization/AdsManagement/AdMoments.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
@@ -505,6 +506,15 @@ void AlertSystem::CheckGamePlayControllsStatus() {
     if (GateInteractionCollider) GateInteractionCollider->SetEnabled(IsStepCompleted(AlertName::SliderPriceChange));
     Show(ShopBtn, CanStartShoingShopBtn());
     if (auto* customers = AI::CustomerManager::Instance.Get()) customers->PickConstantItemCount = alertIndex < static_cast<int>(AlertName::AddProductToCart);
+    CheckAdsHeld();
+}
+
+// The banner is looked at only at start and after a level-up: once the guided steps let
+// the ads in, it comes up now if the level allows it, not at the next level.
+void AlertSystem::CheckAdsHeld() {
+    const bool held = !Tutorial::CanShowAds();
+    if (_adsHeld && !held) QuillfenMonetization::AdsManagement::CheckAndShowBanner();
+    _adsHeld = held;
 }
 
 // The free box waits for the box file to be read (it would be cleared by it) and is in
@@ -581,6 +591,7 @@ void AlertSystem::SkipAlerts() {
     if (vCam) vCam->priority = 0;
     Show(ShopBtn, true);
     if (auto* customers = AI::CustomerManager::Instance.Get()) customers->PickConstantItemCount = false;
+    CheckAdsHeld();
     Engine::ReportEvent(runtime(), "TutorialSkipped");
 }
 

@@ -130,6 +130,7 @@ private:
     bool _presented = false;
     bool _freeBoxWaiting = false;
     bool _bubbleWanted = false;
+    bool _adsHeld = false;  // the ads wait for the guided steps
     float _fromYaw = 0, _fromPitch = 0;  // the view a focus turns from
     Engine::RoutineHandle _startAlerts;
     Engine::RoutineHandle _activateNext;
@@ -146,6 +147,7 @@ private:
     void ShowBubble(const AlertStep& step);
     void Deactivate(int index);
     void CheckGamePlayControllsStatus();
+    void CheckAdsHeld();
     void SetControls(bool on);
     bool AtCounter() const;
     void FocusOn(Engine::GameObject* marker, bool fromCurrentView);

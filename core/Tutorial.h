@@ -61,6 +61,10 @@ inline bool CanStartMoveRacks() { return Position() >= static_cast<int>(AlertNam
 inline bool CanStartShowingShopBtn() { return Position() >= static_cast<int>(AlertName::NewLicencePurchase); }
 // The closed-store reminder waits until the store has been opened once in the tutorial.
 inline bool CanShopOpenAlert() { return Position() > static_cast<int>(AlertName::StoreOpen); }
+// Ads keep away from the guided first day: interstitials, app-open ads, the banner and the
+// day's offer wait until the step that brings the shop button on, when the player has the
+// whole HUD. A rewarded ad the player asks for is never held.
+inline bool CanShowAds() { return Position() >= static_cast<int>(AlertName::NewLicencePurchase); }
 // While the apples are being stocked a box is not thrown away.
 inline bool TrashAllowed() { return !IsActive(AlertName::ProductPlace); }
 

@@ -2,6 +2,7 @@
 #include "monetization/AdsManagement/AdMoments.h"
 
 #include "core/Prefs.h"
+#include "core/Tutorial.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "monetization/AdsManagement/AdsManager.h"
 #include "monetization/Offers/OfferPanel.h"
@@ -21,7 +22,7 @@ void NewDayStarted() {
 void CheckAndShowBanner() {
     AdsManager* ads = AdsManager::Instance();
     if (!ads) return;
-    if (Prefs::UserLevel() >= 3 && !ads->runtime().services().app.isTablet)
+    if (Prefs::UserLevel() >= 3 && !ads->runtime().services().app.isTablet && Tillwick::Quillfen::Tutorial::CanShowAds())
         ads->ShowBanner(AdCallLocation::Banner);
     else if (AdsManager::BannerIsVisible)
         ads->HideBanner();

@@ -8,7 +8,8 @@ namespace QuillfenMonetization::AdsManagement {
 void AdMoment();
 // A new day has started, after its transition: an ad moment and the day's offer.
 void NewDayStarted();
-// The banner is shown from level 3 on (never on a tablet) and hidden below.
+// The banner is shown from level 3 on (never on a tablet, nor during the guided first day)
+// and hidden below.
 void CheckAndShowBanner();
 
 }  // namespace QuillfenMonetization::AdsManagement

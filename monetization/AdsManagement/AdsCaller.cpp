@@ -8,6 +8,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
+#include "core/Tutorial.h"
 #include "monetization/AdsManagement/AdsManager.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
@@ -60,7 +61,8 @@ void AdsCaller::Update() {
     _oneSecondTimer = 1;
     if (_autoAdsGapTimer != 1) return;
     const AdsManager* ads = AdsManager::Instance();
-    const bool armed = ads && ads->adsGapOver && ads->InterstitialAdAvailable() && !PlayerAtCounter() && Prefs::UserLevel() >= playAutoAdsOnLevel;
+    const bool armed = ads && ads->adsGapOver && ads->InterstitialAdAvailable() && !PlayerAtCounter() && Prefs::UserLevel() >= playAutoAdsOnLevel &&
+                       Tillwick::Quillfen::Tutorial::CanShowAds();
     if (armed) return;  // keeps counting down to 0 and below
     _autoAdInvoked = false;
     _autoAdsGapTimer = autoAdsGapTime;
@@ -70,7 +72,7 @@ void AdsCaller::PlayAutoInterstitial() {
     ++autoInterstitialRequests;
     if (_autoAdInvoked) return;
     const AdsManager* ads = AdsManager::Instance();
-    if (_autoAdsGapTimer > 0 || PlayerAtCounter() || !ads || !ads->adsGapOver) {
+    if (_autoAdsGapTimer > 0 || PlayerAtCounter() || !ads || !ads->adsGapOver || !Tillwick::Quillfen::Tutorial::CanShowAds()) {
         HidePrompt(false);
         return;
     }
@@ -108,11 +110,12 @@ void AdsCaller::ResetAdsGapTimer() {
 
 bool AdsCaller::CheckoutInterstitialDue() const {
     const AdsManager* ads = AdsManager::Instance();
-    return CustomerCountOverForAds() && ads && ads->InterstitialAdAvailable() && ads->adsGapOver;
+    return CustomerCountOverForAds() && ads && ads->InterstitialAdAvailable() && ads->adsGapOver && Tillwick::Quillfen::Tutorial::CanShowAds();
 }
 
 bool AdsCaller::CustomerProcessed() {
-    if (_customerCountForAds < 255) ++_customerCountForAds;
+    // The guided checkouts are not counted: the first interstitial comes five customers after them.
+    if (_customerCountForAds < 255 && Tillwick::Quillfen::Tutorial::CanShowAds()) ++_customerCountForAds;
     return CheckoutInterstitialDue();
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/AbstractSingleton.h"
 #include "core/Prefs.h"
+#include "core/Tutorial.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
@@ -101,7 +102,7 @@ void AdsManager::Update() {
     adsGapOver = true;
     if (!adsSettings.autoplayInterstitial) return;
     adGapTimer = -2;
-    if (!BlockInterstitials && InterstitialAdAvailableIfNotDoRequest())
+    if (!BlockInterstitials && Tillwick::Quillfen::Tutorial::CanShowAds() && InterstitialAdAvailableIfNotDoRequest())
         RunAutoPlaySequence();
     else
         RestartGap();
@@ -235,6 +236,8 @@ void AdsManager::OnRewardedAdDismissed(bool isCompleted) {
 
 void AdsManager::ShowAppOpen(AdCallLocation location) {
     lastCallLocations[static_cast<std::size_t>(AdType::AppOpen)] = location;
+    // Held during the guided first day, without using up the one skipped request.
+    if (!Tillwick::Quillfen::Tutorial::CanShowAds()) return;
     if (!_canShowNextAppOpen) {
         _canShowNextAppOpen = true;  // exactly one request is skipped
         return;
@@ -250,7 +253,7 @@ void AdsManager::CheckFirstTimeAppOpen() {
     _showAppOpenOnLoad = false;
     if (!splashLoading()) return;
     // The bar fills at once only under an ad that shows; a skipped request leaves it running.
-    const bool skipped = !_canShowNextAppOpen;
+    const bool skipped = !_canShowNextAppOpen || !Tillwick::Quillfen::Tutorial::CanShowAds();
     ShowAppOpen(AdCallLocation::LoadingScreen);
     if (!skipped) fillSplashImmediately();
 }

@@ -7,6 +7,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
+#include "core/Tutorial.h"
 #include "monetization/AdsManagement/AdsCaller.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/runtime/Runtime.h"
@@ -259,7 +260,7 @@ void OffersManager::SplashScreenEnded() {
 }
 
 void OffersManager::OnNewDayStarted() {
-    if (Prefs::UserLevel() < 3) return;
+    if (Prefs::UserLevel() < 3 || !Tillwick::Quillfen::Tutorial::CanShowAds()) return;
     const int day = Prefs::DayCount();
     for (OfferPanel* p : _priorityViseOffers) {
         if (!p || !p->dayRule.EligibleOn(day) || p->IsOfferBlocked()) continue;
