@@ -129,10 +129,7 @@ ShopSaveData ItemManager::BuildSaveData() const {
     return data;
 }
 
-bool ItemManager::SaveAllowed() const {
-    if (const auto* screen = LoadingScreen::Current(); screen && !screen->AllDataLoaded()) return false;
-    return runtime().time().realTime >= kNoSaveSeconds;
-}
+bool ItemManager::SaveAllowed() const { return StoreSaver::SavesAllowed(runtime()); }
 
 StoreSaver::File ItemManager::BuildSaveFile() const {
     // A failed write keeps the old file and the next save tries again.

@@ -91,7 +91,7 @@ public:
     void ApplySaveData(const ShopSaveData& data);
 
     // No save in the first seconds after start: a half-restored game must not overwrite the file.
-    static constexpr double kNoSaveSeconds = 7;
+    static constexpr double kNoSaveSeconds = StoreSaver::kNoSaveSeconds;
 
 protected:
     void Start() override;

@@ -1,11 +1,17 @@
 // The store saved as one set.
 #include "core/StoreSaver.h"
 
+#include "core/LoadingScreen.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/KeyValueStore.h"
 
 namespace Tillwick::Quillfen {
+
+bool StoreSaver::SavesAllowed(const Engine::Runtime& runtime) {
+    if (const auto* screen = LoadingScreen::Current(); screen && !screen->AllDataLoaded()) return false;
+    return runtime.time().realTime >= kNoSaveSeconds;
+}
 
 const std::vector<std::string>& StoreSaver::Keys() {
     // Money, what earned it and the order queue: each moves with the stock in the files.

@@ -35,6 +35,10 @@ public:
     static const std::vector<std::string>& FileNames();
     // Brings the data folder back to its last complete set before anything reads it.
     static void Recover(Engine::Runtime& runtime);
+    // The store's files are saved only once the loading screen has seen all of them applied
+    // and seven seconds have passed: a half-restored store must not overwrite them.
+    static constexpr double kNoSaveSeconds = 7;
+    static bool SavesAllowed(const Engine::Runtime& runtime);
 
     void SetProvider(Part part, Provider provider);
     void ClearProvider(Part part) { _providers[static_cast<int>(part)] = {}; }

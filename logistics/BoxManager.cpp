@@ -9,7 +9,6 @@
 #include "catalogue/ItemManager.h"
 #include "core/StoreLayers.h"
 #include "logistics/FurnitureBox.h"
-#include "shelving/RackManager.h"
 #include "logistics/OrderQueue.h"
 #include "logistics/OrderSystem.h"
 #include "logistics/ProductBox.h"
@@ -252,7 +251,7 @@ Box* BoxManager::FindBox(long long id) const {
 
 std::filesystem::path BoxManager::SaveFilePath() const { return runtime().services().dataFolder / kBoxFileName; }
 
-bool BoxManager::SaveAllowed() const { return StoreSavesAllowed(runtime()); }
+bool BoxManager::SaveAllowed() const { return StoreSaver::SavesAllowed(runtime()); }
 
 std::vector<BoxData> BoxManager::BuildSaveData() const {
     std::vector<BoxData> out;

@@ -105,7 +105,7 @@ public:
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
-    static constexpr double kNoSaveSeconds = 7;
+    static constexpr double kNoSaveSeconds = StoreSaver::kNoSaveSeconds;
 
 private:
     int _unpaidInBoxesWritten = 0;

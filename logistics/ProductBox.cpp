@@ -11,8 +11,6 @@
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
-#include "shelving/RackManager.h"
-#include "shelving/Shelf.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -128,7 +126,7 @@ bool ProductBox::GetNextItem(GameObject*& item, bool& isLast) {
     }
     if (needUpdate) {
         needUpdate = false;
-        if (RackManager* racks = RackManager::Instance()) racks->SaveRack();
+        OnStockChanged.Raise();
     }
     if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->PlayAutoInterstitial();
     return false;

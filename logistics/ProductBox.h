@@ -6,6 +6,7 @@
 
 #include "catalogue/ItemType.h"
 #include "catalogue/StorageType.h"
+#include "core/Event.h"
 #include "core/Operation.h"
 #include "logistics/Box.h"
 #include "platform/runtime/Routine.h"
@@ -17,7 +18,16 @@ class GameObject;
 
 namespace Tillwick::Quillfen {
 
-class ShelfStorage;
+class ProductBox;
+
+// What a box stands on (a storage shelf), told when the box is lifted off it.
+class BoxStand {
+public:
+    virtual void RemoveBox(ProductBox* box) = 0;
+
+protected:
+    ~BoxStand() = default;
+};
 
 class ProductBox : public Box {
 public:
@@ -30,7 +40,7 @@ public:
     bool doWeHaveItems = false;
     bool needUpdate = false;  // an item was taken since this box last asked for a full save
     std::vector<Engine::GameObject*> leaf;  // lid parts
-    ShelfStorage* shelfInstance = nullptr;
+    BoxStand* shelfInstance = nullptr;
     Engine::RoutineHandle cr;
     int mask = 0;   // the layer last applied to the items
     int index = 0;  // items taken out: slots index.. hold items
@@ -58,10 +68,14 @@ public:
     void ApplyHoldingLayer(int layerMask) override;
     void Interact(bool isRightInteraction) override;
     void StopInteract() override;
-    void AddShelf(ShelfStorage* shelf) { shelfInstance = shelf; }
+    void AddShelf(BoxStand* shelf) { shelfInstance = shelf; }
     void ClearRackRef();
 
     void Start() override;
+
+    // Items a box gave out have all been put somewhere: the shelves' stock changed, and
+    // whoever keeps the racks' file saves it.
+    static inline Event<> OnStockChanged;
 
 private:
     void CreateItems(int fromSlot);
