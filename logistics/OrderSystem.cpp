@@ -87,6 +87,14 @@ int OrderSystem::CalculateTimer(int q) const {
 }
 
 void OrderSystem::OrderItems(const std::vector<OrderItem>& items) {
+    if (!deliveryStarted) {
+        // A purchase does not wait out the loading delay: it is timed, shown and can be
+        // skipped as soon as the stored queue and the box file are in. The gate opens
+        // before the new orders join, so the time spent loading counts only against the
+        // stored ones.
+        _boughtEarly = true;
+        OpenGateOnceLoaded();
+    }
     const bool idle = !isCounting;
     for (const OrderItem& item : items) {
         QueuedOrder q;
@@ -124,6 +132,7 @@ float OrderSystem::SecondsLeft() const {
 }
 
 void OrderSystem::Update() {
+    if (_boughtEarly && !deliveryStarted) OpenGateOnceLoaded();
     if (deliveryStarted && isCounting && orderIndex < static_cast<int>(orderedItems.size()) && runtime().time().time >= maxTime) {
         isCounting = false;
         ItemTimerCompleted();
@@ -391,6 +400,17 @@ Engine::Routine OrderSystem::LoadData() {
     co_await Engine::WaitForSeconds{static_cast<float>(kStartDelaySeconds)};
     while (SplashScreenManager::instance && !SplashScreenManager::instance->AllDataLoaded()) co_await Engine::WaitForSeconds{1};
     co_await Engine::WaitUntil{[this] { return firstLoaded; }};
+    if (!deliveryStarted) OpenGate();
+}
+
+void OrderSystem::OpenGateOnceLoaded() {
+    if (deliveryStarted || !firstLoaded) return;
+    // Dropped boxes need the box manager's file in, or its load would replace them.
+    if (SplashScreenManager::instance && !SplashScreenManager::instance->AllDataLoaded()) return;
+    OpenGate();
+}
+
+void OrderSystem::OpenGate() {
     deliveryStarted = true;
     if (auto* splash = SplashScreenManager::instance) splash->odersDataLoaded = true;
     TimeCalculation();

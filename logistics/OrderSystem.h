@@ -11,7 +11,8 @@
 //    box file on disk decides which queue is true, so a stop between the box file and the
 //    queue neither loses nor doubles an order.
 //  - The stored queue is read right at start, so purchases before the loading gate are
-//    saved too; they queue behind the stored orders and are timed from the gate on.
+//    saved too; they queue behind the stored orders. A purchase opens the gate early, as
+//    soon as the queue and the store's files are in, so it is timed and shown at once.
 //  - A legacy queue is carried over in the same write that records its digest.
 #pragma once
 
@@ -110,6 +111,8 @@ private:
     void AdoptStoredQueue(StoredState& stored);
     void CarryOverLegacy(LegacyState& legacy);
     Engine::Routine LoadData();
+    void OpenGateOnceLoaded();
+    void OpenGate();
     void TimeCalculation();
     void ProcessQueue();
     void ItemTimerCompleted();
@@ -123,6 +126,7 @@ private:
     void Warn(const std::string& message) const;
 
     int _lastToken = 0;
+    bool _boughtEarly = false;  // a purchase waits for the gate; it opens as soon as it can
     std::string _carriedOver;  // digest of a carried legacy queue until its source is gone
     struct BoxWrite {
         int id;

@@ -44,6 +44,23 @@ TEST(OrderConsole, ARestartAHundredSecondsLaterDeliversWhatFellDueAndTimesTheRes
     EXPECT_NEAR(s["orders"]["secondsLeft"].template get<double>(), 15, 1.01);
 }
 
+TEST(OrderConsole, APurchaseInTheFirstSecondIsShownAndDeliveredForEnergyAtOnce) {
+    TempFolder dir;
+    auto out = RunSim(dir.path(), "tutorial skip; clock advance 1; cart add Apple; cart buy; clock advance 0.1; state; order skip energy; "
+                                  "clock advance 0.1; state; clock advance 12; state");
+    ASSERT_EQ(out.size(), 11u);
+    auto bought = nlohmann::json::parse(out[5]);
+    EXPECT_EQ(bought["deliveryPopUp"]["shown"], true);
+    EXPECT_EQ(bought["deliveryPopUp"]["time"], "00:55");
+    EXPECT_EQ(out[6], "");
+    auto skipped = nlohmann::json::parse(out[8]);
+    EXPECT_EQ(skipped["UserEnergy"], bought["UserEnergy"].get<int>() - 2);
+    ASSERT_EQ(skipped["boxes"].size(), 1u);
+    EXPECT_EQ(skipped["deliveryPopUp"]["shown"], false);
+    auto later = nlohmann::json::parse(out.back());
+    EXPECT_EQ(later["boxes"].size(), 1u) << "delivered once";
+}
+
 TEST(OrderConsole, BadInputIsAClearErrorAndChangesNothing) {
     TempFolder dir;
     auto out = RunSim(dir.path(),

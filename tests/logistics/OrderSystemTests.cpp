@@ -228,6 +228,34 @@ TEST(OrderSystem, PurchasesBeforeTheGateQueueBehindTheStoredOrdersAndAreSaved) {
     EXPECT_EQ(g.delivery.drops[2].index, 8);
 }
 
+// Bought before the stored queue is read, or after it but within the loading delay: the
+// order is timed behind the stored one at once, and a skip delivers it then and once only.
+TEST(OrderSystem, APurchaseInTheFirstSecondsIsTimedAndCanBeSkippedAtOnce) {
+    for (double boughtAt : {0.0, 3.0}) {
+        SCOPED_TRACE(boughtAt);
+        auto saved = SavedQueue({Waiting(3, 1, 20)}, 0);
+        OrderGame g(saved.get());
+        if (boughtAt > 0) g.Play(boughtAt);
+        g.Buy({Boxes(7, 2)});
+        g.Frames(2);
+        ASSERT_TRUE(g.orders->deliveryStarted) << "long before the loading delay is over";
+        ASSERT_FALSE(g.starts.empty());
+        EXPECT_NEAR(g.starts.back().first, 20 - boughtAt, 1) << "the stored order first";
+        EXPECT_EQ(g.starts.back().second, 1);
+        ASSERT_TRUE(g.orders->CanSkip());
+        g.orders->SkipDeliveryProcess();
+        ASSERT_TRUE(g.orders->CanSkip());
+        g.orders->SkipDeliveryProcess();
+        EXPECT_FALSE(g.orders->CanSkip());
+        ASSERT_EQ(g.delivery.drops.size(), 2u);
+        EXPECT_EQ(g.delivery.drops[1].index, 7);
+        EXPECT_EQ(g.delivery.Boxes(), 3);
+        g.Play(10);  // the gate's own time passes: nothing arrives twice
+        EXPECT_EQ(g.delivery.Boxes(), 3);
+        for (const OrderItemAsync& o : StoredOrders(g)) EXPECT_TRUE(o.delivered);
+    }
+}
+
 TEST(OrderSystem, QuitAndRestartAHundredSecondsLaterCarriesTheQueueOn) {
     std::unique_ptr<Tillwick::Engine::MemoryKeyValueStore> saved;
     {
