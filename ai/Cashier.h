@@ -97,7 +97,6 @@ public:
     void SwitchIdleAnimation();
     void OnAnimationEvent(const Engine::AnimationEvent& event) override;
     const std::string& FaceSprite() const { return look.face; }
-    Engine::Color FaceColor() const { return {look.skin.x, look.skin.y, look.skin.z, 1}; }
     // Where the walk stands, worked out as for customers without a pending path counting.
     AiPathState PathState() const;
 

@@ -74,7 +74,7 @@ OperationResult CashierHiringPanel::OpenPanel(Cashier* cashier) {
     isActive = true;
     if (facePictureImage) {
         facePictureImage->sprite = cashier->FaceSprite();
-        facePictureImage->color = cashier->FaceColor();
+        facePictureImage->color = Engine::kWhite;  // the face carries its own colours
     }
     if (displayingName) displayingName->text = cashier->displayingName;
     cashierWageDatum = cashier->cashierWageDatum;

@@ -1,6 +1,8 @@
 // The canvas drawn and pressed.
 #include "app/CanvasView.h"
 
+#include "app/SpriteDrawing.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -28,18 +30,6 @@ ImFont* FontFor(const std::vector<ImFont*>& fonts, float size) {
 }
 
 }  // namespace
-
-// An arrow filling its box, turned `degrees` anticlockwise from pointing right (the screen's
-// y grows upwards in the game's angles, downwards here).
-static void DrawArrow(ImDrawList& draw, ImVec2 a, ImVec2 b, float degrees, ImU32 colour) {
-    const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
-    const float half = (b.x - a.x) / 2, thick = (b.y - a.y) / 2;
-    const float rad = degrees * 0.0174532925f;
-    const ImVec2 along(std::cos(rad), -std::sin(rad)), across(std::sin(rad), std::cos(rad));
-    auto at = [&](float u, float v) { return ImVec2(c.x + along.x * u + across.x * v, c.y + along.y * u + across.y * v); };
-    draw.AddTriangleFilled(at(half, 0), at(half * 0.1f, -thick), at(half * 0.1f, thick), colour);
-    draw.AddQuadFilled(at(-half, -thick * 0.4f), at(half * 0.12f, -thick * 0.4f), at(half * 0.12f, thick * 0.4f), at(-half, thick * 0.4f), colour);
-}
 
 void CanvasView::Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput) {
     _canvas = &canvas;
@@ -69,12 +59,12 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
         ImVec2 b(a.x + r.width * _scale, a.y + r.height * _scale);
         ImDrawList* draw = ImGui::GetBackgroundDrawList();
         if (r.width > 0 && r.height > 0) {
-            if (auto* image = o.GetComponent<Engine::Image>(); image && image->color.a > 0 && image->sprite == "icons/arrow") {
-                {
-                    // Turned about the screen's axis only: the angle straight from the quaternion.
-                    const Engine::Quaternion q = o.transform.localRotation();
-                    DrawArrow(*draw, a, b, 2 * std::atan2(q.z, q.w) * 57.2957795f, ToImColor(image->color, alpha));
-                }
+            auto* image = o.GetComponent<Engine::Image>();
+            const Engine::Sprite* sprite = image && !image->sprite.empty() && _canvas->sprites ? _canvas->sprites->Find(image->sprite) : nullptr;
+            if (sprite && image->color.a > 0) {
+                // Turned about the screen's axis only: the angle straight from the quaternion.
+                const Engine::Quaternion q = o.transform.localRotation();
+                DrawSprite(*draw, *sprite, a, b, 2 * std::atan2(q.z, q.w) * 57.2957795f, image->color, alpha, image->fillAmount);
             } else if (image && image->color.a > 0) {
                 float rounding = std::min(image->cornerRadius * _scale, std::min(b.x - a.x, b.y - a.y) / 2);
                 ImVec2 end(a.x + (b.x - a.x) * std::clamp(image->fillAmount, 0.0f, 1.0f), b.y);

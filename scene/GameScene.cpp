@@ -108,7 +108,11 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     UIManager* hud = canvasObject->AddComponent<UIManager>();
     scene.clock = rt.CreateObject("DayClock")->AddComponent<DayClock>();
     localizer->LoadLanguages(options.assets / "localization", scene.warnings);
+    auto sprites = std::make_shared<Engine::SpriteLibrary>();
+    sprites->LoadFolder(options.assets / "sprites", scene.errors);
+    canvas->sprites = sprites;
     Engine::BuildLayoutFolder(rt, *canvas, options.assets / "ui", scene.errors);
+    Engine::CheckSprites(*canvas, scene.errors);
     hud->BindWidgets(*canvas, scene.errors);
     hud->BindShopWidgets(*canvas, scene.errors);
     if (CheckoutPanel* panel = BuildCheckoutPanel(*canvas, options.assets, scene.errors))

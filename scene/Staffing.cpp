@@ -12,6 +12,22 @@ namespace Tillwick::Quillfen {
 
 using Engine::GameObject;
 
+namespace {
+
+// The interview shows each look's face: one that names no sprite would show an empty frame.
+void CheckFaces(const AI::CashierTuning& t, const Engine::SpriteLibrary* sprites, std::vector<std::string>& errors) {
+    const char* genders[] = {"female", "male"};
+    for (std::size_t g = 0; g < t.looks.size(); ++g)
+        for (std::size_t i = 0; i < t.looks[g].size(); ++i) {
+            const std::string& face = t.looks[g][i].face;
+            if (!face.empty() && (!sprites || !sprites->Has(face)))
+                errors.push_back(std::string("cashiers.json: ") + genders[g] + " look " + std::to_string(i + 1) + ": face '" + face +
+                                 "' is not among the sprites (assets/sprites)");
+        }
+}
+
+}  // namespace
+
 void BuildStaffing(Engine::Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     auto* manager = rt.CreateObject("CashierManager")->AddComponent<AI::CashierManager>();
     std::vector<std::string> problems;
@@ -34,6 +50,7 @@ void BuildStaffing(Engine::Runtime& rt, const GameSceneOptions& options, GameSce
     manager->interviewCam->priority = 0;
 
     UIManager* hud = scene.hud;
+    if (hud && hud->canvas) CheckFaces(t, hud->canvas->sprites.get(), scene.errors);
     if (hud && hud->canvas)
         if (GameObject* panel = hud->canvas->Find("CashierHiringPanel")) {
             auto* hiring = panel->AddComponent<AI::CashierHiringPanel>();

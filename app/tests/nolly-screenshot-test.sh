@@ -22,13 +22,15 @@ shot() {
   xvfb-run -a -s '-screen 0 1280x720x24' \
     "$game" --windowed 1280x720 --frames 5 --screenshot "$work/$name.png" --data-dir "$work/$name" "$@"
 }
-# The language just chosen: Nolly says hello, her bubble white with her purple face and the
-# green button that goes on, and no arrow (the welcome points at nothing).
+# The language just chosen: Nolly says hello, her bubble white with her picture (a face under
+# a purple cap, purple shoulders) and the green button that goes on, and no arrow (the welcome
+# points at nothing).
 prepare welcome "clock frames 1; ui press LanguageConfirmButton; clock frames 30"
 shot welcome --fast-forward 8
 "$check" "$work/welcome.png" 1280 720 \
   --mean 0.08 0.72 0.25 0.79 245 245 245 30 \
-  --mean 0.025 0.55 0.055 0.59 126 87 194 35 \
+  --count 0.02 0.53 0.065 0.63 126 87 194 30 300 \
+  --count 0.02 0.53 0.065 0.63 245 199 163 30 300 \
   --mean 0.16 0.82 0.25 0.85 60 162 100 30 \
   --mean 0.025 0.725 0.05 0.745 247 247 247 20
 # Past the welcome, the look and the walk: the free box is the step's target. Turned away from

@@ -142,7 +142,8 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.06 0.17 0.24 0.27 59 57 53 30
 # The cashier licence bought from the shop panel headless, then in the window a job applicant
 # waited for and interviewed: the hiring panel over the interview camera's view, its card, the
-# reject and hire buttons.
+# reject and hire buttons, and the applicant's face in its frame (eyes, hair and skin, not a
+# flat disc).
 mkdir -p "$work/interview"
 "$sim" --data-dir "$work/interview" --exec "clock frames 1; ui press LanguageConfirmButton; clock frames 30; cheat xp 3000; clock advance 8; gate open; shop open; shop tab growth; shop buy cashier; shop close; clock advance 10" > /dev/null
 xvfb-run -a -s '-screen 0 1280x720x24' \
@@ -150,7 +151,9 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/interview.png" 1280 720 \
   --mean 0.28 0.64 0.72 0.70 30 42 51 15 \
   --mean 0.30 0.73 0.45 0.75 179 38 30 30 \
-  --mean 0.55 0.73 0.70 0.75 46 158 91 30
+  --mean 0.55 0.73 0.70 0.75 46 158 91 30 \
+  --contrast 0.29 0.24 0.35 0.36 25 \
+  --count 0.29 0.24 0.35 0.36 255 255 255 40 20
 # The HUD's rewarded free-cash button pressed in the window: our house card over the store,
 # its green card in the middle and the close button at the top right. Left to run out, the
 # card grants the cash, once.

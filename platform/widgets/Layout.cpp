@@ -279,6 +279,15 @@ std::vector<std::filesystem::path> JsonFilesIn(const std::filesystem::path& fold
     return files;
 }
 
+void CheckSprites(const UICanvas& canvas, std::vector<std::string>& errors) {
+    for (const GameObject* o : canvas.widgets()) {
+        const auto* image = o->GetComponent<Image>();
+        if (!image || image->sprite.empty()) continue;
+        if (!canvas.sprites || !canvas.sprites->Has(image->sprite))
+            errors.push_back("ui: widget " + o->name + ": sprite '" + image->sprite + "' is not among the sprites (assets/sprites)");
+    }
+}
+
 void BuildLayoutFolder(Runtime& rt, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors) {
     for (auto& file : JsonFilesIn(folder, errors)) {
         FileResult<std::string> text = ReadFileText(file);

@@ -12,12 +12,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Math.h"
+#include "platform/widgets/Sprites.h"
 
 namespace Tillwick::Engine {
 
@@ -27,6 +29,8 @@ class Runtime;
 class UICanvas : public Component {
 public:
     Vector2 referenceSize{1280, 720};
+    // The pictures its images name; shared with whoever draws them.
+    std::shared_ptr<const SpriteLibrary> sprites;
 
     GameObject* Find(const std::string& name) const;
     template <class T>
@@ -55,6 +59,9 @@ void BuildLayout(Runtime& runtime, UICanvas& canvas, const std::string& json, co
 // The "*.json" files of an authored-data folder, in name order; a folder that cannot be listed
 // is reported in `errors`.
 std::vector<std::filesystem::path> JsonFilesIn(const std::filesystem::path& folder, std::vector<std::string>& errors);
+// Each image whose sprite the canvas's library lacks, as "widget NAME: sprite 'S' is not among
+// the sprites"; images without a sprite are plain panels.
+void CheckSprites(const UICanvas& canvas, std::vector<std::string>& errors);
 // Every "*.json" of a folder, in name order.
 void BuildLayoutFolder(Runtime& runtime, UICanvas& canvas, const std::filesystem::path& folder, std::vector<std::string>& errors);
 
