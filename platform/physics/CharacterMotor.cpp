@@ -53,14 +53,16 @@ void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSwee
         else
             result.flags |= CollisionFlags::Sides;
 
-        // A steep surface is a wall: sliding along it must not lift the character.
-        if (n.y < groundCos && n.y > -groundCos) {
+        float left = std::max(0.0f, length - std::max(travel, 0.0f));
+        Vector3 next = ProjectOnPlane(dir * left, n);
+        // A steep surface is a wall: sliding up it must not lift the character. Sliding down
+        // it is falling off it (a box tipped against the body), so that slide stays.
+        if (n.y < groundCos && n.y > -groundCos && next.y > 0) {
             n.y = 0;
             float nl = glm::length(n);
             n = nl > 1e-6f ? n / nl : hit.normal;
+            next = ProjectOnPlane(dir * left, n);
         }
-        float left = std::max(0.0f, length - std::max(travel, 0.0f));
-        Vector3 next = ProjectOnPlane(dir * left, n);
         // Two walls meeting: move along their crease, or stop when it leads into either.
         for (std::size_t k = 0; k < planeCount; ++k) {
             const Vector3& p = planes[k];

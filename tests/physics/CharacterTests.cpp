@@ -45,6 +45,7 @@ TEST(CharacterMotor, Moves) {
     const Vector3 floorUp{0, 1, 0};
     const Vector3 wallX{-1, 0, 0};  // free where x <= 5
     const Vector3 wallZ{0, 0, -1};  // free where z <= 5
+    const Vector3 steep = glm::normalize(Vector3(-1, 0.6f, 0));  // through the origin, free on its -x side
     struct Case {
         const char* name;
         std::vector<PlaneWorld::Plane> planes;
@@ -59,6 +60,9 @@ TEST(CharacterMotor, Moves) {
         {"stops in a corner", {{wallX, -5}, {wallZ, -5}}, {0, 0, 0}, {10, 0, 10}, {5, 0, 5}, CollisionFlags::Sides},
         {"a steep bank does not lift it", {{glm::normalize(Vector3(-1, 0.3f, 0)), -5}}, {0, 0, 0}, {10, 0, 0}, {5.2f, 0, 0},
          CollisionFlags::Sides},
+        // Resting on the edge of a surface too steep to stand on, it falls off it to the floor.
+        {"slides down off a steep edge", {{floorUp, 0}, {steep, steep.y * 0.3f}}, {0, 0.3f, 0}, {0, -1, 0}, {-0.44f, skin, 0},
+         CollisionFlags::Sides | CollisionFlags::Below},
     };
     for (const Case& c : cases) {
         PlaneWorld world;
@@ -207,6 +211,26 @@ TEST(FirstPerson, RunningIntoALooseBoxIsReported) {
     EXPECT_NEAR(boxHit->normal.x, 1.0f, 0.05f);
     // The capsule stops at the box; pushing is the listener's business.
     EXPECT_NEAR(s.player->transform.position().x, -2 + 0.25f + 0.3f, 0.05f);
+}
+
+// A plank tipped up steeply under the body (as a box leaning on a pile): it cannot stand on
+// it, so it slides off to the floor and walks on, instead of hanging on it, falling ever faster.
+TEST(FirstPerson, SlidesOffASurfaceTooSteepToStandOn) {
+    PlayerScene s;
+    GameObject* plank = s.runtime.CreateObject("Plank");
+    plank->transform.SetPosition({1, 0.5f, 0});
+    plank->transform.SetRotation(EulerDegrees(Vector3(0, 0, 60)));
+    plank->AddComponent<BoxCollider>(Vector3(2, 0.1f, 1));
+    s.player->transform.SetPosition({1.2f, 1.5f, 0});
+    s.Seconds(1.5);
+    EXPECT_TRUE(s.fps->isGrounded());
+    EXPECT_NEAR(s.player->transform.position().y, 0.0f, 0.05f);
+    EXPECT_GT(s.fps->velocity().y, -5.0f) << "still falling";
+    s.fps->AddLookInput({180, 0});
+    s.fps->SetMoveInput({0, 1});
+    const Vector3 start = s.player->transform.position();
+    s.Seconds(1);
+    EXPECT_GT(glm::length(s.player->transform.position() - start), s.fps->MoveSpeed * 0.8f);
 }
 
 }  // namespace
