@@ -1,7 +1,8 @@
 // Loading and tearing down many bodies: N boxes, each its own object with a collider and a
 // body, set down on a floor in rows, then all destroyed. The 10k and 40k figures come from
 // the same run, so whether the cost grows with N or with N squared reads off their ratio;
-// plain Bullet adding and removing the same boxes is printed beside.
+// plain Bullet adding and removing the same boxes is printed beside. The box manager's
+// list is measured the same way: a store's loose boxes destroyed one by one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bench/BareBullet.h"
+#include "bench/StockedStore.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/services/HeadlessServices.h"
@@ -17,6 +19,7 @@ namespace {
 
 using namespace Tillwick;
 using Engine::Vector3;
+using namespace Tillwick::Bench;
 
 double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -98,6 +101,40 @@ void BM_LoadAndTeardown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndTeardown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A store with n loose boxes in stacks at the back, loaded as from the box file, every one
+// of them destroyed on its own (each leaves the box list as it goes) and the frame that
+// carries it out.
+double ClearBoxesOneByOne(int n) {
+    StockedStore store(StoreShape{0, 0}, "quillfen-bench-boxlist");
+    BoxManager& manager = *store.game->scene().boxes;
+    std::vector<BoxData> saved(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Engine::Vector3 at = BoxSpot(i % 500);
+        at.y += 0.5f * static_cast<float>(i / 500);
+        BoxData& d = saved[static_cast<std::size_t>(i)];
+        d.position = {at.x, at.y, at.z};
+        d.rotation = {0, 0, 0, 1};
+        d.itemIndex = static_cast<std::int32_t>(ItemTypeAt(i % 52));
+        d.quantity = 4;
+    }
+    manager.PopulateData(saved);
+    store.game->Frames(1);
+    auto t0 = std::chrono::steady_clock::now();
+    for (Box* b : manager.boxesWeHave.ToVector()) store.game->runtime().Destroy(b->gameObject());
+    store.game->Frames(1);
+    return Ms(t0);
+}
+
+void BM_BoxesDestroyedOneByOne(benchmark::State& state) {
+    for (auto _ : state) {
+        double small = ClearBoxesOneByOne(2000), large = ClearBoxesOneByOne(8000);
+        state.counters["destroy_2k_boxes_ms"] = small;
+        state.counters["destroy_8k_boxes_ms"] = large;
+        state.counters["destroy_8k_over_2k"] = large / small;
+    }
+}
+BENCHMARK(BM_BoxesDestroyedOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

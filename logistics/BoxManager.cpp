@@ -142,9 +142,7 @@ FurnitureBox* BoxManager::MakeCrate(const Vector3& position, const Quaternion& r
     return crate;
 }
 
-void BoxManager::List(Box* box) {
-    if (std::find(boxesWeHave.begin(), boxesWeHave.end(), box) == boxesWeHave.end()) boxesWeHave.push_back(box);
-}
+void BoxManager::List(Box* box) { boxesWeHave.Add(box); }
 
 void BoxManager::CreateBoxWithItem(ItemType type, int count, int orderPosition) {
     const Engine::Vector2 at = NextSpawnPoint();
@@ -194,18 +192,13 @@ FurnitureBox* BoxManager::CreateImmediateBox(RackType rackType, VariationType va
 }
 
 void BoxManager::RemoveBox(Box* box) {
-    auto it = std::find(boxesWeHave.begin(), boxesWeHave.end(), box);
-    if (it == boxesWeHave.end()) return;
+    if (!boxesWeHave.Remove(box)) return;
     box->isDumping = true;
-    boxesWeHave.erase(it);
     doWeHaveChange = true;
 }
 
 void BoxManager::RemoveBox(ProductBox* box) {
-    auto it = std::find(boxesWeHave.begin(), boxesWeHave.end(), static_cast<Box*>(box));
-    if (it == boxesWeHave.end()) return;
-    boxesWeHave.erase(it);
-    doWeHaveChange = true;
+    if (boxesWeHave.Remove(box)) doWeHaveChange = true;
 }
 
 void BoxManager::AddProductionBox(ProductBox* box) {
@@ -213,27 +206,21 @@ void BoxManager::AddProductionBox(ProductBox* box) {
     doWeHaveChange = true;
 }
 
-void BoxManager::Forget(Box* box) {
-    auto it = std::find(boxesWeHave.begin(), boxesWeHave.end(), box);
-    if (it != boxesWeHave.end()) boxesWeHave.erase(it);
-}
+void BoxManager::Forget(Box* box) { boxesWeHave.Remove(box); }
 
 void BoxManager::ClearBoxes() {
     for (Box* b : boxesWeHave) runtime().Destroy(b->gameObject());
-    boxesWeHave.clear();
+    boxesWeHave.Clear();
     doWeHaveChange = true;
 }
 
 void BoxManager::ClearBoxesEmpty() {
-    std::vector<Box*> keep;
-    for (Box* b : boxesWeHave) {
+    for (Box* b : boxesWeHave.ToVector()) {
         auto* pb = dynamic_cast<ProductBox*>(b);
-        if (pb && pb->ItemsCount() <= 0)
-            runtime().Destroy(b->gameObject());
-        else
-            keep.push_back(b);
+        if (!pb || pb->ItemsCount() > 0) continue;
+        runtime().Destroy(b->gameObject());
+        boxesWeHave.Remove(b);
     }
-    boxesWeHave = std::move(keep);
     doWeHaveChange = true;
 }
 

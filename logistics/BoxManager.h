@@ -14,6 +14,7 @@
 #include "core/AbstractSingleton.h"
 #include "core/StoreSaver.h"
 #include "logistics/BoxFile.h"
+#include "logistics/BoxList.h"
 #include "logistics/OrderSystem.h"
 #include "platform/runtime/Math.h"
 
@@ -48,7 +49,7 @@ public:
     float animMultiplier = 1;
     std::vector<BoxesData> boxes;  // one per storage-type bit; 15 is the crate
     Engine::GameObject* SpawnPointsHolder = nullptr;
-    std::vector<Box*> boxesWeHave;  // the world list, in creation order
+    BoxList boxesWeHave;  // the world list, in creation order
     std::vector<Engine::Vector2> spawnPoints;
     bool doWeHaveChange = false;
     bool pause = false;

@@ -69,7 +69,7 @@ void ServingPlayer::Restock() {
 // whatever its rack holds; the shelf says which product fits.
 void ServingPlayer::ShelveFromStoreBoxes(Quillfen::ShelfProduct& shelf) {
     Quillfen::BoxManager* boxes = Quillfen::BoxManager::Instance();
-    for (Quillfen::Box* b : std::vector<Quillfen::Box*>(boxes->boxesWeHave)) {
+    for (Quillfen::Box* b : boxes->boxesWeHave.ToVector()) {
         auto* box = dynamic_cast<Quillfen::ProductBox*>(b);
         if (!box || !box->ItemsAvailable()) continue;
         if (shelf.itemType != Quillfen::ItemType::None && box->type != shelf.itemType) continue;
