@@ -152,6 +152,7 @@ void BoxManager::CreateBoxWithItem(ItemType type, int count, int orderPosition) 
         box->SetBox(type);
         box->PrefSavingIndex = orderPosition;
         List(box);
+        OnStockEntered.Raise(*box);
     }
     SaveData(false);
 }
@@ -174,6 +175,7 @@ ProductBox* BoxManager::CreateBoxWithItem(ItemType type, int) {
     box->SetBox(type);
     List(box);
     doWeHaveChange = true;
+    OnStockEntered.Raise(*box);
     return box;
 }
 

@@ -56,6 +56,9 @@ public:
     int pointindex = -1;
     std::optional<std::vector<BoxData>> tempData;
     std::string loadProblem;  // shown by the loading screen: the box file was unreadable
+    // A full box made from nothing (a delivery, the tutorial's box, a developer's): stock
+    // entering the store, told before anything can take from it.
+    Event<const ProductBox&> OnStockEntered;
 
     std::shared_ptr<const ModelLibrary> models;
     std::shared_ptr<const Engine::AnimatorController> lidController;

@@ -92,10 +92,20 @@ StoreInvariants* StartCheckingInvariants(Engine::Runtime& runtime) {
 void StoreInvariants::Start() {
     if (Wallet* wallet = Wallet::Instance())
         _cashToken = wallet->OnCashChanged.Subscribe([this](float change, float) { _expectedCashCents += ToCents(change); });
+    if (BoxManager* boxes = BoxManager::Instance()) _stockToken = boxes->OnStockEntered.Subscribe([this](const ProductBox& b) { StockEntered(b); });
 }
 
 void StoreInvariants::OnDestroy() {
     if (Wallet* wallet = Wallet::Instance(); wallet && _cashToken) wallet->OnCashChanged.Unsubscribe(_cashToken);
+    if (BoxManager* boxes = BoxManager::Instance(); boxes && _stockToken) boxes->OnStockEntered.Unsubscribe(_stockToken);
+}
+
+// Counted when made: units stocked out of it before the frame's check were never seen in it.
+void StoreInvariants::StockEntered(const ProductBox& box) {
+    if (!_started) return;  // the first check's census sees it
+    const int type = static_cast<int>(box.type);
+    _expectedUnits[type] += box.ItemsCount();
+    _boxes[box.InstanceId()] = {box.ItemsCount(), type};
 }
 
 void StoreInvariants::LateUpdate() {

@@ -16,6 +16,8 @@
 
 namespace Tillwick::Quillfen {
 
+class ProductBox;
+
 class StoreInvariants : public Engine::Component {
 public:
     // "frame 1234: units of Apple: ..." ; empty while everything holds.
@@ -42,9 +44,11 @@ private:
     std::map<std::uint64_t, Counted> _boxes;    // last seen contents, by box
     long long _expectedCashCents = 0;
     std::uint64_t _cashToken = 0;
+    std::uint64_t _stockToken = 0;
     std::map<long long, int> _credits;          // per customer visit
     bool Fail(const std::string& invariant, const std::string& what);
     bool Units();
+    void StockEntered(const ProductBox& box);
     bool Cash();
     bool Customers();
     bool Bill();

@@ -51,4 +51,22 @@ TEST(Invariants, AUnitLostStopsTheRunNamingTheFrameRuleAndProduct) {
     EXPECT_EQ(check->violation, frame + "units of Apple conserved: 11 on shelves, in boxes, with customers and sold; 12 expected");
 }
 
+// Boxes made while checking are stock entering, however soon they are emptied: stocked from
+// in the frame they were made, emptied onto a shelf at once, or left as they are.
+TEST(Invariants, ABoxMadeWhileCheckingBringsItsUnitsWhateverIsTakenFromItAtOnce) {
+    for (const char* take : {"shelf stock rack#1/shelf1 box#1 5", "shelf stock rack#1/shelf1 box#1 12", ""}) {
+        SCOPED_TRACE(take);
+        StoreSession s;
+        StoreInvariants* check = StartCheckingInvariants(s.game.runtime());
+        s.Seconds(1);
+        s.Run("box create Apple");
+        if (*take) s.Run(take);
+        s.Seconds(1);
+        EXPECT_EQ(check->violation, "");
+        s.Run("box create Apple");  // and one more after it, seen the ordinary way
+        s.Seconds(1);
+        EXPECT_EQ(check->violation, "");
+    }
+}
+
 }  // namespace
