@@ -1,6 +1,5 @@
 #include "catalogue/ItemManager.h"
 
-#include "platform/storage/SaveQueue.h"
 
 #include "catalogue/ShopManager.h"
 
@@ -141,12 +140,7 @@ StoreSaver::File ItemManager::BuildSaveFile() const {
 
 void ItemManager::SaveData() {
     // In the store what was bought goes to disk only with the money paid for it.
-    if (auto* saver = StoreSaver::Instance()) return saver->Request();
-    if (runtime().services().dataFolder.empty()) return;  // a game kept in memory
-    if (!SaveAllowed()) return;
-    StoreSaver::File f = BuildSaveFile();
-    std::vector<Engine::FileWrite> files{std::move(f.write)};
-    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(f.done));
+    _file.Save(runtime());
 }
 
 Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem::path& path, Engine::Log* log) {
@@ -156,9 +150,8 @@ Engine::FileResult<ShopSaveData> ItemManager::ReadSaveData(const std::filesystem
 
 void ItemManager::LoadData() {
     const std::filesystem::path path = runtime().services().dataFolder.empty() ? std::filesystem::path{} : SaveFilePath();
-    using Read = std::optional<Engine::FileResult<ShopSaveData>>;  // empty when the worker itself failed
-    runtime().RunTask<Read>(
-        this, [path, log = runtime().services().log] { return Read(ReadSaveData(path, log)); },
+    _file.Load(
+        *this, [path, log = runtime().services().log] { return Read(ReadSaveData(path, log)); }, {},
         [this](Read& read) {
             if (read && *read) return ApplySaveData(**read);
             if (read && !read->error().IsMissing())
@@ -202,13 +195,12 @@ void ItemManager::ApplySaveData(const ShopSaveData& data) {
 }
 
 void ItemManager::Start() {
-    if (auto* saver = StoreSaver::Instance())
-        saver->SetProvider(StoreSaver::Part::Shop, {[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
+    _file.Join({[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
     LoadData();
 }
 
-void ItemManager::OnDestroy() {
-    if (auto* saver = StoreSaver::Instance()) saver->ClearProvider(StoreSaver::Part::Shop);
-}
+void ItemManager::OnDestroy() { _file.Leave(); }
+
+void ItemManager::OnApplicationPause(bool paused) { _file.Pause(paused); }
 
 }  // namespace Tillwick::Quillfen

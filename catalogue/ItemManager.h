@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "catalogue/CatalogueRules.h"
@@ -12,6 +13,7 @@
 #include "catalogue/ShopSaveFile.h"
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/SavedPart.h"
 #include "core/StoreSaver.h"
 
 namespace Tillwick::Engine {
@@ -96,6 +98,12 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    // Empty when the worker itself failed.
+    using Read = std::optional<Engine::FileResult<ShopSaveData>>;
+    SavedPart<Read> _file{StoreSaver::Part::Shop};
 };
 
 }  // namespace Tillwick::Quillfen

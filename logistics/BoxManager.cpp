@@ -20,7 +20,6 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/StoredFile.h"
-#include "platform/storage/SaveQueue.h"
 #include "ui/SplashScreenManager.h"
 
 namespace Tillwick::Quillfen {
@@ -75,14 +74,13 @@ const Model* BoxManager::BoxModel(ItemType type) const {
 }
 
 void BoxManager::Start() {
-    if (auto* saver = StoreSaver::Instance())
-        saver->SetProvider(StoreSaver::Part::Boxes, {[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
+    _file.Join({[this] { return SaveAllowed(); }, [this] { return BuildSaveFile(); }});
     ReadSpawnPoints();
     LoadData();
 }
 
 void BoxManager::OnDestroy() {
-    if (auto* saver = StoreSaver::Instance()) saver->ClearProvider(StoreSaver::Part::Boxes);
+    _file.Leave();
 }
 
 void BoxManager::ReadSpawnPoints() {
@@ -294,15 +292,7 @@ void BoxManager::SaveData(bool forced) {
         return;
     }
     // In the store the boxes go to disk only with the racks and the money they go with.
-    if (auto* saver = StoreSaver::Instance()) return saver->Request();
-    if (!SaveAllowed()) return;
-    StoreSaver::File f = BuildSaveFile();
-    if (runtime().services().dataFolder.empty()) {
-        f.done(true);  // a game kept in memory has nothing to lose
-        return;
-    }
-    std::vector<Engine::FileWrite> files{std::move(f.write)};
-    Engine::SaveQueue::Write(runtime(), std::move(files), std::move(f.done));
+    _file.Save(runtime());
 }
 
 StoreSaver::File BoxManager::BuildSaveFile() {
@@ -346,17 +336,9 @@ BoxFileLoad BoxManager::ReadSaveData(const std::filesystem::path& path, Engine::
 void BoxManager::LoadData() {
     Engine::Runtime& rt = runtime();
     const std::filesystem::path path = rt.services().dataFolder.empty() ? std::filesystem::path{} : SaveFilePath();
-    rt.RunTask<BoxFileLoad>(
-        this, [path, log = rt.services().log] { return ReadSaveData(path, log); },
-        [this](BoxFileLoad& load) {
-            loadProblem = load.problem;
-            if (pause) {
-                tempData = std::move(load.boxes);
-                if (!tempData) tempData.emplace();
-                return;
-            }
-            PopulateData(load.boxes);
-        });
+    _file.Load(
+        *this, [path, log = rt.services().log] { return ReadSaveData(path, log); },
+        [this](BoxFileLoad& load) { loadProblem = load.problem; }, [this](BoxFileLoad& load) { PopulateData(load.boxes); });
 }
 
 void BoxManager::PopulateData(const std::optional<std::vector<BoxData>>& data) {
@@ -387,13 +369,6 @@ void BoxManager::PopulateData(const std::optional<std::vector<BoxData>>& data) {
     if (auto* splash = SplashScreenManager::instance) splash->boxDataLoaded = true;
 }
 
-void BoxManager::OnApplicationPause(bool paused) {
-    pause = paused;
-    if (!paused && tempData) {
-        std::optional<std::vector<BoxData>> data = std::move(tempData);
-        tempData.reset();
-        PopulateData(data);
-    }
-}
+void BoxManager::OnApplicationPause(bool paused) { _file.Pause(paused); }
 
 }  // namespace Tillwick::Quillfen

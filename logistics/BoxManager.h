@@ -12,6 +12,7 @@
 #include "catalogue/ItemType.h"
 #include "catalogue/StorageType.h"
 #include "core/AbstractSingleton.h"
+#include "core/SavedPart.h"
 #include "core/StoreSaver.h"
 #include "logistics/BoxFile.h"
 #include "logistics/BoxList.h"
@@ -52,9 +53,7 @@ public:
     BoxList boxesWeHave;  // the world list, in creation order
     std::vector<Engine::Vector2> spawnPoints;
     bool doWeHaveChange = false;
-    bool pause = false;
     int pointindex = -1;
-    std::optional<std::vector<BoxData>> tempData;
     std::string loadProblem;  // shown by the loading screen: the box file was unreadable
     // A full box made from nothing (a delivery, the tutorial's box, a developer's): stock
     // entering the store, told before anything can take from it.
@@ -121,6 +120,7 @@ private:
     void List(Box* box);
     bool SaveAllowed() const;
     long long _nextBoxId = 1;
+    SavedPart<BoxFileLoad> _file{StoreSaver::Part::Boxes};
 };
 
 }  // namespace Tillwick::Quillfen

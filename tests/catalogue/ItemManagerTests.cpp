@@ -28,9 +28,8 @@ using ::testing::Pair;
 std::filesystem::path ShopFile(const TempFolder& folder) { return folder.path() / "shop.dat"; }
 
 // The fixture has run one frame: the manager has started its read, not yet applied it.
-struct StartedGame {
-    explicit StartedGame(const TempFolder& folder) : game(folder.path()), items(*game.scene.items) {}
-    GameFixture game;
+struct StartedGame : Testing::SavedStore {
+    explicit StartedGame(const TempFolder& folder) : SavedStore(folder), items(*game.scene.items) {}
     ItemManager& items;
 };
 

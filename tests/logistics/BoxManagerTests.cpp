@@ -20,16 +20,10 @@ using Engine::Vector3;
 using Testing::GameFixture;
 using Testing::TempFolder;
 
-struct Store {
-    explicit Store(const TempFolder& folder) : game(folder.path()), boxes(*game.scene.boxes) {}
-    GameFixture game;
+struct Store : Testing::SavedStore {
+    explicit Store(const TempFolder& folder) : SavedStore(folder), boxes(*game.scene.boxes) {}
     BoxManager& boxes;
-    std::filesystem::path BoxFile() { return game.runtime.services().dataFolder / "box.dat"; }
-    // Past the loading screen and the seven seconds: saves reach the disk.
-    void Ready() {
-        game.PassSplash();
-        while (game.runtime.time().realTime < BoxManager::kNoSaveSeconds) game.Frames(1);
-    }
+    std::filesystem::path BoxFile() { return File("box.dat"); }
 };
 
 std::vector<BoxData> ReadBack(const std::filesystem::path& file) {
