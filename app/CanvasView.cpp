@@ -22,18 +22,11 @@ ImU32 ToImColor(const Engine::Color& c, float alpha) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
 }
 
-ImFont* FontFor(const std::vector<ImFont*>& fonts, float size) {
-    ImFont* best = fonts.empty() ? ImGui::GetFont() : fonts.front();
-    for (ImFont* f : fonts)
-        if (f && f->FontSize <= size * 1.05f) best = f;
-    return best;
-}
-
 }  // namespace
 
-void CanvasView::Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput) {
+void CanvasView::Draw(Engine::UICanvas& canvas, const TextLayout& text, const Engine::GameObject* skip, bool acceptInput) {
     _canvas = &canvas;
-    _fonts = &fonts;
+    _text = &text;
     _acceptInput = acceptInput;
     _interactive.clear();
     _hitRects.clear();
@@ -84,21 +77,20 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
         Engine::Rect authored = rect->LayoutRect(_canvas->referenceSize);
         float shownScale = authored.height > 0 ? r.height / authored.height : 1;
         if (auto* text = o.GetComponent<Engine::Text>(); text && !text->text.empty() && text->color.a > 0 && shownScale > 0.05f) {
-            float size = text->fontSize * _scale * shownScale;
-            ImFont* font = FontFor(*_fonts, size);
-            const char* begin = _shaper.Shape(text->text, text->rightToLeft).c_str();
-            float wrap = std::max(1.0f, b.x - a.x);
-            ImVec2 extent = font->CalcTextSizeA(size, 1e9f, wrap, begin);
-            float x = a.x;
+            const std::string& shown = _shaper.Shape(text->text, text->rightToLeft);
+            const float size = TextLayout::ReadableSize(shown, text->fontSize * _scale * shownScale);
+            const float wrap = std::max(1.0f, b.x - a.x);
+            const TextBlock block = _text->Lay(shown, size, wrap, text->rightToLeft);
             Engine::TextAlignment align = text->alignment;
             // Right-to-left text starts at the right where left-to-right text starts at the left.
             if (text->rightToLeft && align == Engine::TextAlignment::Left) align = Engine::TextAlignment::Right;
-            if (align == Engine::TextAlignment::Center) x = (a.x + b.x - extent.x) / 2;
-            if (align == Engine::TextAlignment::Right) x = b.x - extent.x;
-            float y = (a.y + b.y - extent.y) / 2;
-            draw->AddText(font, size, ImVec2(x + 1.5f, y + 1.5f), ToImColor({0, 0, 0, 0.45f}, alpha), begin, nullptr, wrap);
-            draw->AddText(font, size, ImVec2(x, y), ToImColor(text->color, alpha), begin, nullptr, wrap);
-            if (text->bold) draw->AddText(font, size, ImVec2(x + 0.8f, y), ToImColor(text->color, alpha), begin, nullptr, wrap);
+            const TextAlign lineAlign = align == Engine::TextAlignment::Center ? TextAlign::Centre
+                                        : align == Engine::TextAlignment::Right ? TextAlign::Right
+                                                                                : TextAlign::Left;
+            const float boxWidth = b.x - a.x, x = a.x, y = (a.y + b.y - block.height()) / 2;
+            _text->Draw(*draw, block, ImVec2(x + 1.5f, y + 1.5f), boxWidth, lineAlign, ToImColor({0, 0, 0, 0.45f}, alpha));
+            _text->Draw(*draw, block, ImVec2(x, y), boxWidth, lineAlign, ToImColor(text->color, alpha));
+            if (text->bold) _text->Draw(*draw, block, ImVec2(x + 0.8f, y), boxWidth, lineAlign, ToImColor(text->color, alpha));
         }
         if (auto* particles = o.GetComponent<Engine::ParticleEffect>(); particles && particles->playCount > 0) {
             // A second of falling confetti after each play.

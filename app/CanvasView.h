@@ -5,9 +5,8 @@
 
 #include <vector>
 
+#include "app/TextLayout.h"
 #include "app/TextShaping.h"
-
-struct ImFont;
 
 namespace Tillwick::Engine {
 class GameObject;
@@ -18,9 +17,8 @@ namespace Tillwick::App {
 
 class CanvasView {
 public:
-    // `fonts` hold the text font at a few sizes, smallest first; `skip` is a subtree drawn
-    // elsewhere (the splash screen).
-    void Draw(Engine::UICanvas& canvas, const std::vector<ImFont*>& fonts, const Engine::GameObject* skip, bool acceptInput);
+    // `skip` is a subtree drawn elsewhere (the splash screen).
+    void Draw(Engine::UICanvas& canvas, const TextLayout& text, const Engine::GameObject* skip, bool acceptInput);
     // A widget that takes presses was drawn at this window point in the last frame: a click
     // there is the HUD's, whatever the pointer did since.
     bool HasWidgetAt(float x, float y) const;
@@ -30,7 +28,7 @@ private:
     void Interact(Engine::GameObject& o, int id);
 
     Engine::UICanvas* _canvas = nullptr;
-    const std::vector<ImFont*>* _fonts = nullptr;
+    const TextLayout* _text = nullptr;
     float _scale = 1;
     float _offsetX = 0, _offsetY = 0;
     bool _acceptInput = false;

@@ -27,8 +27,8 @@ ImVec2 Screen() { return ImGui::GetIO().DisplaySize; }
 
 ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::GetColorU32(ImVec4(r, g, b, a)); }
 
-// Text centred on a point, with a soft shadow so it reads over any background.
-void CentredText(ImDrawList* draw, ImFont* font, float size, ImVec2 at, const char* text, ImU32 color) {
+// The splash screen's own Latin lines in a given font, centred on a point with a soft shadow.
+void SplashText(ImDrawList* draw, ImFont* font, float size, ImVec2 at, const char* text, ImU32 color) {
     ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text);
     ImVec2 p(at.x - extent.x / 2, at.y - extent.y / 2);
     draw->AddText(font, size, ImVec2(p.x + 1.5f, p.y + 1.5f), Rgba(0, 0, 0, 0.5f), text);
@@ -39,6 +39,8 @@ void CentredText(ImDrawList* draw, ImFont* font, float size, ImVec2 at, const ch
 
 void Hud::LoadFonts() {
     LoadHudFonts(*ImGui::GetIO().Fonts, Engine::Localizer::Instance(), _fonts);
+    FinishHudFonts(*ImGui::GetIO().Fonts, _fonts);
+    _text = std::make_unique<TextLayout>(_fonts.sizes, _fonts.thai.get());
     _body = _fonts.body;
     _large = _fonts.large;
     _title = _fonts.title;
@@ -59,7 +61,7 @@ void Hud::Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver&
         DrawAim(view, player);
         DrawHints(cursorCaptured);
         // The HUD's own widgets: balances, clock, level bar, toasts, summary, level-up, fade.
-        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, _fonts.sizes, _splashObject.Get(), !cursorCaptured);
+        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, *_text, _splashObject.Get(), !cursorCaptured);
     }
     DrawToasts(toasts);
 }
@@ -73,7 +75,7 @@ void Hud::DrawLabels(const SceneFrame& view) {
         Engine::Vector3 ndc = Engine::Vector3(clip) / clip.w;
         if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;
         ImVec2 at((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
-        CentredText(draw, _body, _body->FontSize, at, label.text.c_str(), Rgba(1, 1, 1));
+        CentredText(draw, _body->FontSize, at, label.text, Rgba(1, 1, 1));
     }
 }
 
@@ -87,10 +89,12 @@ void Hud::DrawAim(const SceneFrame& view, const PlayerDriver& player) {
     const std::string action = localizer ? localizer->Translate(gate->isOpen ? "CloseStore" : "OpenStore") : "";
     const char* prompt = Localised("HintActOn", {{"ACT", _actKey}, {"ACTION", action}});
     ImVec2 at(centre.x, Screen().y * 0.68f);
-    ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, prompt);
+    const float size = TextLayout::ReadableSize(prompt, _body->FontSize);
+    const TextBlock block = _text->Lay(prompt, size, 0);
+    ImVec2 extent(block.width(), block.height());
     draw->AddRectFilled(ImVec2(at.x - extent.x / 2 - 14, at.y - extent.y / 2 - 7), ImVec2(at.x + extent.x / 2 + 14, at.y + extent.y / 2 + 7),
                         Rgba(0, 0, 0, 0.55f), 8);
-    CentredText(draw, _body, _body->FontSize, at, prompt, Rgba(1, 1, 1));
+    CentredText(draw, size, at, prompt, Rgba(1, 1, 1));
 }
 
 void Hud::DrawToasts(OverlayToast& toasts) {
@@ -100,9 +104,14 @@ void Hud::DrawToasts(OverlayToast& toasts) {
     ImGui::SetNextWindowBgAlpha(0.7f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10);
     if (ImGui::Begin("##toasts", nullptr, kOverlay | ImGuiWindowFlags_NoInputs)) {
-        ImGui::PushFont(_body);
-        for (const auto& m : shown) ImGui::TextUnformatted(m.text.c_str());
-        ImGui::PopFont();
+        // Laid out by our own text drawing, so Thai and Arabic read here as in the panels.
+        for (const auto& m : shown) {
+            const std::string& visual = _shaper.Shape(m.text, TextShaper::NeedsShaping(m.text));
+            const TextBlock block = _text->Lay(visual, TextLayout::ReadableSize(visual, _body->FontSize), 0);
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            _text->Draw(*ImGui::GetWindowDrawList(), block, at, block.width(), TextAlign::Left, ImGui::GetColorU32(ImGuiCol_Text));
+            ImGui::Dummy(ImVec2(block.width(), block.height()));
+        }
     }
     ImGui::End();
     ImGui::PopStyleVar();
@@ -111,8 +120,16 @@ void Hud::DrawToasts(OverlayToast& toasts) {
 void Hud::DrawHints(bool cursorCaptured) {
     const char* hint = Localised(cursorCaptured ? "HintLookAround" : "HintFreeCursor",
                                  {{"MOVE", _moveKeys}, {"ACT", _actKey}, {"FREE", _freeKey}});
-    ImDrawList* draw = ImGui::GetBackgroundDrawList();
-    draw->AddText(_body, _body->FontSize * 0.8f, ImVec2(16, Screen().y - 30), Rgba(1, 1, 1, 0.75f), hint);
+    const TextBlock block = _text->Lay(hint, TextLayout::ReadableSize(hint, _body->FontSize * 0.8f), 0);
+    _text->Draw(*ImGui::GetBackgroundDrawList(), block, ImVec2(16, Screen().y - 14 - block.height()), block.width(), TextAlign::Left,
+                Rgba(1, 1, 1, 0.75f));
+}
+
+void Hud::CentredText(ImDrawList* draw, float size, ImVec2 at, const std::string& visual, ImU32 colour) const {
+    const TextBlock block = _text->Lay(visual, TextLayout::ReadableSize(visual, size), 0);
+    const ImVec2 p(at.x - block.width() / 2, at.y - block.height() / 2);
+    _text->Draw(*draw, block, ImVec2(p.x + 1.5f, p.y + 1.5f), block.width(), TextAlign::Left, Rgba(0, 0, 0, 0.5f));
+    _text->Draw(*draw, block, p, block.width(), TextAlign::Left, colour);
 }
 
 const char* Hud::Localised(const char* term, const Engine::TextParameters& parameters) {
@@ -146,8 +163,8 @@ bool Hud::DrawSplash() {
     ImVec2 screen = Screen();
     draw->AddRectFilledMultiColor(ImVec2(0, 0), screen, Rgba(0.11f, 0.27f, 0.22f), Rgba(0.11f, 0.27f, 0.22f), Rgba(0.05f, 0.14f, 0.12f),
                                   Rgba(0.05f, 0.14f, 0.12f));
-    CentredText(draw, _title, _title->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f), "Quillfen", Rgba(0.98f, 0.93f, 0.78f));
-    CentredText(draw, _body, _body->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f + _title->FontSize * 0.75f),
+    SplashText(draw, _title, _title->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f), "Quillfen", Rgba(0.98f, 0.93f, 0.78f));
+    SplashText(draw, _body, _body->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f + _title->FontSize * 0.75f),
                 "your corner store", Rgba(0.85f, 0.9f, 0.85f, 0.9f));
 
     // The fill slides in from the left inside its track; only the part inside shows.
@@ -168,7 +185,7 @@ bool Hud::DrawSplash() {
     if (splash) {
         float y = bottomRight.y + trackHeight * scale;
         auto line = [&](const std::string& text, ImU32 colour) {
-            CentredText(draw, _body, _body->FontSize * 0.8f, ImVec2(screen.x / 2, y), text.c_str(), colour);
+            SplashText(draw, _body, _body->FontSize * 0.8f, ImVec2(screen.x / 2, y), text.c_str(), colour);
             y += _body->FontSize;
         };
         for (const std::string& p : splash->saveProblems) line("Progress will not be saved: " + p, Rgba(1, 0.55f, 0.45f));

@@ -8,11 +8,13 @@
 #include "app/DesktopServices.h"
 #include "app/HudFonts.h"
 #include "app/Input.h"
+#include "app/TextLayout.h"
 #include "app/TextShaping.h"
 #include "app/render/SceneView.h"
 #include "platform/runtime/Object.h"
 #include "platform/widgets/Localization.h"
 
+#include <memory>
 #include <string>
 
 #include <imgui.h>
@@ -54,6 +56,8 @@ private:
     bool DrawSplash();
     // A term of the current language with its parameters, ready to draw.
     const char* Localised(const char* term, const Engine::TextParameters& parameters);
+    // A text centred on a point with a soft shadow, so it reads over any background.
+    void CentredText(ImDrawList* draw, float size, ImVec2 at, const std::string& visual, ImU32 colour) const;
 
     Engine::Ref<Quillfen::UIManager> _hud;
     Engine::Ref<Engine::GameObject> _splashObject;
@@ -62,6 +66,7 @@ private:
     ImFont* _large = nullptr;
     ImFont* _title = nullptr;
     HudFonts _fonts;
+    std::unique_ptr<TextLayout> _text;
     CanvasView _canvas;
     TextShaper _shaper;
     std::string _shown;

@@ -32,6 +32,9 @@ void CollectGlyphs(ImFontAtlas& atlas, const Engine::Localizer* localizer, ImVec
     builder.BuildRanges(&ranges);
 }
 
+// The em of a font face as a share of the size ImGui gives it (ascender to descender).
+float EmPerSize(const std::string& file) { return ShapedFace::EmPerSize(file); }
+
 }  // namespace
 
 void LoadHudFonts(ImFontAtlas& atlas, const Engine::Localizer* localizer, HudFonts& out) {
@@ -43,6 +46,10 @@ void LoadHudFonts(ImFontAtlas& atlas, const Engine::Localizer* localizer, HudFon
         return;
     }
     CollectGlyphs(atlas, localizer, out.glyphRanges);
+    // ImGui sizes a font from its ascender to its descender, and Arabic's and Thai's reach
+    // much further than Latin's: merged at the same size their letters came out at 0.64 and
+    // 0.9 of the Latin em. Each is merged larger so that every script has the same em.
+    const float latinSpan = EmPerSize(latin);
     struct Merge { std::string file; int fontNo; };
     const Merge merges[] = {{std::string(kNoto) + "NotoSansArabic-Regular.ttf", 0},
                             {std::string(kNoto) + "NotoSansThai-Regular.ttf", 0},
@@ -54,7 +61,9 @@ void LoadHudFonts(ImFontAtlas& atlas, const Engine::Localizer* localizer, HudFon
             ImFontConfig config;
             config.MergeMode = true;
             config.FontNo = m.fontNo;
-            atlas.AddFontFromFileTTF(m.file.c_str(), size, &config, out.glyphRanges.Data);
+            const float span = m.fontNo == 0 ? EmPerSize(m.file) : 0;
+            const float merged = span > 0 && latinSpan > 0 ? size * latinSpan / span : size;
+            atlas.AddFontFromFileTTF(m.file.c_str(), merged, &config, out.glyphRanges.Data);
         }
         return font;
     };
@@ -62,6 +71,18 @@ void LoadHudFonts(ImFontAtlas& atlas, const Engine::Localizer* localizer, HudFon
     out.large = load(34.0f);
     out.sizes = {out.body, out.large, load(52.0f)};
     out.title = atlas.AddFontFromFileTTF(latin.c_str(), 72.0f);
+    // Thai marks stack and move with their neighbours: every glyph of the font at each size,
+    // for HarfBuzz to choose from.
+    auto thai = std::make_unique<ShapedFace>();
+    if (thai->Load(std::string(kNoto) + "NotoSansThai-Regular.ttf", latinSpan > 0 ? latinSpan : 1)) {
+        for (float size : {20.0f, 34.0f, 52.0f}) thai->AddSize(atlas, size);
+        out.thai = std::move(thai);
+    }
+}
+
+void FinishHudFonts(ImFontAtlas& atlas, HudFonts& fonts) {
+    atlas.Build();
+    if (fonts.thai) fonts.thai->CopyInto(atlas);
 }
 
 }  // namespace Tillwick::App

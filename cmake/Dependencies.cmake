@@ -32,6 +32,8 @@ if(QF_BUILD_APP)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+  pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 endif()
 
 # Collects the sources below a folder; new files are picked up at the next build.

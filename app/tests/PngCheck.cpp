@@ -1,6 +1,7 @@
 // qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]...
 //              [--count X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS]...
-//              [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...:
+//              [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]...
+//              [--span X0 Y0 X1 Y1 R G B TOLERANCE MIN_ROWS]...:
 // fails when the PNG is missing, smaller than asked, a single flat colour (a window that
 // drew nothing), when a region's mean colour (fractions of the picture, 0..255 per
 // channel) is further than TOLERANCE from the one expected, when a region's brightness
@@ -10,6 +11,8 @@
 // same scene around it.
 // --count fails when a region holds fewer than MIN_PIXELS pixels within TOLERANCE of the
 // colour (small things: fruit, a tag).
+// --span fails when fewer than MIN_ROWS rows lie from the first to the last row of the region
+// holding a pixel within TOLERANCE of the colour: how tall a line of text in that colour stands.
 #include <stb_image.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct RegionCheck {
     double x0, y0, x1, y1, r, g, b, tolerance;
     bool contrast = false;  // r holds the least standard deviation of brightness
     long minPixels = -1;    // >= 0: pixels near the colour are counted instead of the mean
+    long minRows = -1;      // >= 0: the rows spanned by pixels near the colour are measured
 };
 
 bool CheckContrast(const unsigned char* px, int w, int h, const RegionCheck& c, const char* file) {
@@ -66,6 +70,23 @@ bool CheckRegion(const unsigned char* px, int w, int h, const RegionCheck& c, co
     if (n == 0) {
         std::fprintf(stderr, "%s: empty region\n", file);
         return false;
+    }
+    if (c.minRows >= 0) {
+        int first = -1, last = -1;
+        for (int y = ay; y < by && y < h; ++y)
+            for (int x = ax; x < bx && x < w; ++x) {
+                const unsigned char* p = px + (static_cast<long>(y) * w + x) * 4;
+                double dr = p[0] - c.r, dg = p[1] - c.g, db = p[2] - c.b;
+                if (std::sqrt(dr * dr + dg * dg + db * db) <= c.tolerance) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+            }
+        const long rows = first < 0 ? 0 : last - first + 1;
+        std::printf("%s: region %.2f,%.2f-%.2f,%.2f: pixels near %.0f %.0f %.0f span %ld rows (expected at least %ld)\n", file, c.x0, c.y0,
+                    c.x1, c.y1, c.r, c.g, c.b, rows, c.minRows);
+        return rows >= c.minRows;
     }
     if (c.minPixels >= 0) {
         std::printf("%s: region %.2f,%.2f-%.2f,%.2f has %ld pixels near %.0f %.0f %.0f (expected at least %ld)\n", file, c.x0, c.y0, c.x1,
@@ -148,6 +169,18 @@ int main(int argc, char** argv) {
             regions.push_back(c);
             continue;
         }
+        if (args[i] == "--span") {
+            if (i + 9 >= args.size()) {
+                std::fprintf(stderr, "--span needs X0 Y0 X1 Y1 R G B TOLERANCE MIN_ROWS\n");
+                return 2;
+            }
+            double v[9];
+            for (double& x : v) x = std::atof(args[++i].c_str());
+            RegionCheck c{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+            c.minRows = static_cast<long>(v[8]);
+            regions.push_back(c);
+            continue;
+        }
         if (args[i] == "--contrast") {
             if (i + 5 >= args.size()) {
                 std::fprintf(stderr, "--contrast needs X0 Y0 X1 Y1 MIN\n");
@@ -173,7 +206,7 @@ int main(int argc, char** argv) {
         regions.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     }
     if (plain.size() != 1 && plain.size() != 3) {
-        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]... [--count X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS]...\n");
+        std::fprintf(stderr, "usage: qf_png_check FILE [MIN_WIDTH MIN_HEIGHT] [--mean X0 Y0 X1 Y1 R G B TOLERANCE]... [--contrast X0 Y0 X1 Y1 MIN]... [--diff OTHER X0 Y0 X1 Y1 MIN MAX]... [--count X0 Y0 X1 Y1 R G B TOLERANCE MIN_PIXELS]... [--span X0 Y0 X1 Y1 R G B TOLERANCE MIN_ROWS]...\n");
         return 2;
     }
     const char* file = plain[0].c_str();

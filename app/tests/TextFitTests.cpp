@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/HudFonts.h"
+#include "app/TextLayout.h"
 #include "app/TextShaping.h"
 #include "catalogue/ItemManager.h"
 #include "platform/runtime/GameObject.h"
@@ -18,11 +19,10 @@ using namespace Tillwick;
 
 namespace {
 
-ImFont* FontFor(const std::vector<ImFont*>& fonts, float size) {
-    ImFont* best = fonts.front();
-    for (ImFont* f : fonts)
-        if (f->FontSize <= size * 1.05f) best = f;
-    return best;
+// The box a text takes as the HUD draws it: its own layout, Arabic at its readable size.
+ImVec2 Extent(const App::TextLayout& layout, const std::string& shown, float fontSize, float wrap, bool rightToLeft = false) {
+    const App::TextBlock block = layout.Lay(shown, App::TextLayout::ReadableSize(shown, fontSize), wrap, rightToLeft);
+    return ImVec2(block.width(), block.height());
 }
 
 TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
@@ -39,10 +39,9 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
     ImGui::CreateContext();
     App::HudFonts fonts;
     LoadHudFonts(*ImGui::GetIO().Fonts, localizer, fonts);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
-    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    App::FinishHudFonts(*ImGui::GetIO().Fonts, fonts);
+    ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+    const App::TextLayout layout(fonts.sizes, fonts.thai.get());
     App::TextShaper shaper;
 
     // The product names show on the price card's name line.
@@ -61,7 +60,7 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
             float box = rect->LayoutRect(hud->canvas->referenceSize).width;
             const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
             ++measured;
-            float width = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, 0, shown.c_str()).x;
+            float width = Extent(layout, shown, text->fontSize, 0).x;
             if (width > box + 1)
                 tooWide.push_back(table.name + ": " + what + " \"" + text->text + "\" " + std::to_string(int(width)) + " > " + std::to_string(int(box)));
         };
@@ -73,7 +72,7 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
             auto* text = hud->urgentAlertText->gameObject()->GetComponent<Engine::Text>();
             Engine::Rect box = hud->urgentAlertText->gameObject()->GetComponent<Engine::RectTransform>()->LayoutRect(hud->canvas->referenceSize);
             const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
-            ImVec2 size = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, box.width, shown.c_str());
+            ImVec2 size = Extent(layout, shown, text->fontSize, box.width);
             ++measured;
             if (size.y > box.height + 1)
                 tooWide.push_back(table.name + ": " + term + " takes " + std::to_string(int(size.y)) + " > " + std::to_string(int(box.height)));
@@ -93,7 +92,7 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
                 const std::string term = "Onboarding" + std::to_string(i);
                 local->SetTerm(term);
                 const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
-                ImVec2 size = FontFor(fonts.sizes, text->fontSize)->CalcTextSizeA(text->fontSize, 1e9f, box.width, shown.c_str());
+                ImVec2 size = Extent(layout, shown, text->fontSize, box.width, text->rightToLeft);
                 ++measured;
                 if (size.y > box.height + 1 || size.x > box.width + 1)
                     tooWide.push_back(table.name + ": bubble " + term + " takes " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +

@@ -24,7 +24,8 @@ shot() {
 }
 # The language just chosen: Nolly says hello, her bubble white with her picture (a face under
 # a purple cap, purple shoulders) and the green button that goes on, and no arrow (the welcome
-# points at nothing).
+# points at nothing; the sentence's first letters share the arrow's corner, whose yellow is far
+# from the white and ink there).
 prepare welcome "clock frames 1; ui press LanguageConfirmButton; clock frames 30"
 shot welcome --fast-forward 8
 "$check" "$work/welcome.png" 1280 720 \
@@ -32,7 +33,7 @@ shot welcome --fast-forward 8
   --count 0.02 0.53 0.065 0.63 126 87 194 30 300 \
   --count 0.02 0.53 0.065 0.63 245 199 163 30 300 \
   --mean 0.16 0.82 0.25 0.85 60 162 100 30 \
-  --mean 0.025 0.725 0.05 0.745 247 247 247 20
+  --mean 0.025 0.725 0.05 0.745 247 247 247 30
 # Past the welcome, the look and the walk: the free box is the step's target. Turned away from
 # it, the arrow stands at the screen's left edge over the bubble and points back, down and left.
 prepare arrow "clock frames 1; ui press LanguageConfirmButton; clock advance 8; tutorial continue; clock advance 1; hands look 60 0 1.5; clock advance 1; hands walk Laptop; clock advance 1"
