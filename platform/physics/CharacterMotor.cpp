@@ -31,6 +31,7 @@ void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSwee
     std::array<Vector3, 16> planes;
     std::size_t planeCount = 0;
     const int iterations = std::min(settings.maxIterations, static_cast<int>(planes.size()));
+    bool onSteep = false;  // a surface too steep to stand on, facing up, was hit
 
     for (int i = 0; i < iterations; ++i) {
         float length = glm::length(remaining);
@@ -52,6 +53,7 @@ void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSwee
             result.flags |= CollisionFlags::Above;
         else
             result.flags |= CollisionFlags::Sides;
+        if (n.y < groundCos && n.y > 0.1f) onSteep = true;
 
         float left = std::max(0.0f, length - std::max(travel, 0.0f));
         Vector3 next = ProjectOnPlane(dir * left, n);
@@ -79,6 +81,11 @@ void SlideMove(const Vector3& start, const Vector3& motion, const ICharacterSwee
         planes[planeCount++] = n;
         remaining = next;
     }
+    // Wedged between steep faces (a capsule in the crease of a pile of boxes): none of them
+    // alone holds it up, but together they stop the fall, so it stands there and can jump
+    // out instead of hanging, never grounded.
+    if (onSteep && motion.y < 0 && !(result.flags & CollisionFlags::Below) && start.y - result.position.y < -motion.y * 0.25f)
+        result.flags |= CollisionFlags::Below;
 }
 
 }  // namespace Tillwick::Engine

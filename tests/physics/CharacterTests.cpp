@@ -46,6 +46,7 @@ TEST(CharacterMotor, Moves) {
     const Vector3 wallX{-1, 0, 0};  // free where x <= 5
     const Vector3 wallZ{0, 0, -1};  // free where z <= 5
     const Vector3 steep = glm::normalize(Vector3(-1, 0.6f, 0));  // through the origin, free on its -x side
+    const Vector3 steepOther = glm::normalize(Vector3(1, 0.6f, 0));
     struct Case {
         const char* name;
         std::vector<PlaneWorld::Plane> planes;
@@ -62,6 +63,9 @@ TEST(CharacterMotor, Moves) {
          CollisionFlags::Sides},
         // Resting on the edge of a surface too steep to stand on, it falls off it to the floor.
         {"slides down off a steep edge", {{floorUp, 0}, {steep, steep.y * 0.3f}}, {0, 0.3f, 0}, {0, -1, 0}, {-0.44f, skin, 0},
+         CollisionFlags::Sides | CollisionFlags::Below},
+        // In the crease between two steep faces, held by both: it stands there.
+        {"stands wedged in a steep crease", {{steep, steep.y * 0.3f}, {steepOther, steep.y * 0.3f}}, {0, 0.3f, 0}, {0, -1, 0}, {0, 0.3f, 0},
          CollisionFlags::Sides | CollisionFlags::Below},
     };
     for (const Case& c : cases) {
