@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/CashierManager.h"
 #include "autoplay/RegisterPress.h"
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
@@ -22,6 +23,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "scene/GameScene.h"
+#include "scene/Staffing.h"
 #include "scene/world/StoreWorld.h"
 #include "shelving/Rack.h"
 #include "shelving/RackManager.h"
@@ -670,6 +672,57 @@ Engine::Routine Autoplayer::PressGate() {
     co_await WaitForSeconds{0.3f};
 }
 
+// Once licensed, a cashier runs the counter for the day while the player keeps the shelves.
+bool Autoplayer::WantsApplicant() const {
+    AI::CashierManager* staff = AI::CashierManager::Instance.Get();
+    if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return false;
+    AI::Cashier* applicant = WaitingApplicant();
+    if (!applicant || !applicant->currentSkinOutLine) return false;
+    if (auto skip = _passedOver.find(applicant); skip != _passedOver.end() && skip->second > runtime().time().time) return false;
+    const AI::CashierWageDatum& wage = applicant->cashierWageDatum;
+    UIManager* hud = UIManager::Instance();
+    const float hours = hud ? hud->RemainingWorkingHours() : 0;
+    const float cost = wage.PerHourWage(wageSlider) * hours;
+    return Prefs::UserEnergy() >= wage.EnergyToConsume(wageSlider) && Prefs::UserCash() - cost >= cashAfterWage;
+}
+
+Engine::Routine Autoplayer::HireCashier() {
+    _doing = "hiring a cashier";
+    AI::CashierManager* staff = AI::CashierManager::Instance.Get();
+    AI::Cashier* applicant = WaitingApplicant();
+    if (!staff || !applicant || !applicant->currentSkinOutLine) co_return;
+    Engine::Ref<AI::Cashier> keep(applicant);
+    // Face to face, from the store's side of where the applicant waits.
+    const Vector3 at = applicant->transform().position();
+    Vector3 toward = _scene->player->transform.position() - at;
+    toward.y = 0;
+    toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : Vector3(0, 0, -1);
+    co_await AimAndAct(applicant->currentSkinOutLine, at + toward * 1.4f, 0.4f);
+    AI::CashierHiringPanel* panel = staff->hiringPanel;
+    const double until = runtime().time().time + 5;
+    while (panel && !panel->isActive && runtime().time().time < until) co_await NextFrame{};
+    if (!panel || !panel->isActive) {
+        if (keep) _passedOver[keep.Get()] = runtime().time().time + 20;
+        co_return;
+    }
+    // The panel's buttons answer once the interview has settled in.
+    while (!staff->interviewTransitionCooledDown) co_await NextFrame{};
+    co_await WaitForSeconds{pressGap};
+    if (panel->priceAdjustmentSlider) panel->priceAdjustmentSlider->SetValue(wageSlider);
+    co_await WaitForSeconds{pressGap};
+    const OperationResult hired = panel->HiredCashierClicked();
+    Note("hire: " + (hired.ok ? std::string("done, $") + std::to_string(panel->calculatedTotalWage) : hired.Describe()));
+    if (hired.ok) {
+        _today.bought.push_back("a cashier");
+    } else {
+        if (keep) _passedOver[keep.Get()] = runtime().time().time + 60;
+        co_await WaitForSeconds{pressGap};
+        (void)panel->RejectCashierClicked();
+    }
+    while (panel->isActive) co_await NextFrame{};
+    co_await WaitForSeconds{0.5f};
+}
+
 Engine::Routine Autoplayer::Serve() {
     _doing = "at the counter";
     CashCounter* counter = CashCounter::Instance();
@@ -695,7 +748,7 @@ Engine::Routine Autoplayer::Serve() {
             if (idleSince < 0) idleSince = now;
             DayClock* clock = DayClock::Instance();
             ProductBox* box = nullptr;
-            const bool work = NeediestShelf(box, 0.5f) || WantsOrder() || UnpricedShelf() || (clock && clock->_dayEnded) ||
+            const bool work = NeediestShelf(box, 0.5f) || WantsOrder() || UnpricedShelf() || WantsApplicant() || (clock && clock->_dayEnded) ||
                               (_scene->gate && !_scene->gate->isOpen);
             if (work && now - idleSince > 1.0 && counter->canLeave) {
                 (void)counter->LeaveCounter();
@@ -744,6 +797,10 @@ Engine::Routine Autoplayer::PlayDay() {
         if (_scene->gate && !_scene->gate->isOpen) co_await PressGate();
         while (!clock->_dayEnded || (CashCounter::Instance() && QueueWaiting())) {
             co_await Panels();
+            if (WantsApplicant()) {
+                co_await HireCashier();
+                continue;
+            }
             if (QueueWaiting()) {
                 co_await Serve();
                 continue;
@@ -766,6 +823,11 @@ Engine::Routine Autoplayer::PlayDay() {
                 continue;
             }
             if (clock->_dayEnded) break;
+            if (CashCounter* counter = CashCounter::Instance(); counter && counter->cashierHired) {
+                _doing = "minding the store";
+                co_await WaitForSeconds{1};
+                continue;
+            }
             co_await Serve();  // wait there for the next customer
             co_await WaitForSeconds{0.25f};
         }

@@ -51,6 +51,10 @@ public:
     float pressGap = 0.2f;
     // Degrees the view may turn in a frame.
     float turnPerFrame = 12.0f;
+    // The hiring panel's wage slider: 1 pays all in cash, the least energy.
+    float wageSlider = 1.0f;
+    // Cash kept back after a cashier's wage, for the day's stock.
+    float cashAfterWage = 60.0f;
 
     // Each step the player takes, with the game time, for following a run.
     std::function<void(const std::string&)> onStep;
@@ -82,6 +86,7 @@ private:
     Routine PriceShelf(ShelfProduct* shelf);
     Routine VisitLaptop(bool forTomorrow);
     Routine PressGate();
+    Routine HireCashier();
     Routine WalkTo(Engine::Vector3 goal, float reach);
     Routine LookAt(Engine::Vector3 point);
     // `alike`: another object the press may land on as well (one of a pile of boxes).
@@ -98,6 +103,8 @@ private:
     int StockOf(ItemType type, bool withOrders) const;
     ShelfProduct* UnpricedShelf() const;
     bool PanelUp() const;
+    // An applicant waits whom the store can afford and wants today.
+    bool WantsApplicant() const;
 
     // Where to stand and aim.
     Engine::Vector3 AimPointOf(Engine::GameObject* object) const;
@@ -132,6 +139,8 @@ private:
     std::map<const void*, double> _queuedSince;
     std::map<ShelfProduct*, double> _emptySince;
     std::map<const ProductBox*, double> _unreachableUntil;
+    // Applicants not hired, until when.
+    std::map<const void*, double> _passedOver;
     long long _cashBeforeSale = -1;
     long long _saleTotal = 0;
 };
