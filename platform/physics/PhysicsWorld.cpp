@@ -157,6 +157,7 @@ bool PhysicsWorld::Impl::AnyDynamicAwake() const {
 // ---- PhysicsWorld ------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::make_unique<Impl>(*this)) {
+    UseBulletAllocator();
     for (auto& m : _matrix) m = Layers::All;
     _runtime.AddSystem(this);
     // Pick up what was switched on before the world existed.

@@ -20,6 +20,9 @@
 
 namespace Tillwick::Engine {
 
+// Keeps the recycling heap Bullet allocates from linked in (BulletAllocator.cpp).
+void UseBulletAllocator();
+
 namespace PhysicsDetail {
 
 inline constexpr float kContactOffset = 0.01f;  // solids closer than this count as touching
