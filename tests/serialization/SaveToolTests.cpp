@@ -1,6 +1,8 @@
 // quillfen-save end to end: dump, check and build on real files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shelving/RackFile.h"
 
 #include <nlohmann/json.hpp>
@@ -190,6 +192,53 @@ TEST_F(SaveToolTest, RackLayoutsAreBuiltDumpedAndCheckedAsTheGameWritesThem) {
     Outcome bad = Run("check " + ShellQuote(rack));
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("objectDatas[0].leftShelves[0].itemType: 99 is not a product"), std::string::npos) << bad.err;
+}
+
+struct LayoutCheck {
+    const char* name;
+    const char* text;
+    const char* error;  // after "quillfen-save: FILE: "
+};
+
+// Each refused value named by its byte, line, column and path, with the rule it breaks.
+TEST_F(SaveToolTest, CheckNamesTheRackLayoutFieldWhereItStandsAndTheRuleBroken) {
+    const LayoutCheck cases[] = {
+        {"text for a number", "{\n  \"objectDatas\": [\n    {\"rackType\": \"one\"}\n  ]\n}",
+         "byte 38 (line 3, column 18): objectDatas[0].rackType: expected a whole number"},
+        {"a rack type out of range", "{\"objectDatas\": [{\"rackType\": 1},\n {\"rackType\": 9}]}",
+         "byte 48 (line 2, column 15): objectDatas[1].rackType: 9 is not a rack type"},
+        {"text among box counts", R"({"objectDatas":[{"leftShelves":[{"boxesQuantities":[1,"a"]}]}]})",
+         "byte 54 (line 1, column 55): objectDatas[0].leftShelves[0].boxesQuantities[1]: expected a number"},
+        {"a box count below 0", R"({"objectDatas":[{"rightShelves":[{},{"boxesQuantities":[3,-1]}]}]})",
+         "byte 58 (line 1, column 59): objectDatas[0].rightShelves[1].boxesQuantities[1]: below 0"},
+        {"a rack that is not an object", R"({"objectDatas": [{}, 7]})", "byte 21 (line 1, column 22): objectDatas[1]: expected an object"},
+        {"a position that is an array", R"({"objectDatas":[{"position":[1,0,2]}]})",
+         "byte 28 (line 1, column 29): objectDatas[0].position: expected an object"},
+        {"a layout that is an array", "[1]", "byte 0 (line 1, column 1): the layout is not a JSON object"},
+    };
+    for (const LayoutCheck& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("rack.json", reinterpret_cast<const std::uint8_t*>(c.text), std::strlen(c.text));
+        Outcome o = Run("check " + ShellQuote(file));
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "quillfen-save: " + file + ": " + c.error + "\n");
+    }
+    // The parser refuses a number beyond a double without saying where; the check finds it.
+    const char* huge = R"({"objectDatas":[{"position":{"x":1e400}}]})";
+    const std::string file = Put("rack.json", reinterpret_cast<const std::uint8_t*>(huge), std::strlen(huge));
+    Outcome o = Run("check " + ShellQuote(file));
+    EXPECT_EQ(o.err.rfind("quillfen-save: " + file + ": byte 33 (line 1, column 34): unreadable JSON: ", 0), 0u) << o.err;
+}
+
+TEST_F(SaveToolTest, BuildNamesTheFieldOfItsInputWhereItStands) {
+    const std::string file = (dir.path() / "out.dat").string();
+    Outcome box = Run("build box " + ShellQuote(file), R"({"kind":"box","boxes":[{"position":{"x":"left","y":0,"z":0}}]})");
+    EXPECT_EQ(box.err, "quillfen-save: standard input: byte 40 (line 1, column 41): boxes[0].position.x: expected a number\n");
+    Outcome shop = Run("build shop " + ShellQuote(file), "{\"kind\": \"shop\",\n \"salePrices\": [], \"licenses\": [], \"expends\": []}");
+    EXPECT_EQ(shop.err, "quillfen-save: standard input: byte 0 (line 1, column 1): cashierHire: missing\n") << "the object it is missing from";
+    Outcome rack = Run("build rack " + ShellQuote(file), "{\"objectDatas\": [\n  {\"variationType\": 2}]}");
+    EXPECT_EQ(rack.err, "quillfen-save: standard input: byte 38 (line 2, column 21): objectDatas[0].variationType: 2 is not a variation\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 #endif  // QF_SAVE_TOOL

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/serialization/JsonPlace.h"
 #include "platform/serialization/Nrbf.h"
 #include "platform/storage/StoredFile.h"
 #include "shelving/RackFile.h"
@@ -19,7 +20,8 @@ const char* kUsage =
     "usage: quillfen-save COMMAND ARGS\n"
     "  dump FILE         print a save file as JSON: shop.dat, box.dat, rack.json or the legacy order.dat;\n"
     "                    any other BinaryFormatter stream prints as its objects\n"
-    "  check FILE        validate a save file; on a problem, print it with its byte offset\n"
+    "  check FILE        validate a save file; on a problem, print it with its byte offset (and for\n"
+    "                    the rack layout its line, column and the path of the field)\n"
     "  build KIND FILE   write a save file from JSON on standard input (KIND: shop, box or rack),\n"
     "                    in the form dump prints; the file is replaced atomically\n"
     "A file's kind comes from its content, or from its name when the content does not say.\n"
@@ -45,9 +47,10 @@ struct Loaded {
 Nrbf::Result<Loaded> Decode(const std::string& path, std::span<const std::uint8_t> bytes) {
     Loaded loaded;
     if (LooksLikeJson(bytes) || KindFromName(path) == SaveKind::Rack) {
-        auto layout = Quillfen::DecodeRackFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        auto layout = Quillfen::DecodeRackFile(text);
         if (!layout) return layout.error();
-        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return Nrbf::Error{0, *problem};
+        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return problem->At(text);
         loaded.kind = SaveKind::Rack;
         loaded.json = Json::parse(Quillfen::EncodeRackFile(*layout));
         int stocked = 0;
@@ -98,6 +101,15 @@ Engine::FileResult<Loaded> Load(const std::string& path) {
     return Engine::ReadAndDecode<Loaded>(path, [&](std::span<const std::uint8_t> bytes) { return Decode(path, bytes); });
 }
 
+// A field error of the JSON form ("boxes[2].position.x: expected a number") at the byte, line
+// and column of the field, or of the object it is missing from.
+std::string AtField(std::string_view text, const std::string& error) {
+    const std::size_t colon = error.find(": ");
+    const std::string path = colon == std::string::npos ? std::string() : error.substr(0, colon);
+    const Engine::JsonPlace place = Engine::LocateJsonPath(text, path);
+    return Nrbf::Error{place.offset, error, Engine::LineAndColumn(text, place.offset)}.ToString();
+}
+
 int Dump(const std::string& path) {
     auto loaded = Load(path);
     if (!loaded) return Fail(path + ": " + loaded.error().message);
@@ -120,7 +132,7 @@ int Build(const std::string& kind, const std::string& path) {
     if (kind == "rack") {
         auto layout = Quillfen::DecodeRackFile(text);
         if (!layout) return Fail("standard input: " + layout.error().ToString());
-        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return Fail("standard input: " + *problem);
+        if (auto problem = Quillfen::FirstRackLayoutProblem(*layout)) return Fail("standard input: " + problem->At(text).ToString());
         auto written = Engine::WriteFileAtomically(path, Quillfen::EncodeRackFile(*layout));
         if (!written) return Fail(path + ": " + written.error().message);
         return 0;
@@ -135,11 +147,11 @@ int Build(const std::string& kind, const std::string& path) {
     Engine::FileResult<> written;
     if (kind == "shop") {
         auto data = ShopFromJson(json, error);
-        if (!data) return Fail("standard input: " + error);
+        if (!data) return Fail("standard input: " + AtField(text, error));
         written = Quillfen::WriteShopSaveFile(path, *data);
     } else {
         auto boxes = BoxesFromJson(json, error);
-        if (!boxes) return Fail("standard input: " + error);
+        if (!boxes) return Fail("standard input: " + AtField(text, error));
         written = Quillfen::WriteBoxFile(path, *boxes);
     }
     if (!written) return Fail(path + ": " + written.error().message);
