@@ -269,6 +269,7 @@ int RunApp(const AppOptions& options) {
     hud.LoadFonts();
     InputMapper input(settings.bindings);
     hud.SetKeyNames(settings.bindings);
+    hud.SetUiScale(settings.uiScale);
     input.SetWindowSize(width, height);
     PlayerDriver player;
     PointerQueue pointer;
@@ -461,6 +462,7 @@ int RunApp(const AppOptions& options) {
             desktopSettingsChanged = true;
             if (desktopView.windowChanged) DesktopSettingsView::ApplyWindow(window.window, settings);
             input.SetMouseDegreesPerPixel(settings.bindings.mouseDegreesPerPixel);
+            hud.SetUiScale(settings.uiScale);
         }
         if (!settingsOpen && desktopSettingsChanged) {
             SaveDesktopSettings(game.platform().dataFolder, settings, game.platform().log.get());

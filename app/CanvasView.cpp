@@ -30,15 +30,18 @@ void CanvasView::Draw(Engine::UICanvas& canvas, const TextLayout& text, const En
     _acceptInput = acceptInput;
     _interactive.clear();
     _hitRects.clear();
-    ImVec2 screen = ImGui::GetIO().DisplaySize;
-    Engine::Vector2 reference = canvas.referenceSize;
-    // The whole reference canvas fits the window; the spare width or height stays on the sides.
-    _scale = std::min(screen.x / reference.x, screen.y / reference.y);
-    _offsetX = (screen.x - reference.x * _scale) / 2;
-    _offsetY = (screen.y - reference.y * _scale) / 2;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    _frame = FitCanvas(Engine::Vector2(screen.x, screen.y), canvas.referenceSize, _uiScale);
+    _fit = PanelFit{};
     for (Engine::GameObject* child : canvas.gameObject()->children()) DrawWidget(*child, 1, skip);
     // Presses go to the topmost widget: the last drawn.
-    for (std::size_t i = _interactive.size(); i-- > 0;) Interact(*_interactive[i], static_cast<int>(i));
+    for (std::size_t i = _interactive.size(); i-- > 0;) Interact(*_interactive[i].object, _interactive[i].a, _interactive[i].b, static_cast<int>(i));
+}
+
+void CanvasView::ToWindow(const Engine::Rect& r, ImVec2& a, ImVec2& b) const {
+    const Engine::Rect f = _fit.Apply(r);
+    a = ImVec2(f.x * _frame.scale, f.y * _frame.scale);
+    b = ImVec2((f.x + f.width) * _frame.scale, (f.y + f.height) * _frame.scale);
 }
 
 void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip) {
@@ -46,10 +49,15 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
     float alpha = parentAlpha;
     if (auto* group = o.GetComponent<Engine::CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     auto* rect = o.GetComponent<Engine::RectTransform>();
+    // A panel too big for the window's canvas (a large UI scale, a small window) is drawn
+    // shrunk into it with everything on it.
+    const PanelFit outer = _fit;
+    if (rect && _fit.identity() && IsPanel(o, _frame.size)) _fit = FitPanel(PanelBounds(o, _frame.size), _frame.size);
+    const float scale = _frame.scale * _fit.scale;
     if (rect && alpha > 0.003f) {
-        Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
-        ImVec2 a(_offsetX + r.x * _scale, _offsetY + r.y * _scale);
-        ImVec2 b(a.x + r.width * _scale, a.y + r.height * _scale);
+        Engine::Rect r = rect->CanvasRect(_frame.size);
+        ImVec2 a, b;
+        ToWindow(r, a, b);
         ImDrawList* draw = ImGui::GetBackgroundDrawList();
         if (r.width > 0 && r.height > 0) {
             auto* image = o.GetComponent<Engine::Image>();
@@ -59,7 +67,7 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
                 const Engine::Quaternion q = o.transform.localRotation();
                 DrawSprite(*draw, *sprite, a, b, 2 * std::atan2(q.z, q.w) * 57.2957795f, image->color, alpha, image->fillAmount);
             } else if (image && image->color.a > 0) {
-                float rounding = std::min(image->cornerRadius * _scale, std::min(b.x - a.x, b.y - a.y) / 2);
+                float rounding = std::min(image->cornerRadius * scale, std::min(b.x - a.x, b.y - a.y) / 2);
                 ImVec2 end(a.x + (b.x - a.x) * std::clamp(image->fillAmount, 0.0f, 1.0f), b.y);
                 draw->AddRectFilled(a, end, ToImColor(image->color, alpha), rounding);
             }
@@ -72,13 +80,13 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
                 draw->AddCircleFilled(ImVec2(a.x + (b.x - a.x) * t, midY), (b.y - a.y) * 0.45f, ToImColor(Engine::kWhite, alpha));
             }
             if (auto* toggle = o.GetComponent<Engine::Toggle>(); toggle && toggle->isOn())
-                draw->AddRect(a, b, ToImColor({1, 0.85f, 0.3f, 1}, alpha), 6 * _scale, 0, 3 * _scale);
+                draw->AddRect(a, b, ToImColor({1, 0.85f, 0.3f, 1}, alpha), 6 * scale, 0, 3 * scale);
         }
-        Engine::Rect authored = rect->LayoutRect(_canvas->referenceSize);
+        Engine::Rect authored = rect->LayoutRect(_frame.size);
         float shownScale = authored.height > 0 ? r.height / authored.height : 1;
         if (auto* text = o.GetComponent<Engine::Text>(); text && !text->text.empty() && text->color.a > 0 && shownScale > 0.05f) {
             const std::string& shown = _shaper.Shape(text->text, text->rightToLeft);
-            const float size = TextLayout::ReadableSize(shown, text->fontSize * _scale * shownScale);
+            const float size = TextLayout::ReadableSize(shown, text->fontSize * scale * shownScale);
             const float wrap = std::max(1.0f, b.x - a.x);
             const TextBlock block = _text->Lay(shown, size, wrap, text->rightToLeft);
             Engine::TextAlignment align = text->alignment;
@@ -96,27 +104,27 @@ void CanvasView::DrawWidget(Engine::GameObject& o, float parentAlpha, const Engi
             // A second of falling confetti after each play.
             double age = o.runtime().time().realTime - particles->lastPlayTime;
             if (age >= 0 && age < 1.5) {
-                Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
                 for (int i = 0; i < 60; ++i) {
                     float fx = std::fmod(i * 0.6180339f, 1.0f), speed = 0.5f + std::fmod(i * 0.37f, 0.5f);
-                    float px = _offsetX + (r.x + r.width * fx) * _scale;
-                    float py = _offsetY + (r.y + static_cast<float>(age) * speed * r.height) * _scale;
+                    float px = a.x + (b.x - a.x) * fx;
+                    float py = a.y + static_cast<float>(age) * speed * (b.y - a.y);
                     Engine::Color c{std::fmod(i * 0.31f, 1.0f), std::fmod(i * 0.57f, 1.0f), std::fmod(i * 0.83f, 1.0f), 1};
-                    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(px, py), ImVec2(px + 8 * _scale, py + 5 * _scale),
+                    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(px, py), ImVec2(px + 8 * scale, py + 5 * scale),
                                                                   ToImColor(c, alpha * static_cast<float>(1.5 - age)));
                 }
             }
         }
-        if (o.GetComponent<Engine::Button>() || o.GetComponent<Engine::Toggle>() || o.GetComponent<Engine::Slider>()) _interactive.push_back(&o);
+        if (o.GetComponent<Engine::Button>() || o.GetComponent<Engine::Toggle>() || o.GetComponent<Engine::Slider>()) _interactive.push_back({&o, a, b});
     }
     bool clip = rect && o.GetComponent<Engine::RectMask>();
     if (clip) {
-        Engine::Rect r = rect->CanvasRect(_canvas->referenceSize);
-        ImGui::GetBackgroundDrawList()->PushClipRect(ImVec2(_offsetX + r.x * _scale, _offsetY + r.y * _scale),
-                                                     ImVec2(_offsetX + (r.x + r.width) * _scale, _offsetY + (r.y + r.height) * _scale), true);
+        ImVec2 a, b;
+        ToWindow(rect->CanvasRect(_frame.size), a, b);
+        ImGui::GetBackgroundDrawList()->PushClipRect(a, b, true);
     }
     for (Engine::GameObject* child : o.children()) DrawWidget(*child, alpha, skip);
     if (clip) ImGui::GetBackgroundDrawList()->PopClipRect();
+    _fit = outer;
 }
 
 bool CanvasView::HasWidgetAt(float x, float y) const {
@@ -125,29 +133,27 @@ bool CanvasView::HasWidgetAt(float x, float y) const {
     return false;
 }
 
-void CanvasView::Interact(Engine::GameObject& o, int id) {
+void CanvasView::Interact(Engine::GameObject& o, ImVec2 a, ImVec2 b, int id) {
     if (!_acceptInput || !Engine::ReceivesInput(&o)) return;
-    Engine::Rect r = o.GetComponent<Engine::RectTransform>()->CanvasRect(_canvas->referenceSize);
-    if (r.width * _scale < 2 || r.height * _scale < 2) return;
-    const float x0 = _offsetX + r.x * _scale, y0 = _offsetY + r.y * _scale;
-    _hitRects.push_back({x0, y0, x0 + r.width * _scale, y0 + r.height * _scale});
+    if (b.x - a.x < 2 || b.y - a.y < 2) return;
+    _hitRects.push_back({a.x, a.y, b.x, b.y});
     // An invisible window over the widget, so ImGui tells the game the pointer is on the UI.
     std::string name = "##widget" + std::to_string(id);
-    ImGui::SetNextWindowPos(ImVec2(_offsetX + r.x * _scale, _offsetY + r.y * _scale));
-    ImGui::SetNextWindowSize(ImVec2(r.width * _scale, r.height * _scale));
+    ImGui::SetNextWindowPos(a);
+    ImGui::SetNextWindowSize(ImVec2(b.x - a.x, b.y - a.y));
     ImGui::SetNextWindowBgAlpha(0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground;
     if (ImGui::Begin(name.c_str(), nullptr, flags)) {
-        ImGui::InvisibleButton("##hit", ImVec2(r.width * _scale, r.height * _scale));
+        ImGui::InvisibleButton("##hit", ImVec2(b.x - a.x, b.y - a.y));
         if (auto* button = o.GetComponent<Engine::Button>()) {
             if (ImGui::IsItemActivated()) button->Hold();
             if (ImGui::IsItemDeactivated()) button->Release();
         } else if (auto* toggle = o.GetComponent<Engine::Toggle>()) {
             if (ImGui::IsItemClicked()) toggle->Press();
         } else if (auto* slider = o.GetComponent<Engine::Slider>(); slider && slider->interactable && ImGui::IsItemActive()) {
-            float t = (ImGui::GetIO().MousePos.x - (_offsetX + r.x * _scale)) / (r.width * _scale);
+            float t = (ImGui::GetIO().MousePos.x - a.x) / (b.x - a.x);
             slider->SetValue(slider->minValue + std::clamp(t, 0.0f, 1.0f) * (slider->maxValue - slider->minValue));
         }
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/CanvasFit.h"
 #include "app/TextLayout.h"
 #include "app/TextShaping.h"
 
@@ -19,20 +20,29 @@ class CanvasView {
 public:
     // `skip` is a subtree drawn elsewhere (the splash screen).
     void Draw(Engine::UICanvas& canvas, const TextLayout& text, const Engine::GameObject* skip, bool acceptInput);
+    // The player's UI scale, on top of following the window's size.
+    void SetUiScale(float scale) { _uiScale = scale; }
     // A widget that takes presses was drawn at this window point in the last frame: a click
     // there is the HUD's, whatever the pointer did since.
     bool HasWidgetAt(float x, float y) const;
 
 private:
     void DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip);
-    void Interact(Engine::GameObject& o, int id);
+    void Interact(Engine::GameObject& o, ImVec2 a, ImVec2 b, int id);
+    // A canvas rectangle in window pixels, through the panel fit being drawn.
+    void ToWindow(const Engine::Rect& r, ImVec2& a, ImVec2& b) const;
 
     Engine::UICanvas* _canvas = nullptr;
     const TextLayout* _text = nullptr;
-    float _scale = 1;
-    float _offsetX = 0, _offsetY = 0;
+    float _uiScale = 1;
+    CanvasFrame _frame;
+    PanelFit _fit;
     bool _acceptInput = false;
-    std::vector<Engine::GameObject*> _interactive;
+    struct Pressable {
+        Engine::GameObject* object;
+        ImVec2 a, b;
+    };
+    std::vector<Pressable> _interactive;
     struct HitRect {
         float x0, y0, x1, y1;
     };
