@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "platform/runtime/Result.h"
 
 namespace Tillwick::Engine::Nrbf {
 
@@ -21,27 +22,7 @@ struct Error {
 };
 
 template <class T>
-class [[nodiscard]] Result {
-public:
-    Result(T value) : _state(std::move(value)) {}
-    Result(Error error) : _state(std::move(error)) {}
-
-    bool ok() const { return _state.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(_state); }
-    const T& value() const& { return std::get<0>(_state); }
-    T&& value() && { return std::get<0>(std::move(_state)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const Error& error() const { return std::get<1>(_state); }
-
-private:
-    std::variant<T, Error> _state;
-};
+using Result = Engine::Result<T, Error>;
 
 inline Error MakeError(std::size_t offset, std::string message) { return Error{offset, std::move(message)}; }
 

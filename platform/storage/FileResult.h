@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "platform/runtime/Result.h"
 
 namespace Tillwick::Engine {
 
@@ -35,43 +36,6 @@ struct FileError {
 };
 
 template <class T = void>
-class [[nodiscard]] FileResult {
-public:
-    FileResult(T value) : _state(std::in_place_index<0>, std::move(value)) {}
-    FileResult(FileError error) : _state(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return _state.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(_state); }
-    const T& value() const& { return std::get<0>(_state); }
-    T&& value() && { return std::get<0>(std::move(_state)); }
-    T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
-    T value_or(T fallback) && { return ok() ? std::move(value()) : std::move(fallback); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const FileError& error() const { return std::get<1>(_state); }
-
-private:
-    std::variant<T, FileError> _state;
-};
-
-template <>
-class [[nodiscard]] FileResult<void> {
-public:
-    FileResult() = default;
-    FileResult(FileError error) : _error(std::move(error)), _ok(false) {}
-
-    bool ok() const { return _ok; }
-    explicit operator bool() const { return _ok; }
-    const FileError& error() const { return _error; }
-
-private:
-    FileError _error;
-    bool _ok = true;
-};
+using FileResult = Result<T, FileError>;
 
 }  // namespace Tillwick::Engine
