@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/JsonEntry.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen::AI {
 
@@ -21,7 +21,7 @@ int CashierWageDatum::EnergyToConsume(float v) const {
 
 namespace {
 
-float InRange(const JsonEntry& e, const char* key, float fallback, float lo, float hi) {
+float InRange(const Engine::JsonEntry& e, const char* key, float fallback, float lo, float hi) {
     float v = e.Number(key, fallback);
     if (!(v >= lo && v <= hi)) {
         e.Error(std::string("'") + key + "' must be from " + std::to_string(static_cast<int>(lo)) + " to " + std::to_string(static_cast<int>(hi)));
@@ -30,7 +30,7 @@ float InRange(const JsonEntry& e, const char* key, float fallback, float lo, flo
     return v;
 }
 
-int WholeInRange(const JsonEntry& e, const char* key, int fallback, int lo, int hi) {
+int WholeInRange(const Engine::JsonEntry& e, const char* key, int fallback, int lo, int hi) {
     int v = e.Whole(key, fallback);
     if (v < lo || v > hi) {
         e.Error(std::string("'") + key + "' must be from " + std::to_string(lo) + " to " + std::to_string(hi));
@@ -42,7 +42,7 @@ int WholeInRange(const JsonEntry& e, const char* key, int fallback, int lo, int 
 void ReadBrackets(const nlohmann::json* list, const std::string& label, std::vector<CashierWageDatum>& out, std::vector<std::string>& errors) {
     if (!list) return;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        JsonEntry e((*list)[i], label + ": wage bracket " + std::to_string(i + 1), errors,
+        Engine::JsonEntry e((*list)[i], label + ": wage bracket " + std::to_string(i + 1), errors,
                     {"name", "minPerHourWage", "maxPerHourWage", "minEnergy", "maxEnergy"});
         if (!e.ok()) continue;
         CashierWageDatum d;
@@ -69,7 +69,7 @@ void ReadNames(const nlohmann::json* list, const std::string& label, std::vector
 void ReadLooks(const nlohmann::json* list, const std::string& label, std::vector<CashierLook>& out, std::vector<std::string>& errors) {
     if (!list) return;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        JsonEntry e((*list)[i], label + " " + std::to_string(i + 1), errors, {"name", "face", "skin", "shirt", "trousers", "hair", "longHair", "height"});
+        Engine::JsonEntry e((*list)[i], label + " " + std::to_string(i + 1), errors, {"name", "face", "skin", "shirt", "trousers", "hair", "longHair", "height"});
         if (!e.ok()) continue;
         CashierLook l;
         l.name = e.Text("name");
@@ -93,7 +93,7 @@ CashierTuning ParseCashierTuning(const std::string& text, const std::string& lab
         errors.push_back(label + ": not JSON");
         return t;
     }
-    JsonEntry e(j, label, errors,
+    Engine::JsonEntry e(j, label, errors,
                 {"spawnGap", "maxPopulation", "spawnProbability", "femaleToMaleProbability", "minWorkingHours", "maxWorkingHours",
                  "customerProcessingTime", "reactionTime", "normalWalkSpeed", "passiveWalkSpeed", "wageBrackets", "names", "looks"});
     if (!e.ok()) return t;
@@ -110,12 +110,12 @@ CashierTuning ParseCashierTuning(const std::string& text, const std::string& lab
     t.passiveWalkSpeed = InRange(e, "passiveWalkSpeed", t.passiveWalkSpeed, 0.1f, 10);
     ReadBrackets(e.List("wageBrackets"), label, t.wageBrackets, errors);
     if (const nlohmann::json* names = e.Object("names")) {
-        JsonEntry n(*names, label + ": names", errors, {"female", "male"});
+        Engine::JsonEntry n(*names, label + ": names", errors, {"female", "male"});
         ReadNames(n.List("female"), label + ": female name", t.names[0], errors);
         ReadNames(n.List("male"), label + ": male name", t.names[1], errors);
     }
     if (const nlohmann::json* looks = e.Object("looks")) {
-        JsonEntry l(*looks, label + ": looks", errors, {"female", "male"});
+        Engine::JsonEntry l(*looks, label + ": looks", errors, {"female", "male"});
         ReadLooks(l.List("female"), label + ": female look", t.looks[0], errors);
         ReadLooks(l.List("male"), label + ": male look", t.looks[1], errors);
     }

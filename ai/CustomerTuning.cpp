@@ -4,14 +4,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonEntry.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen::AI {
 
 namespace {
 
 // A whole number within [lo, hi]; out of range is named and the default kept.
-int Ranged(const JsonEntry& e, const char* key, int fallback, int lo, int hi) {
+int Ranged(const Engine::JsonEntry& e, const char* key, int fallback, int lo, int hi) {
     int v = e.Whole(key, fallback, true);
     if (v < lo || v > hi) {
         e.Error(std::string("'") + key + "' " + std::to_string(v) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
@@ -20,7 +20,7 @@ int Ranged(const JsonEntry& e, const char* key, int fallback, int lo, int hi) {
     return v;
 }
 
-float Positive(const JsonEntry& e, const char* key, float fallback, float hi) {
+float Positive(const Engine::JsonEntry& e, const char* key, float fallback, float hi) {
     float v = e.Number(key, fallback, true);
     if (!(v > 0) || v > hi) {
         e.Error(std::string("'") + key + "' must be above 0 and at most " + std::to_string(static_cast<int>(hi)));
@@ -33,7 +33,7 @@ void ReadSkins(const nlohmann::json* list, const std::string& label, std::vector
     if (!list) return;
     if (list->empty()) errors.push_back(label + ": needs at least one look");
     for (std::size_t i = 0; i < list->size(); ++i) {
-        JsonEntry e((*list)[i], label + " " + std::to_string(i + 1), errors, {"name", "skin", "shirt", "trousers", "hair", "longHair", "height"});
+        Engine::JsonEntry e((*list)[i], label + " " + std::to_string(i + 1), errors, {"name", "skin", "shirt", "trousers", "hair", "longHair", "height"});
         CustomerSkin s;
         s.name = e.Text("name");
         s.skin = e.Vector<3>("skin", s.skin, true);
@@ -62,7 +62,7 @@ CustomerTuning LoadCustomerTuning(const std::filesystem::path& assets, std::vect
         errors.push_back(label + ": not JSON");
         return t;
     }
-    JsonEntry e(j, label, errors,
+    Engine::JsonEntry e(j, label, errors,
                 {"maxPopulation", "spawnGap", "buyerGap", "itemPickGapTime", "destinationSnappingSpeed", "femaleToMaleProbability",
                  "strollersToBuyerProbability", "cashToCardPaymentProbability", "exceededToExactCashProbability", "userXpPerCustomer",
                  "sameItemSetsWithProb", "walkSpeed", "looks"});
@@ -94,7 +94,7 @@ CustomerTuning LoadCustomerTuning(const std::filesystem::path& assets, std::vect
         if (!values.empty()) t.sameItemSetsWithProb = values;
     }
     if (const nlohmann::json* looks = e.Object("looks")) {
-        JsonEntry l(*looks, label + ": looks", errors, {"female", "male"});
+        Engine::JsonEntry l(*looks, label + ": looks", errors, {"female", "male"});
         ReadSkins(l.List("female"), label + ": female look", t.skins[0], errors);
         ReadSkins(l.List("male"), label + ": male look", t.skins[1], errors);
     }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/JsonEntry.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen {
 
@@ -12,7 +12,7 @@ namespace {
 
 AuthoredAlertStep ParseStep(const nlohmann::json& j, int position, std::vector<std::string>& errors) {
     AuthoredAlertStep step;
-    JsonEntry e(j, "alert step " + std::to_string(position), errors, {"alertName", "alertType", "stepMsg", "localization", "world", "ui"});
+    Engine::JsonEntry e(j, "alert step " + std::to_string(position), errors, {"alertName", "alertType", "stepMsg", "localization", "world", "ui"});
     if (!e.ok()) return step;
     const std::string name = e.Text("alertName");
     if (auto parsed = AlertNameFrom(name)) {
@@ -38,7 +38,7 @@ AuthoredAlertStep ParseStep(const nlohmann::json& j, int position, std::vector<s
     if (const nlohmann::json* world = e.List("world", false)) {
         int i = 0;
         for (auto& m : *world) {
-            JsonEntry me(m, e.label() + " marker " + std::to_string(i++), errors, {"at", "offset"});
+            Engine::JsonEntry me(m, e.label() + " marker " + std::to_string(i++), errors, {"at", "offset"});
             if (!me.ok()) continue;
             AuthoredMarker marker;
             marker.at = me.Text("at");
@@ -64,7 +64,7 @@ std::vector<AuthoredAlertStep> ParseAlertSteps(const std::string& json, std::vec
         errors.push_back("alert steps: not JSON");
         return steps;
     }
-    JsonEntry e(root, "alert steps", errors, {"steps"});
+    Engine::JsonEntry e(root, "alert steps", errors, {"steps"});
     const nlohmann::json* list = e.List("steps");
     if (!list) return steps;
     int position = 0;

@@ -9,13 +9,13 @@
 #include "checkout/AuthoredColor.h"
 #include "checkout/CashCounter.h"
 #include "core/Format.h"
-#include "core/JsonEntry.h"
 #include "core/Prefs.h"
 #include "core/SoundManager.h"
 #include "monetization/EventsTracking/EventsTracker.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/storage/JsonEntry.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -47,7 +47,7 @@ CheckoutPanelSettings ParseCheckoutPanelSettings(const std::string& json, const 
         errors.push_back(origin + ": not JSON");
         return s;
     }
-    JsonEntry e(j, origin, errors,
+    Engine::JsonEntry e(j, origin, errors,
                 {"maxDigits", "maxDecimalPlaces", "clearCashDuration", "outOfScreenBottomY", "outOfScreenRightX", "lessChangeTextColor",
                  "exactChangeTextColor", "extraChangeTextColor"});
     if (!e.ok()) return s;

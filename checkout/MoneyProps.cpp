@@ -6,10 +6,10 @@
 
 #include "checkout/AuthoredColor.h"
 #include "checkout/MoneyTray.h"
-#include "core/JsonEntry.h"
 #include "models/ModelObject.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen {
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kFacesPerStrip = 5;
 
-void ReadFaces(const JsonEntry& e, const nlohmann::json& j, const char* key, std::vector<Engine::Color>& faces) {
+void ReadFaces(const Engine::JsonEntry& e, const nlohmann::json& j, const char* key, std::vector<Engine::Color>& faces) {
     const nlohmann::json* list = e.List(key, false);
     if (!list) return;
     std::vector<Engine::Color> read;
@@ -52,7 +52,7 @@ MoneySettings ParseMoneySettings(const std::string& json, const std::string& ori
         errors.push_back(origin + ": not JSON");
         return s;
     }
-    JsonEntry e(j, origin, errors, {"perCoinTextureOffset", "perNoteTextureOffset", "coinFaces", "noteFaces"});
+    Engine::JsonEntry e(j, origin, errors, {"perCoinTextureOffset", "perNoteTextureOffset", "coinFaces", "noteFaces"});
     if (!e.ok()) return s;
     s.perCoinTextureOffset = e.Vector<2>("perCoinTextureOffset", s.perCoinTextureOffset, false);
     s.perNoteTextureOffset = e.Vector<2>("perNoteTextureOffset", s.perNoteTextureOffset, false);

@@ -6,12 +6,12 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonEntry.h"
+#include "core/LoadingScreen.h"
 #include "core/Prefs.h"
 #include "platform/runtime/Debugger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
-#include "core/LoadingScreen.h"
+#include "platform/storage/JsonEntry.h"
 
 using Tillwick::Engine::AudioClip;
 using Tillwick::Engine::AudioSource;
@@ -36,7 +36,7 @@ bool ParseSoundTable(std::string_view text, const std::filesystem::path& file, S
         error = file.string() + ": not a JSON object";
         return false;
     }
-    using Tillwick::Quillfen::JsonEntry;
+    using Tillwick::Engine::JsonEntry;
     std::vector<std::string> errors;
     const std::string label = file.string();
     auto folder = file.parent_path();

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "core/JsonEntry.h"
 #include "core/StoreLayers.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen {
 
@@ -58,7 +58,7 @@ std::optional<Engine::Color> ParseColor(const std::string& text) {
 }
 
 template <class T>
-T EnumFrom(const JsonEntry& e, const char* key, std::optional<T> (*parse)(std::string_view), T fallback) {
+T EnumFrom(const Engine::JsonEntry& e, const char* key, std::optional<T> (*parse)(std::string_view), T fallback) {
     if (!e.Has(key)) {
         e.Error(std::string("missing '") + key + "'");
         return fallback;
@@ -74,14 +74,14 @@ public:
     explicit PartReader(std::vector<std::string>& errors) : _errors(errors) {}
 
     ModelPart Read(const json& j, const std::string& path) {
-        JsonEntry e(j, path, _errors, {"name", "shape", "size", "radius", "position", "rotation", "color", "material", "role", "collider",
+        Engine::JsonEntry e(j, path, _errors, {"name", "shape", "size", "radius", "position", "rotation", "color", "material", "role", "collider",
                                        "slots", "clearance", "children"});
         return ReadPart(e);
     }
 
     // A model is its root part with the model's own keys.
     Model ReadModel(const json& j, const std::string& path) {
-        JsonEntry e(j, path, _errors, {"name", "shape", "size", "radius", "position", "rotation", "color", "material", "role", "collider",
+        Engine::JsonEntry e(j, path, _errors, {"name", "shape", "size", "radius", "position", "rotation", "color", "material", "role", "collider",
                                        "slots", "clearance", "children", "kind", "rackType", "variationType", "storageType", "closable"});
         Model m;
         m.root = ReadPart(e);
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    ModelPart ReadPart(const JsonEntry& e) {
+    ModelPart ReadPart(const Engine::JsonEntry& e) {
         ModelPart part;
         if (!e.ok()) return part;
         part.name = e.Text("name");
@@ -131,7 +131,7 @@ private:
         return part;
     }
 
-    void ReadShape(const JsonEntry& e, ModelPart& part) {
+    void ReadShape(const Engine::JsonEntry& e, ModelPart& part) {
         if (e.Has("shape")) {
             auto shape = IndexOf<PartShape>(kShapeNames, e.Text("shape"));
             if (!shape || *shape == PartShape::None)
@@ -158,7 +158,7 @@ private:
     }
 
     std::optional<ModelCollider> ReadCollider(const json& j, const std::string& label, const ModelPart& part) {
-        JsonEntry e(j, label, _errors, {"size", "center", "layer", "trigger"});
+        Engine::JsonEntry e(j, label, _errors, {"size", "center", "layer", "trigger"});
         if (!e.ok()) return std::nullopt;
         ModelCollider c;
         // A drawn part collides as its own box unless told otherwise.
@@ -178,7 +178,7 @@ private:
     }
 
     std::optional<SlotGrid> ReadSlots(const json& j, const std::string& label) {
-        JsonEntry e(j, label, _errors, {"accepts", "grid", "area"});
+        Engine::JsonEntry e(j, label, _errors, {"accepts", "grid", "area"});
         if (!e.ok()) return std::nullopt;
         SlotGrid g;
         if (const json* list = e.List("accepts")) {
@@ -199,7 +199,7 @@ private:
 
     // "shelf" and "box" take the grid of the accepted storage types (which must agree);
     // three numbers give it outright.
-    ItemGrid ReadCounts(const JsonEntry& e, StorageType accepts) {
+    ItemGrid ReadCounts(const Engine::JsonEntry& e, StorageType accepts) {
         if (!e.Has("grid")) {
             e.Error("missing 'grid'");
             return {1, 1, 1};
@@ -303,7 +303,7 @@ std::vector<const Model*> ModelLibrary::OfKind(ModelKind kind) const {
 
 std::vector<Model> ParseModels(const json& file, const std::string& fileName, std::vector<std::string>& errors) {
     std::vector<Model> out;
-    JsonEntry top(file, fileName, errors, {"models"});
+    Engine::JsonEntry top(file, fileName, errors, {"models"});
     const json* list = top.ok() ? top.List("models") : nullptr;
     if (!list) return out;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -320,11 +320,11 @@ std::vector<Model> ParseModels(const json& file, const std::string& fileName, st
 
 std::vector<ModelMaterial> ParseMaterials(const json& file, const std::string& fileName, std::vector<std::string>& errors) {
     std::vector<ModelMaterial> out;
-    JsonEntry top(file, fileName, errors, {"materials"});
+    Engine::JsonEntry top(file, fileName, errors, {"materials"});
     const json* list = top.ok() ? top.List("materials") : nullptr;
     if (!list) return out;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        JsonEntry e((*list)[i], fileName + ": material " + std::to_string(i + 1), errors, {"name", "shininess", "metallic", "opacity"});
+        Engine::JsonEntry e((*list)[i], fileName + ": material " + std::to_string(i + 1), errors, {"name", "shininess", "metallic", "opacity"});
         if (!e.ok()) continue;
         ModelMaterial m;
         m.name = e.Text("name");

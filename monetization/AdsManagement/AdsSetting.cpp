@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/JsonEntry.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace QuillfenMonetization::AdsManagement {
 
 namespace {
 
-using Tillwick::Quillfen::JsonEntry;
+using Tillwick::Engine::JsonEntry;
 using Tillwick::Engine::ConsentDebugGeography;
 
 // A text that may be empty (an id not configured).

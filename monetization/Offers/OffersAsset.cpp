@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/JsonEntry.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace QuillfenMonetization::Offers {
 
-using Tillwick::Quillfen::JsonEntry;
+using Tillwick::Engine::JsonEntry;
 
 OffersAsset ParseOffers(const std::string& text, const std::string& label, std::vector<std::string>& errors) {
     OffersAsset out;

@@ -6,75 +6,15 @@
 #include <fstream>
 #include <set>
 
+#include "platform/storage/JsonEntry.h"
+
 namespace Tillwick::Engine {
 
 using nlohmann::json;
 
 namespace {
 
-// One JSON object being read, with its label for messages; reports keys it does not know.
-class Reader {
-public:
-    Reader(const json& j, std::string label, std::vector<std::string>& errors, std::initializer_list<const char*> keys)
-        : _j(j), _label(std::move(label)), _errors(errors) {
-        if (!_j.is_object()) {
-            Error("expected an object");
-            return;
-        }
-        for (auto it = _j.begin(); it != _j.end(); ++it)
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
-                Error("unknown key '" + it.key() + "'");
-    }
-    bool ok() const { return _j.is_object(); }
-    bool Has(const char* key) const { return ok() && _j.contains(key); }
-    const std::string& label() const { return _label; }
-    void Error(const std::string& what) const { _errors.push_back(_label + ": " + what); }
-
-    std::string Text(const char* key, bool required) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return {};
-        }
-        if (!_j.at(key).is_string() || _j.at(key).get<std::string>().empty()) {
-            Error(std::string("'") + key + "' must be a name");
-            return {};
-        }
-        return _j.at(key).get<std::string>();
-    }
-    float Number(const char* key, float fallback) const {
-        if (!Has(key)) return fallback;
-        const json& v = _j.at(key);
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
-            Error(std::string("'") + key + "' must be a number");
-            return fallback;
-        }
-        return v.get<float>();
-    }
-    bool Flag(const char* key, bool fallback) const {
-        if (!Has(key)) return fallback;
-        if (!_j.at(key).is_boolean()) {
-            Error(std::string("'") + key + "' must be true or false");
-            return fallback;
-        }
-        return _j.at(key).get<bool>();
-    }
-    const json* List(const char* key, bool required) const {
-        if (!Has(key)) {
-            if (required) Error(std::string("missing '") + key + "'");
-            return nullptr;
-        }
-        if (!_j.at(key).is_array()) {
-            Error(std::string("'") + key + "' must be a list");
-            return nullptr;
-        }
-        return &_j.at(key);
-    }
-
-private:
-    const json& _j;
-    std::string _label;
-    std::vector<std::string>& _errors;
-};
+using Reader = JsonEntry;
 
 bool ParseType(const std::string& text, AnimatorParameterType& type) {
     static const std::pair<const char*, AnimatorParameterType> kTypes[] = {{"float", AnimatorParameterType::Float},

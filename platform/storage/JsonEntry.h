@@ -1,7 +1,9 @@
-// Reading authored JSON objects with messages that say which entry is wrong and how.
+// Reading authored JSON objects strictly, with messages that say which entry is wrong and how:
+// unknown keys, missing ones and values of the wrong kind are all named.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-namespace Tillwick::Quillfen {
+namespace Tillwick::Engine {
 
 // One JSON object being read: remembers what it is for the messages and reports keys it
 // does not know.
@@ -50,7 +52,7 @@ public:
             return fallback;
         }
         const nlohmann::json& v = _j.at(key);
-        if (!v.is_number()) {
+        if (!v.is_number() || !std::isfinite(v.get<double>())) {
             Error(std::string("'") + key + "' must be a number");
             return fallback;
         }
@@ -124,4 +126,4 @@ private:
     std::vector<std::string>& _errors;
 };
 
-}  // namespace Tillwick::Quillfen
+}  // namespace Tillwick::Engine

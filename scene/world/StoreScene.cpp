@@ -1,8 +1,8 @@
 // Reading, parsing and checking the authored store.
 #include "scene/world/StoreScene.h"
 
-#include "core/JsonEntry.h"
 #include "models/ModelChecks.h"
+#include "platform/storage/JsonEntry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ std::string Label(const char* file, const char* kind, std::size_t index, const j
 }
 
 ScenePoint ReadPoint(const json& j, const std::string& label, std::vector<std::string>& errors, bool onFloorDefault) {
-    JsonEntry e(j, label, errors, {"name", "position", "yaw", "onFloor"});
+    Engine::JsonEntry e(j, label, errors, {"name", "position", "yaw", "onFloor"});
     ScenePoint p;
     p.name = e.Text("name");
     p.position = e.Vector<3>("position", Vector3(0), true);
@@ -37,7 +37,7 @@ ScenePoint ReadPoint(const json& j, const std::string& label, std::vector<std::s
     return p;
 }
 
-SceneRect ReadRect(const JsonEntry& e) {
+SceneRect ReadRect(const Engine::JsonEntry& e) {
     SceneRect r;
     r.name = e.Text("name");
     r.min = e.Vector<2>("min", Vector2(0), true);
@@ -184,22 +184,22 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
     StoreSceneData scene;
     const std::string folder = kStoreFolder;
 
-    JsonEntry building(files.building, folder + "/building.json", errors, {"wallHeight", "wallThickness", "floors", "sections", "walls"});
+    Engine::JsonEntry building(files.building, folder + "/building.json", errors, {"wallHeight", "wallThickness", "floors", "sections", "walls"});
     float wallHeight = building.Number("wallHeight", 3);
     float wallThickness = building.Number("wallThickness", 0.3f);
     EachIn(building.List("floors"), "building.json", "floor", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "min", "max"});
+        Engine::JsonEntry e(j, label, errors, {"name", "min", "max"});
         scene.floors.push_back(ReadRect(e));
     });
     EachIn(building.List("sections"), "building.json", "section", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "expansion", "min", "max"});
+        Engine::JsonEntry e(j, label, errors, {"name", "expansion", "min", "max"});
         SceneSection s;
         s.area = ReadRect(e);
         s.expansion = e.Whole("expansion", 0, true);
         scene.sections.push_back(s);
     });
     EachIn(building.List("walls"), "building.json", "wall", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "from", "to", "expansion", "height", "thickness"});
+        Engine::JsonEntry e(j, label, errors, {"name", "from", "to", "expansion", "height", "thickness"});
         SceneWall w;
         w.name = e.Text("name");
         w.from = e.Vector<2>("from", Vector2(0), true);
@@ -210,9 +210,9 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.walls.push_back(w);
     });
 
-    JsonEntry fixtures(files.fixtures, folder + "/fixtures.json", errors, {"fixtures"});
+    Engine::JsonEntry fixtures(files.fixtures, folder + "/fixtures.json", errors, {"fixtures"});
     EachIn(fixtures.List("fixtures"), "fixtures.json", "fixture", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "position", "yaw", "layer", "size", "center", "trigger", "obstacle", "points"});
+        Engine::JsonEntry e(j, label, errors, {"name", "position", "yaw", "layer", "size", "center", "trigger", "obstacle", "points"});
         SceneFixture f;
         f.name = e.Text("name");
         f.position = e.Vector<3>("position", Vector3(0), true);
@@ -229,12 +229,12 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.fixtures.push_back(f);
     });
 
-    JsonEntry points(files.points, folder + "/points.json", errors, {"points", "groups", "areas"});
+    Engine::JsonEntry points(files.points, folder + "/points.json", errors, {"points", "groups", "areas"});
     EachIn(points.List("points"), "points.json", "point", [&](const json& j, const std::string& label) {
         scene.points.push_back(ReadPoint(j, label, errors, true));
     });
     EachIn(points.List("groups"), "points.json", "group", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "onFloor", "points"});
+        Engine::JsonEntry e(j, label, errors, {"name", "onFloor", "points"});
         SceneGroup g;
         g.name = e.Text("name");
         g.onFloor = e.Flag("onFloor", true);
@@ -244,21 +244,21 @@ StoreSceneData ParseStoreScene(const StoreSceneFiles& files, std::vector<std::st
         scene.groups.push_back(g);
     });
     EachIn(points.List("areas", false), "points.json", "area", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"name", "min", "max"});
+        Engine::JsonEntry e(j, label, errors, {"name", "min", "max"});
         scene.areas.push_back(ReadRect(e));
     });
 
-    JsonEntry routes(files.routes, folder + "/routes.json", errors, {"buyers", "strollers", "cashiers"});
+    Engine::JsonEntry routes(files.routes, folder + "/routes.json", errors, {"buyers", "strollers", "cashiers"});
     EachIn(routes.List("buyers"), "routes.json", "buyer route", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"spawn", "shop", "end"});
+        Engine::JsonEntry e(j, label, errors, {"spawn", "shop", "end"});
         scene.buyerRoutes.push_back({e.Text("spawn"), e.Text("shop"), e.Text("end")});
     });
     EachIn(routes.List("strollers"), "routes.json", "passer-by route", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"spawn", "end"});
+        Engine::JsonEntry e(j, label, errors, {"spawn", "end"});
         scene.strollerRoutes.push_back({e.Text("spawn"), {}, e.Text("end")});
     });
     EachIn(routes.List("cashiers"), "routes.json", "cashier route", [&](const json& j, const std::string& label) {
-        JsonEntry e(j, label, errors, {"spawn", "offer", "end"});
+        Engine::JsonEntry e(j, label, errors, {"spawn", "offer", "end"});
         scene.cashierRoutes.push_back({e.Text("spawn"), e.Text("offer"), e.Text("end")});
     });
     return scene;
