@@ -1,6 +1,7 @@
 // The headless simulator: state, determinism and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/runtime/GameObject.h"
@@ -42,6 +43,24 @@ TEST(SimTest, SameSeedAndScriptPrintTheSameStateByteForByte) {
     auto runB = RunSim(b.path(), script, 42);
     EXPECT_EQ(runA.back(), runB.back());
     EXPECT_NE(nlohmann::json::parse(runA.back())["checksum"], "");
+}
+
+// The store's own player on one seed, sent away and reopened mid-morning in both runs: the
+// state's checksum every 600 frames, before and after the reload, is the same in each.
+TEST(SimTest, TwoAutoplayedRunsReloadedAtTheSameFrameStayEqual) {
+    TempFolder a, b;
+    // Past the guided first day, whose steps start over on a reopened game.
+    const std::string script = "tutorial skip; day autoplay 1 checksums reload 6000 frames 15000";
+    auto runA = RunSim(a.path(), script, 5);
+    auto runB = RunSim(b.path(), script, 5);
+    ASSERT_EQ(runA.size(), 2u);
+    EXPECT_EQ(runA, runB);
+    const std::string& sums = runA[1];
+    EXPECT_EQ(sums.rfind("frame 600 checksum ", 0), 0u) << sums;
+    const auto reload = sums.find("reloaded, checksum ");
+    ASSERT_NE(reload, std::string::npos) << sums;
+    // The day goes on after the reload, a checksum every 600 frames.
+    EXPECT_EQ(std::count(sums.begin() + static_cast<std::ptrdiff_t>(reload), sums.end(), '\n'), 15) << sums;
 }
 
 TEST(SimTest, BadCommandsAndArgumentsAreOneLineErrors) {

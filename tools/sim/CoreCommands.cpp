@@ -1,4 +1,6 @@
 // Console commands and state of the player state, the clock, the gate and the splash.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <unistd.h>
@@ -89,59 +91,118 @@ long long ResidentKilobytes() {
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// Days played by the store's own player from wherever the game stands; with `lines`, one
-// line per day as its summary tells it.
-CommandResult AutoplayDays(SimGame& game, const CommandArgs& args) {
-    long long days = 1;
-    // `trace` (for following a run by hand) prints every step on the error stream.
-    CommandArgs rest = args;
-    const bool trace = !rest.empty() && rest.back() == "trace";
-    if (trace) rest.pop_back();
-    // `counts`: with each day's line, the process's memory and the scene's objects, routines
-    // and tweens once the day is done and the store empty (the soak compares them).
-    const bool counts = !rest.empty() && rest.back() == "counts";
-    if (counts) rest.pop_back();
-    const bool lines = !rest.empty() && rest.back() == "lines";
-    const std::size_t count = rest.size() - (lines ? 1 : 0);
-    if (count > 1 || (count == 1 && (!ParseInt(rest[0], days) || days < 1 || days > 10000)))
-        return CommandResult::Error("expects [DAYS] [lines] [counts] [trace]");
-    Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), static_cast<int>(days));
+// Days played by the store's own player from wherever the game stands. Words after DAYS:
+// `lines` one line per day as its summary tells it; `counts` with each line the process's
+// memory and the scene's objects, routines and tweens once the day is done and the store
+// empty (the soak compares them); `checksums` the state's checksum every 600 frames;
+// `reload FRAME` the game sent away and started again at that frame, the player carrying on;
+// `frames N` stops after N frames played, done or not; `timing` the frames' wall time at the
+// end; `trace` every step on the error stream.
+CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandArgs& args) {
+    long long days = 1, reloadAt = -1, frameBudget = -1;
+    bool lines = false, counts = false, trace = false, checksums = false, timing = false, gotDays = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "lines") lines = true;
+        else if (a == "counts") counts = true;
+        else if (a == "trace") trace = true;
+        else if (a == "checksums") checksums = true;
+        else if (a == "timing") timing = true;
+        else if (a == "reload" && i + 1 < args.size() && ParseInt(args[i + 1], reloadAt) && reloadAt >= 0) ++i;
+        else if (a == "frames" && i + 1 < args.size() && ParseInt(args[i + 1], frameBudget) && frameBudget > 0) ++i;
+        else if (!gotDays && ParseInt(a, days) && days >= 1 && days <= 10000) gotDays = true;
+        else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [trace]");
+    }
+    auto start = [&](int toPlay) {
+        Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
+        if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
+        // Lines go out as the days end, so a long run shows its progress.
+        if (lines)
+            bot->onDay = [&game, counts](const Quillfen::AutoplayedDay& day) {
+                std::string line = Quillfen::DescribeDay(day);
+                if (counts) {
+                    Engine::Runtime& rt = game.runtime();
+                    line += "; memory " + std::to_string(ResidentKilobytes()) + " KB, objects " + std::to_string(rt.ObjectCount()) + ", routines " +
+                            std::to_string(rt.RunningRoutineCount()) + ", tweens " + std::to_string(rt.tweens().ActiveCount());
+                }
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            };
+        return bot;
+    };
+    Quillfen::Autoplayer* bot = start(static_cast<int>(days));
     if (!bot) return CommandResult::Error("the game is not running");
-    if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
-    // Lines go out as the days end, so a long run shows its progress.
-    if (lines)
-        bot->onDay = [&game, counts](const Quillfen::AutoplayedDay& day) {
-            std::string line = Quillfen::DescribeDay(day);
-            if (counts) {
-                Engine::Runtime& rt = game.runtime();
-                line += "; memory " + std::to_string(ResidentKilobytes()) + " KB, objects " + std::to_string(rt.ObjectCount()) + ", routines " +
-                        std::to_string(rt.RunningRoutineCount()) + ", tweens " + std::to_string(rt.tweens().ActiveCount());
-            }
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        };
     // A day with its morning and evening takes well under an hour of game time; one that
     // does not end by then is a player stuck.
     double dayLimit = game.runtime().time().time + 3600;
     std::size_t played = 0;
     // With the checking mode on, its first broken rule ends the run.
     auto* check = game.runtime().FindObjectOfType<Quillfen::StoreInvariants>();
-    while (!bot->finished() && game.runtime().time().time < dayLimit) {
-        game.Frames(30);
+    std::vector<double> frameMs;
+    std::string sums;
+    double simSeconds = 0, wallSeconds = 0;
+    const bool oneByOne = checksums || timing || reloadAt >= 0 || frameBudget > 0;
+    long long framesPlayed = 0;
+    bool outOfFrames = false;
+    while (!bot->finished() && game.runtime().time().time < dayLimit && !outOfFrames) {
+        if (!oneByOne) {
+            game.Frames(30);
+        } else {
+            for (int f = 0; f < 30; ++f) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double g0 = game.runtime().time().time;
+                game.Frames(1);
+                outOfFrames = frameBudget > 0 && ++framesPlayed >= frameBudget;
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (timing) frameMs.push_back(ms);
+                wallSeconds += ms / 1000.0;
+                simSeconds += game.runtime().time().time - g0;
+                const auto frame = game.runtime().time().frameCount;
+                if (checksums && frame % 600 == 0)
+                    sums += "frame " + std::to_string(frame) + " checksum " + console.State(game)["checksum"].get<std::string>() + "\n";
+                if (reloadAt >= 0 && frame >= static_cast<unsigned long long>(reloadAt)) {
+                    // Sent away mid-play and opened again: the save, the load, and a player
+                    // who carries on with the days left.
+                    reloadAt = -1;
+                    const int left = static_cast<int>(days) - static_cast<int>(bot->days().size());
+                    game.runtime().Destroy(bot->gameObject());
+                    game.Frames(1);
+                    game.Restart();
+                    if (!game.scene().errors.empty()) return CommandResult::Error("the reload failed: " + game.scene().errors.front());
+                    if (checksums) sums += "reloaded, checksum " + console.State(game)["checksum"].get<std::string>() + "\n";
+                    bot = start(left);
+                    check = game.runtime().FindObjectOfType<Quillfen::StoreInvariants>();
+                    played = 0;
+                    break;
+                }
+                if (outOfFrames) break;
+            }
+        }
         if (check && !check->violation.empty()) break;
         if (bot->days().size() != played) {
             played = bot->days().size();
             dayLimit = game.runtime().time().time + 3600;
         }
     }
-    std::string out;
-    const bool done = bot->finished();
+    std::string out = sums;
+    if (!out.empty() && !timing) out.pop_back();
+    if (timing && !frameMs.empty()) {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))]; };
+        char line[256];
+        std::snprintf(line, sizeof line, "timing: %zu frames, %.1f s of game in %.2f s of wall (%.0fx), tick p50 %.3f ms, p99 %.3f ms, worst %.3f ms, over 1.67 ms %zu",
+                      sorted.size(), simSeconds, wallSeconds, wallSeconds > 0 ? simSeconds / wallSeconds : 0.0, at(0.5), at(0.99), sorted.back(),
+                      static_cast<std::size_t>(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1.67; })));
+        out += line;
+    }
+    const bool done = bot->finished() || outOfFrames;
     const std::string doing = bot->doing();
     game.runtime().Destroy(bot->gameObject());
     game.Frames(1);
     if (check && !check->violation.empty())
         return CommandResult::Error("frame " + std::to_string(check->violationFrame) + ": " + check->violation);
-    if (!done) return CommandResult::Error(out + "the player got stuck " + doing + " on day " + std::to_string(Prefs::DayCount()));
+    if (!done) return CommandResult::Error(out + (out.empty() ? "" : "; ") + "the player got stuck " + doing + " on day " + std::to_string(Prefs::DayCount()));
     return CommandResult::Ok(out);
 }
 
@@ -182,7 +243,9 @@ void RegisterCoreCommands(Console& console) {
     console.Register({"gate", "close", "", "closes the entrance gate", GateClose});
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
     console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
-    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [trace]", "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", AutoplayDays});
+    auto autoplay = [&console](SimGame& g, const CommandArgs& a) { return AutoplayDays(console, g, a); };
+    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [trace]",
+                      "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", autoplay});
     console.AddStatePart(CoreState);
 }
 
