@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "ai/CashierManager.h"
 #include "autoplay/RegisterPress.h"
@@ -300,45 +301,60 @@ Engine::Routine Autoplayer::Panels() {
 void Autoplayer::PlanShelves() {
     const ItemManager* items = ItemManager::Instance();
     if (!items) return;
-    std::map<ShelfProduct*, ItemType> plan;
-    std::map<ItemType, int> shelvesOf;
-    std::vector<ShelfProduct*> free;
-    for (RackProduction* rack : SalesRacks())
-        for (ShelfProduct* shelf : rack->shelves) {
-            if (shelf->itemType != ItemType::None) {
-                plan[shelf] = shelf->itemType;
-                ++shelvesOf[shelf->itemType];
-            } else {
-                free.push_back(shelf);
-            }
-        }
-    // Each product on a shelf of its own first (more kinds on show, bigger baskets), then
-    // the best sellers get the shelves left.
+    // What a product on a shelf should sell in a day: its own sales yesterday, or for one that
+    // was not on show, what a shown product sold on average.
+    int shownCount = 0, soldTotal = 0;
+    for (auto& [type, sold] : _soldYesterday) {
+        ++shownCount;
+        soldTotal += sold;
+    }
+    const float typical = shownCount > 0 ? static_cast<float>(soldTotal) / static_cast<float>(shownCount) : 12.0f;
+    std::set<ItemType> shownBefore;
+    for (auto& [shelf, type] : _plan) shownBefore.insert(type);
     auto value = [&](const Item& item) {
         const float margin = item.marketPrice - item.unitPrice;
-        return static_cast<float>(_soldYesterday[item.itemType] + 1) * margin;
+        auto sold = _soldYesterday.find(item.itemType);
+        const float units = sold != _soldYesterday.end() ? static_cast<float>(sold->second) : typical;
+        // A product on show keeps its shelf unless another is clearly worth more: swapping
+        // costs the boxes of the old one still waiting.
+        return units * margin * (shownBefore.count(item.itemType) ? 1.3f : 1.0f);
     };
-    for (ShelfProduct* shelf : free) {
-        const RackType rackType = shelf->GetRackType();
-        const Item* best = nullptr;
-        for (const Item& item : items->product.items) {
-            if (item.rackType != rackType || !Licensed(item)) continue;
-            if (!best) {
-                best = &item;
-                continue;
+    // The shelves as they should be: every licensed product of a rack's kind on a shelf of
+    // its own, the most worth first, then the best sellers again on the shelves left.
+    std::map<ShelfProduct*, ItemType> wanted;
+    std::map<ItemType, int> shelvesOf;
+    for (RackProduction* rack : SalesRacks())
+        for (ShelfProduct* shelf : rack->shelves) {
+            const RackType rackType = shelf->GetRackType();
+            const Item* best = nullptr;
+            for (const Item& item : items->product.items) {
+                if (item.rackType != rackType || !Licensed(item)) continue;
+                if (!best) {
+                    best = &item;
+                    continue;
+                }
+                const int a = shelvesOf[item.itemType], b = shelvesOf[best->itemType];
+                if (a < b || (a == b && value(item) > value(*best))) best = &item;
             }
-            const int a = shelvesOf[item.itemType], b = shelvesOf[best->itemType];
-            if (a < b || (a == b && value(item) > value(*best))) best = &item;
+            if (!best) continue;
+            wanted[shelf] = best->itemType;
+            ++shelvesOf[best->itemType];
         }
-        if (!best) continue;
-        // Keep yesterday's choice while it is as good (its boxes may be waiting).
-        if (auto old = _plan.find(shelf); old != _plan.end() && old->second != best->itemType) {
-            const Item* kept = Product(old->second);
-            if (kept && Licensed(*kept) && shelvesOf[old->second] <= shelvesOf[best->itemType]) best = kept;
+    // A shelf changes product only once it is empty and none of its old product waits in boxes.
+    std::map<ShelfProduct*, ItemType> plan;
+    for (auto& [shelf, type] : wanted) {
+        if (shelf->itemType != ItemType::None) {
+            plan[shelf] = shelf->itemType;
+            continue;
         }
-        plan[shelf] = best->itemType;
-        ++shelvesOf[best->itemType];
+        auto old = _plan.find(shelf);
+        plan[shelf] = old != _plan.end() && old->second != type && BoxFor(old->second) ? old->second : type;
     }
+    _retiring.clear();
+    std::set<ItemType> keep;
+    for (auto& [shelf, type] : wanted) keep.insert(type);
+    for (auto& [shelf, type] : plan)
+        if (!keep.count(type)) _retiring.insert(type);
     _plan = std::move(plan);
 }
 
@@ -413,6 +429,17 @@ ShelfProduct* Autoplayer::UnpricedShelf() const {
     return nullptr;
 }
 
+// A planned shelf has stood empty long enough with its product in boxes, and the queue can
+// spare the player for a restock.
+bool Autoplayer::EmptyShelfWaiting() const {
+    const double now = runtime().time().time;
+    for (auto& [who, since] : _queuedSince)
+        if (since >= 0 && now - since > queuePatience) return false;
+    for (auto& [shelf, since] : _emptySince)
+        if (now - since >= emptyShelfPatience) return true;
+    return false;
+}
+
 bool Autoplayer::QueueWaiting() const {
     CashCounter* counter = CashCounter::Instance();
     return counter && !counter->cashierHired && (counter->HasCustomersInQueue() || counter->CurrentCustomer());
@@ -421,13 +448,32 @@ bool Autoplayer::QueueWaiting() const {
 // Some product will run out before a delivery could come, and nothing is on its way.
 bool Autoplayer::WantsOrder() const {
     std::map<ItemType, int> room;
-    for (auto& [shelf, type] : _plan) room[type] += CapacityOf(shelf);
+    for (auto& [shelf, type] : _plan)
+        if (!_retiring.count(type)) room[type] += CapacityOf(shelf);
+    const long long canSpend = std::min(CashCents(), Allowance());
     for (auto& [type, units] : room) {
         const Item* item = Product(type);
         if (!item) continue;
-        if (StockOf(type, true) < std::max<int>(units / 2, 1) && CashCents() >= std::llround(item->unitPrice * item->unitCount * 100.0f)) return true;
+        if (StockOf(type, true) < std::max<int>(units / 2, 1) && canSpend >= std::llround(item->unitPrice * item->unitCount * 100.0f)) return true;
     }
     return false;
+}
+
+// What may still be spent today and leave the day in profit: a share of the income a day
+// brings (the lesser of the last two), or of today's when it is already more. No limit on
+// the first day, which buys the opening stock.
+// A purchase for growth leaves the day room for some stock.
+bool Autoplayer::Affordable(float dollars) const {
+    const long long stock = _expectedIncomeCents < 0 ? 0 : _expectedIncomeCents * 15 / 100;
+    return std::llround(dollars * 100.0f) <= Allowance() - stock;
+}
+
+long long Autoplayer::Allowance() const {
+    if (_expectedIncomeCents < 0) return CashCents();
+    DayClock* clock = DayClock::Instance();
+    const DaySummary s = clock ? clock->Summary() : DaySummary{};
+    const long long cap = std::max<long long>(_expectedIncomeCents * 8 / 10, s.incomeCents * 95 / 100);
+    return std::max<long long>(0, cap - s.supplyCents - s.otherCents);
 }
 
 // ---- the laptop ----
@@ -454,14 +500,14 @@ Engine::Routine Autoplayer::VisitLaptop(bool morning) {
         auto& licences = items->shop.shop.licenses;
         for (std::size_t i = 0; i < licences.size(); ++i) {
             if (licences[i].purchased || licences[i].level > level) continue;
-            if (CashCents() - std::llround(licences[i].price * 100.0f) < reserve) continue;
+            if (CashCents() - std::llround(licences[i].price * 100.0f) < reserve || !Affordable(licences[i].price)) continue;
             if (hud->PurchaseLicense(static_cast<int>(i)).ok) _today.bought.push_back("licence " + licences[i].name);
             co_await WaitForSeconds{pressGap};
         }
         auto& expansions = items->shop.shop.expansions;
         for (std::size_t i = 0; i < expansions.size(); ++i) {
             if (expansions[i].purchased) continue;
-            if (expansions[i].level <= level && CashCents() - std::llround(expansions[i].price * 100.0f) >= reserve * 2) {
+            if (expansions[i].level <= level && CashCents() - std::llround(expansions[i].price * 100.0f) >= reserve * 2 && Affordable(expansions[i].price)) {
                 if (hud->PurchaseExpansion(static_cast<int>(i)).ok) _today.bought.push_back("expansion " + expansions[i].name);
                 co_await WaitForSeconds{pressGap};
             }
@@ -476,9 +522,10 @@ Engine::Routine Autoplayer::VisitLaptop(bool morning) {
     // First a shelf's worth of every product on the plan, the cheapest boxes first (more
     // kinds on show make bigger baskets), then a day's sales behind each, best sellers first.
     std::map<ItemType, int> room;
-    for (auto& [shelf, type] : _plan) room[type] += CapacityOf(shelf);
+    for (auto& [shelf, type] : _plan)
+        if (!_retiring.count(type)) room[type] += CapacityOf(shelf);
     std::map<ItemType, int> boxesOf;
-    long long budget = CashCents();
+    long long budget = std::min(CashCents(), Allowance());
     auto order = [&](ItemType type, int units) {
         const Item* item = Product(type);
         if (!item || item->unitCount == 0) return;
@@ -683,7 +730,7 @@ bool Autoplayer::WantsApplicant() const {
     UIManager* hud = UIManager::Instance();
     const float hours = hud ? hud->RemainingWorkingHours() : 0;
     const float cost = wage.PerHourWage(wageSlider) * hours;
-    return Prefs::UserEnergy() >= wage.EnergyToConsume(wageSlider) && Prefs::UserCash() - cost >= cashAfterWage;
+    return Prefs::UserEnergy() >= wage.EnergyToConsume(wageSlider) && Prefs::UserCash() - cost >= cashAfterWage && Affordable(cost);
 }
 
 Engine::Routine Autoplayer::HireCashier() {
@@ -755,6 +802,13 @@ Engine::Routine Autoplayer::Serve() {
                 break;
             }
         }
+        // Between two customers, a shelf empty for a while with its product in boxes comes first.
+        const bool between = !counter->CurrentCustomer() && (stage == CheckoutSale::Stage::Idle || stage == CheckoutSale::Stage::Completed);
+        ProductBox* waiting = nullptr;
+        if (between && EmptyShelfWaiting() && NeediestShelf(waiting, 0.01f) && counter->canLeave) {
+            (void)counter->LeaveCounter();
+            break;
+        }
         co_await NextFrame{};
     }
     co_await WaitForSeconds{0.2f};
@@ -801,11 +855,16 @@ Engine::Routine Autoplayer::PlayDay() {
                 co_await HireCashier();
                 continue;
             }
+            ProductBox* box = nullptr;
+            if (EmptyShelfWaiting())
+                if (ShelfProduct* shelf = NeediestShelf(box, 0.01f)) {
+                    co_await Restock(shelf, box);
+                    continue;
+                }
             if (QueueWaiting()) {
                 co_await Serve();
                 continue;
             }
-            ProductBox* box = nullptr;
             if (ShelfProduct* shelf = NeediestShelf(box, 0.5f)) {
                 co_await Restock(shelf, box);
                 continue;
@@ -889,6 +948,8 @@ void Autoplayer::EndDayRecord() {
     _today.level = Prefs::UserLevel();
     _days.push_back(_today);
     _soldYesterday = _soldToday;
+    _expectedIncomeCents = _lastIncomeCents < 0 ? s.incomeCents : std::min(_lastIncomeCents, s.incomeCents);
+    _lastIncomeCents = s.incomeCents;
     if (onDay) onDay(_today);
 }
 

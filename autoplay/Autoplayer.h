@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     float wageSlider = 1.0f;
     // Cash kept back after a cashier's wage, for the day's stock.
     float cashAfterWage = 60.0f;
+    // Seconds a shelf may stand empty with its product in boxes before the player leaves
+    // the counter between two customers to fill it.
+    float emptyShelfPatience = 8.0f;
+    // ...unless a customer has waited this long in the queue already.
+    float queuePatience = 12.0f;
 
     // Each step the player takes, with the game time, for following a run.
     std::function<void(const std::string&)> onStep;
@@ -99,6 +105,9 @@ private:
     ProductBox* BoxFor(ItemType type) const;
     int CapacityOf(ShelfProduct* shelf) const;
     bool QueueWaiting() const;
+    bool EmptyShelfWaiting() const;
+    long long Allowance() const;
+    bool Affordable(float dollars) const;
     bool WantsOrder() const;
     int StockOf(ItemType type, bool withOrders) const;
     ShelfProduct* UnpricedShelf() const;
@@ -132,6 +141,10 @@ private:
     AutoplayedDay _today;
     // Which product each sales shelf is kept for.
     std::map<ShelfProduct*, ItemType> _plan;
+    // Products that have lost their shelves to better ones: sold out, not ordered again.
+    std::set<ItemType> _retiring;
+    // Income of the last day played, and what a day is reckoned to bring (none yet: -1).
+    long long _lastIncomeCents = -1, _expectedIncomeCents = -1;
     // Units each product sold yesterday and today, as the shelves told it.
     std::map<ItemType, int> _soldToday, _soldYesterday;
     std::map<ShelfProduct*, int> _lastCount;
