@@ -93,10 +93,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
 
 float Animator::StateSpeed(const AnimatorState& s) const {
     float v = speed * s.speed;
-    if (!s.speedParameter.empty()) {
-        int p = _controller->ParameterIndex(s.speedParameter);
-        if (p >= 0) v *= _values[static_cast<std::size_t>(p)];
-    }
+    if (int p = s.speedParameterIndex; p >= 0) v *= _values[static_cast<std::size_t>(p)];
     return std::max(0.0f, v);
 }
 
@@ -122,7 +119,7 @@ bool Animator::RunEvents(const AnimatorState& s, float from, float to) {
 
 bool Animator::Holds(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
-        int p = _controller->ParameterIndex(c.parameter);
+        int p = c.parameterIndex;
         if (p < 0) return false;
         float v = _values[static_cast<std::size_t>(p)];
         bool ok = false;
@@ -141,13 +138,13 @@ bool Animator::Holds(const AnimatorTransition& t) const {
 
 bool Animator::TryTransitions(const std::vector<AnimatorTransition>& list) {
     for (const AnimatorTransition& t : list) {
-        int to = _controller->StateIndex(t.to);
+        int to = t.toIndex;
         if (to < 0 || !Holds(t)) continue;
         // An any-state transition into the state already playing waits for a trigger:
         // without one it would restart the state every frame.
         bool usesTrigger = false;
         for (const AnimatorCondition& c : t.conditions) {
-            int p = _controller->ParameterIndex(c.parameter);
+            int p = c.parameterIndex;
             if (_controller->parameters[static_cast<std::size_t>(p)].type == AnimatorParameterType::Trigger) {
                 _values[static_cast<std::size_t>(p)] = 0;
                 usesTrigger = true;

@@ -163,6 +163,18 @@ int AnimatorController::StateIndex(const std::string& n) const {
     return -1;
 }
 
+void AnimatorController::ResolveNames() {
+    auto resolve = [&](AnimatorTransition& t) {
+        t.toIndex = StateIndex(t.to);
+        for (AnimatorCondition& cond : t.conditions) cond.parameterIndex = ParameterIndex(cond.parameter);
+    };
+    for (AnimatorState& s : states) {
+        s.speedParameterIndex = s.speedParameter.empty() ? -1 : ParameterIndex(s.speedParameter);
+        for (AnimatorTransition& t : s.transitions) resolve(t);
+    }
+    for (AnimatorTransition& t : anyStateTransitions) resolve(t);
+}
+
 std::shared_ptr<AnimatorController> ParseAnimatorController(const json& j, const std::string& label, std::vector<std::string>& errors) {
     std::size_t before = errors.size();
     Reader r(j, label, errors, {"name", "defaultState", "parameters", "states", "anyState"});
@@ -189,7 +201,9 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(const json& j, const
             c->anyStateTransitions.push_back(ReadTransition((*list)[i], label + ": any-state transition " + std::to_string(i + 1), errors));
     c->defaultState = r.Has("defaultState") ? r.Text("defaultState", false) : (c->states.empty() ? "" : c->states.front().name);
     if (errors.size() == before) CheckController(*c, label, errors);
-    return errors.size() == before ? c : nullptr;
+    if (errors.size() != before) return nullptr;
+    c->ResolveNames();
+    return c;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorLibrary::Find(const std::string& name) const {

@@ -26,6 +26,7 @@ struct AnimatorCondition {
     std::string parameter;
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0;
+    int parameterIndex = -1;  // the parameter's place, found once the controller is read
 };
 
 struct AnimatorTransition {
@@ -34,6 +35,7 @@ struct AnimatorTransition {
     bool hasExitTime = false;
     float exitTime = 1;  // normalised time of the source state from which it may leave
     float duration = 0;  // seconds of blending into the destination
+    int toIndex = -1;    // the destination's place, found once the controller is read
 };
 
 // Calls the function of that name on the receivers of the animator's object when the
@@ -51,6 +53,7 @@ struct AnimatorState {
     float length = 1;            // seconds at speed 1
     float speed = 1;
     std::string speedParameter;  // a float parameter multiplying the speed, when named
+    int speedParameterIndex = -1;
     bool loop = false;
     std::vector<AnimationEvent> events;  // in time order
     std::vector<AnimatorTransition> transitions;
@@ -65,6 +68,9 @@ struct AnimatorController {
 
     int ParameterIndex(const std::string& name) const;
     int StateIndex(const std::string& name) const;
+    // Fills in the places the names above refer to, so a playing animator compares no
+    // names frame by frame; the reader does this, anyone building one by hand calls it.
+    void ResolveNames();
 };
 
 // Parses one controller; problems go to `errors` prefixed with `label`.
