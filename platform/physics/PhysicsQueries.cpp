@@ -99,10 +99,18 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     if (len < 1e-9f || maxDistance <= 0) return false;
     Vector3 dir = direction / len;
     _impl->Sync();
+    for (const Impl::RayMemo& m : _impl->rayMemos)
+        if (m.version == _impl->version && m.origin == origin && m.direction == dir && m.maxDistance == maxDistance &&
+            m.mask == mask && m.triggers == triggers) {
+            if (m.found) hit = m.hit;
+            return m.found;
+        }
     RayCallback cb(mask, triggers, false);
     _impl->world.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), cb);
+    Impl::RayMemo& memo = _impl->rayMemos[_impl->nextRayMemo++ % _impl->rayMemos.size()];
+    memo = {_impl->version, origin, dir, maxDistance, mask, triggers, !cb.found.empty(), {}};
     if (cb.found.empty()) return false;
-    hit = MakeHit(cb.found.front(), origin, dir, maxDistance);
+    hit = memo.hit = MakeHit(cb.found.front(), origin, dir, maxDistance);
     return true;
 }
 
@@ -129,16 +137,26 @@ bool PhysicsWorld::SweepCharacter(const CharacterController* controller, const V
     auto* shape = dynamic_cast<btConvexShape*>(p.shape.get());
     if (!shape) return false;
     Vector3 offset = controller->center();
+    const int layer = controller->gameObject()->layer();
+    for (const Impl::SweepMemo& m : _impl->sweepMemos)
+        if (m.version == _impl->version && m.controller == controller && m.from == from && m.to == to && m.offset == offset &&
+            m.layer == layer) {
+            if (m.found) hit = m.hit;
+            return m.found;
+        }
     btTransform a = MakeTransform(from + offset, Quaternion(1, 0, 0, 0));
     btTransform b = MakeTransform(to + offset, Quaternion(1, 0, 0, 0));
-    SweepCallback cb(p.object.get(), *this, controller->gameObject()->layer(), ToBt(to - from));
+    SweepCallback cb(p.object.get(), *this, layer, ToBt(to - from));
     _impl->world.convexSweepTest(shape, a, b, cb, 0.0f);
+    Impl::SweepMemo& memo = _impl->sweepMemos[_impl->nextSweepMemo++ % _impl->sweepMemos.size()];
+    memo = {_impl->version, controller, from, to, offset, layer, cb.hitObject != nullptr, {}};
     if (!cb.hitObject) return false;
     PhysicsProxy* other = ProxyOf(cb.hitObject);
     hit.fraction = cb.m_closestHitFraction;
     hit.normal = glm::normalize(FromBt(cb.normal));
     hit.point = FromBt(cb.point);
     hit.collider = other ? other->ColliderAt(other->kind == ProxyKind::Body ? cb.child : 0) : nullptr;
+    memo.hit = hit;
     return true;
 }
 

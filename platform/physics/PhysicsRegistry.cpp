@@ -49,7 +49,7 @@ void PhysicsWorld::Impl::AddToWorld(PhysicsProxy& p) {
     else
         world.addCollisionObject(p.object.get(), 1, -1);
     p.inWorld = true;
-    changed = true;
+    MarkChanged();
     if (btBroadphaseProxy* handle = p.object->getBroadphaseHandle()) pairCache.Prepare(handle);
     if (p.kind == ProxyKind::Body) ApplyGravityFlag(p);
     WakeTouching(p);
@@ -62,7 +62,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(PhysicsProxy& p) {
     else
         world.removeCollisionObject(p.object.get());
     p.inWorld = false;
-    changed = true;
+    MarkChanged();
 }
 
 void PhysicsWorld::Impl::ApplyGravityFlag(PhysicsProxy& p) {

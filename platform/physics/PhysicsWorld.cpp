@@ -35,7 +35,7 @@ void PhysicsWorld::Impl::SyncSingle(PhysicsProxy& p) {
     std::uint64_t stamp = t.ChangeStamp();
     if (stamp == p.stamp) return;
     p.stamp = stamp;
-    changed = true;
+    MarkChanged();
     if (p.kind == ProxyKind::Trigger && OwnerOf(c) != p.body) QueueStructure(c);
     if (p.kind == ProxyKind::Static && OwnerOf(c)) QueueStructure(c);
     Vector3 scale = t.lossyScale();
@@ -67,7 +67,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsProxy& p) {
     }
     if (!moved && !childrenChanged) return;
     p.stamp = stamp;
-    changed = true;
+    MarkChanged();
     btRigidBody* rb = p.rigid();
     if (moved) {
         btTransform pose = MakeTransform(t.position(), t.rotation());
@@ -175,7 +175,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::SetGravity(const Vector3& g) {
     _impl->world.setGravity(ToBt(g));
-    _impl->changed = true;
+    _impl->MarkChanged();
     for (auto& p : _impl->proxies)
         if (p && p->kind == ProxyKind::Body) _impl->ApplyGravityFlag(*p);
 }
@@ -192,6 +192,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         _matrix[a] &= ~Layers::Mask(b);
         _matrix[b] &= ~Layers::Mask(a);
     }
+    ++_impl->version;
     // Existing pairs were filtered with the old matrix.
     for (auto& p : _impl->proxies)
         if (p && p->inWorld && (p->layer == a || p->layer == b)) {
@@ -215,6 +216,7 @@ void PhysicsWorld::FixedStep(float dt) {
         _impl->world.stepSimulation(dt, 0);
         _impl->SweepFastBodies();
         _impl->WriteBack();
+        ++_impl->version;
         _impl->settled = quiet && !_impl->AnyDynamicAwake();
     }
     std::vector<ContactEvent>& events = _impl->stepEvents;  // reused: a steady step allocates nothing
@@ -269,7 +271,7 @@ Vector3 PhysicsWorld::VelocityOf(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetVelocityOf(Rigidbody* b, const Vector3& v) {
-    _impl->changed = true;
+    _impl->MarkChanged();
     if (btRigidBody* rb = RigidOf(*_impl, b)) {
         rb->setLinearVelocity(ToBt(v) * rb->getLinearFactor());
         if (glm::length(v) > 0) rb->activate(true);
@@ -282,7 +284,7 @@ Vector3 PhysicsWorld::AngularVelocityOf(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetAngularVelocityOf(Rigidbody* b, const Vector3& w) {
-    _impl->changed = true;
+    _impl->MarkChanged();
     if (btRigidBody* rb = RigidOf(*_impl, b)) {
         rb->setAngularVelocity(ToBt(w) * rb->getAngularFactor());
         if (glm::length(w) > 0) rb->activate(true);
@@ -290,7 +292,7 @@ void PhysicsWorld::SetAngularVelocityOf(Rigidbody* b, const Vector3& w) {
 }
 
 void PhysicsWorld::AddForceTo(Rigidbody* b, const Vector3& f, int mode, bool torque) {
-    _impl->changed = true;
+    _impl->MarkChanged();
     btRigidBody* rb = RigidOf(*_impl, b);
     if (!rb || b->isKinematic()) return;
     btVector3 v = ToBt(f);
@@ -325,7 +327,7 @@ bool PhysicsWorld::IsSleeping(const Rigidbody* b) const {
 }
 
 void PhysicsWorld::SetSleeping(Rigidbody* b, bool sleeping) {
-    _impl->changed = true;
+    _impl->MarkChanged();
     btRigidBody* rb = RigidOf(*_impl, b);
     if (!rb || b->isKinematic()) return;
     if (sleeping) {

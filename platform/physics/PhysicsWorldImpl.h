@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/physics/BulletIndexes.h"
+#include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -178,6 +180,34 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // it is: further such steps are skipped (a stocked store at rest costs next to nothing).
     bool changed = true;
     bool settled = false;
+    // Counts every change a query could see: a proxy made, moved, reshaped or gone, a step
+    // that ran, the layer matrix. A query asked again with nothing counted since is answered
+    // from memory (the player standing still sweeps the same capsule every frame).
+    std::uint64_t version = 0;
+    void MarkChanged() {
+        changed = true;
+        ++version;
+    }
+    struct RayMemo {
+        std::uint64_t version = ~std::uint64_t{0};
+        Vector3 origin{0}, direction{0};
+        float maxDistance = 0;
+        LayerMask mask = 0;
+        QueryTriggers triggers = QueryTriggers::Hit;
+        bool found = false;
+        RaycastHit hit;
+    };
+    struct SweepMemo {
+        std::uint64_t version = ~std::uint64_t{0};
+        const Collider* controller = nullptr;
+        Vector3 from{0}, to{0}, offset{0};
+        int layer = 0;
+        bool found = false;
+        CharacterSweepHit hit;
+    };
+    std::array<RayMemo, 4> rayMemos;
+    std::array<SweepMemo, 2> sweepMemos;
+    std::size_t nextRayMemo = 0, nextSweepMemo = 0;
     std::vector<ContactEvent> stepEvents;
     std::deque<std::vector<Ref<Component>>> receiverBuffers;  // one per nested delivery, kept for reuse
     std::size_t deliveryDepth = 0;

@@ -2,6 +2,7 @@
 // physics world.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/physics/CharacterController.h"
@@ -144,6 +145,41 @@ TEST(FirstPerson, WalksThroughAWallWhoseLayerDoesNotCollideWithItsOwn) {
             EXPECT_NEAR(x, 4.0f - 0.3f, 0.05f);
         else
             EXPECT_GT(x, 4.3f + 0.3f) << "past the wall's far face";
+    }
+}
+
+// The player standing still sweeps the same capsule every frame, answered from memory; a
+// change of the layer matrix or a wall set down in its way is seen at once.
+TEST(FirstPerson, StandingStillThenSeesTheWorldChange) {
+    struct Case {
+        const char* change;
+        std::function<void(PlayerScene&)> apply;
+        float expectX;
+    };
+    const Case cases[] = {
+        {"nothing", [](PlayerScene&) {}, 3.7f},
+        {"the wall's layer let through", [](PlayerScene& s) { s.physics.SetLayerCollision(8, 16, false); }, 5.0f},
+        {"a wall set down in the way", [](PlayerScene& s) {
+             GameObject* wall = s.runtime.CreateObject("Near wall");
+             wall->transform.SetPosition({1.15f, 1.5f, 0});
+             wall->AddComponent<BoxCollider>(Vector3(0.3f, 3, 10));
+         }, 0.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PlayerScene s;
+        s.fps->AddLookInput({90, 0});
+        s.Seconds(1);  // standing on the floor, facing the wall
+        const Vector3 stood = s.player->transform.position();
+        s.Seconds(0.5);
+        EXPECT_EQ(s.player->transform.position(), stood) << "nothing moves a player standing still";
+        c.apply(s);
+        s.fps->SetMoveInput({0, 1});
+        s.Seconds(3);
+        if (c.expectX > 4.3f)
+            EXPECT_GT(s.player->transform.position().x, 4.6f) << "past the wall's far face";
+        else
+            EXPECT_NEAR(s.player->transform.position().x, c.expectX, 0.05f);
     }
 }
 

@@ -1,6 +1,7 @@
 // Bodies, contacts, triggers, layers and rays in a small world.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,49 @@ TEST(Rays, SeeObjectsMovedThisFrameAndAllHitsInOrder) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].gameObject, s.trigger);
     EXPECT_EQ(all[1].gameObject, s.far);
+}
+
+// A ray asked again the same way is answered from memory until something it could see
+// changes; each change below must show in the second answer.
+TEST(Rays, AskedAgainTheySeeEveryChangeInBetween) {
+    struct Case {
+        const char* change;
+        std::function<void(RayScene&)> apply;
+        const char* expect;
+        std::function<void(RayScene&)> before = [](RayScene&) {};  // set up ahead of the first ask
+    };
+    const Case cases[] = {
+        {"nothing", [](RayScene&) {}, "Near"},
+        {"a step with everything at rest", [](RayScene& s) { s.Seconds(0.1); }, "Near"},
+        {"moved out of the way", [](RayScene& s) { s.near->transform.SetPosition({3, 0, 5}); }, "Far"},
+        {"switched off", [](RayScene& s) { s.near->GetComponent<BoxCollider>()->SetEnabled(false); }, "Far"},
+        {"onto a layer off the mask", [](RayScene& s) { s.near->SetLayer(3); }, "Far"},
+        {"shrunk off the ray's line", [](RayScene& s) {
+             auto* c = s.near->GetComponent<BoxCollider>();
+             c->SetSize({0.2f, 0.2f, 0.2f});
+             c->SetCenter({0, 0.5f, 0});
+         }, "Far"},
+        {"destroyed", [](RayScene& s) { s.runtime.Destroy(s.near); s.Frames(1); }, "Far"},
+        {"a box falling into the ray", [](RayScene& s) { s.Seconds(2); }, "Falling",
+         [](RayScene& s) {
+             s.Box("Stand", {1, -0.5f, 0}, 0.6f, false)->SetLayer(20);  // off the mask, its top below the ray
+             s.Box("Falling", {1, 2, 0}, 0.5f);                          // lands on it across the ray
+         }},
+        {"a new collider in front", [](RayScene& s) { s.Box("Nearer", {1, 0, 0}, 1, false)->SetLayer(10); }, "Nearer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        RayScene s;
+        c.before(s);
+        RaycastHit hit;
+        const LayerMask mask = Layers::Mask(10) | Layers::Mask(16) | Layers::Mask(0);
+        ASSERT_TRUE(s.physics.Raycast({0, 0, 0}, {1, 0, 0}, 20, mask, hit));
+        EXPECT_EQ(hit.gameObject, s.near);
+        c.apply(s);
+        hit = RaycastHit{};
+        ASSERT_TRUE(s.physics.Raycast({0, 0, 0}, {1, 0, 0}, 20, mask, hit));
+        EXPECT_EQ(hit.gameObject->name, c.expect);
+    }
 }
 
 TEST(Rays, CompoundBodyReportsTheChildHitAndTestsItsLayer) {
