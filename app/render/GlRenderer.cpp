@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
-#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/Frustum.h"
 #include "app/render/Shaders.h"
 #include "app/render/SurfacePrograms.h"
 
@@ -65,21 +65,6 @@ unsigned Link(const char* vertex, std::initializer_list<const char*> fragment) {
 
 void Uniform(int at, const Vector3& v) { glUniform3fv(at, 1, glm::value_ptr(v)); }
 void Uniform(unsigned program, const char* name, const Vector3& v) { Uniform(glGetUniformLocation(program, name), v); }
-
-// Whether a sphere can be on screen: tested against the six planes of the frustum.
-struct Frustum {
-    Engine::Vector4 planes[6];
-    explicit Frustum(const Engine::Matrix4& m) {
-        Engine::Vector4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
-        Engine::Vector4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1], rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
-        for (int i = 0; i < 6; ++i) planes[i] = p[i] / glm::length(Vector3(p[i]));
-    }
-    bool Holds(const Vector3& c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
 
 float MaxScale(const Engine::Matrix4& m) {
     return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
@@ -305,7 +290,7 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
     _instanceData.reserve(list.size() * kInstanceFloats);
     for (const Keyed& k : list) {
         const float* m = glm::value_ptr(k.instance->model);
-        Vector3 tint = LinearColor(k.instance->tint);
+        Vector3 tint = k.instance->linearTint ? k.instance->tint : LinearColor(k.instance->tint);
         _instanceData.insert(_instanceData.end(), m, m + 16);
         _instanceData.insert(_instanceData.end(), {tint.r, tint.g, tint.b, 0.0f});
     }
@@ -438,7 +423,7 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
     for (const DrawInstance& d : frame.instances) {
         if (d.mesh < 0 || static_cast<std::size_t>(d.mesh) >= _gpu.size()) continue;
         Vector3 at(d.model[3]);
-        float r = _gpu[static_cast<std::size_t>(d.mesh)].radius * MaxScale(d.model);
+        float r = d.radius >= 0 ? d.radius : _gpu[static_cast<std::size_t>(d.mesh)].radius * MaxScale(d.model);
         if (!frustum.Holds(at, r)) {
             ++_stats.culled;
             continue;

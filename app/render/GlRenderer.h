@@ -17,6 +17,10 @@ struct DrawInstance {
     Engine::Matrix4 model{1.0f};
     Engine::Vector3 tint{1.0f};  // multiplies the mesh's colours
     float surface = 0;           // added to the mesh's own surface (for plain meshes)
+    // Known already by whoever keeps instances from frame to frame: the sphere around the
+    // instance (below 0: from the mesh and the matrix) and a tint already made linear.
+    float radius = -1;
+    bool linearTint = false;
 };
 
 struct FrameLighting {

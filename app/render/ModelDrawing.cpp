@@ -2,6 +2,9 @@
 #include "app/render/ModelDrawing.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "app/render/Frustum.h"
 
 #include "models/Model.h"
 #include "models/ModelObject.h"
@@ -24,6 +27,8 @@ constexpr float kLowDetail = 6.0f;
 constexpr float kBoxOnly = 9.0f;
 constexpr float kTinyPart = 0.03f;  // metres, the part's largest side
 constexpr float kTinyGone = 9.0f;
+// How far ahead in last frame's parts a piece is looked for before it counts as new.
+constexpr std::size_t kLookAhead = 512;
 
 Matrix4 Scale(const Vector3& s) { return glm::scale(Matrix4(1.0f), s); }
 
@@ -40,7 +45,7 @@ Surface SurfaceForMaterial(const std::string& material) {
     return Surface::Plain;
 }
 
-ModelDrawing::ModelDrawing(MeshLibrary& meshes, MeshLibrary::Id blob) : _blob(blob) {
+ModelDrawing::ModelDrawing(MeshLibrary& meshes, MeshLibrary::Id blob) : _meshes(meshes), _blob(blob) {
     _box.near = _box.far = meshes.Get("part box", [](Mesh& m) { m.AddBox(Vector3(0), Vector3(1), Vector3(1)); });
     _cylinder.near = meshes.Get("part cylinder", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 14); });
     _cylinder.far = meshes.Get("part cylinder low", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 6); });
@@ -56,16 +61,20 @@ ModelDrawing::ModelDrawing(MeshLibrary& meshes, MeshLibrary::Id blob) : _blob(bl
     _rounded.far = _box.near;
 }
 
+const ModelDrawing::Shape* ModelDrawing::ShapeOf(int shape) const {
+    switch (static_cast<PartShape>(shape)) {
+        case PartShape::Box: return &_box;
+        case PartShape::Cylinder: return &_cylinder;
+        case PartShape::Sphere: return &_sphere;
+        case PartShape::RoundedBox: return &_rounded;
+        default: return nullptr;
+    }
+}
+
 void ModelDrawing::AddPart(int shape, const Vector3& size, const Engine::Color& color, const std::string& material,
                            const Matrix4& world, const Vector3& eye, std::vector<DrawInstance>& out) const {
-    const Shape* s = nullptr;
-    switch (static_cast<PartShape>(shape)) {
-        case PartShape::Box: s = &_box; break;
-        case PartShape::Cylinder: s = &_cylinder; break;
-        case PartShape::Sphere: s = &_sphere; break;
-        case PartShape::RoundedBox: s = &_rounded; break;
-        default: return;
-    }
+    const Shape* s = ShapeOf(shape);
+    if (!s) return;
     float distance = glm::length(Vector3(world[3]) - eye);
     float largest = std::max({size.x, size.y, size.z});
     if (distance > kTinyGone && largest < kTinyPart) return;
@@ -78,14 +87,135 @@ void ModelDrawing::AddPart(int shape, const Vector3& size, const Engine::Color& 
     out.push_back(d);
 }
 
-void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, RenderFrame& frame) const {
-    for (Quillfen::ModelPiece* piece : runtime.FindObjectsOfType<Quillfen::ModelPiece>()) {
+// Whether the part is as it was; if not, everything drawn from it is worked out again.
+bool ModelDrawing::Redo(Part& p, const void* object, std::uint64_t stamp) {
+    const auto& piece = *static_cast<const Quillfen::ModelPiece*>(object);
+    const int shape = static_cast<int>(piece.shape);
+    if (p.id == piece.InstanceId() && p.stamp == stamp && p.shape == shape && p.size == piece.size && p.color == piece.color &&
+        p.material == piece.material)
+        return false;
+    p.id = piece.InstanceId();
+    p.stamp = stamp;
+    p.shape = shape;
+    p.size = piece.size;
+    p.color = piece.color;
+    p.material = piece.material;
+    p.mesh = ShapeOf(shape);
+    const Matrix4& world = piece.gameObject()->transform.localToWorldMatrix();
+    p.model = world * Scale(piece.size);
+    p.at = Vector3(world[3]);
+    p.tint = LinearColor(Vector3(piece.color.r, piece.color.g, piece.color.b));
+    p.surface = static_cast<float>(SurfaceForMaterial(piece.material));
+    p.largest = std::max({piece.size.x, piece.size.y, piece.size.z});
+    p.scale = std::max({glm::length(Vector3(p.model[0])), glm::length(Vector3(p.model[1])), glm::length(Vector3(p.model[2]))});
+    // The unit meshes fill -0.5..0.5 on each axis.
+    Vector3 extent = (glm::abs(Vector3(p.model[0])) + glm::abs(Vector3(p.model[1])) + glm::abs(Vector3(p.model[2]))) * 0.5f;
+    p.lo = Vector3(p.model[3]) - extent;
+    p.hi = Vector3(p.model[3]) + extent;
+    // The whole model it belongs to: the furthest ancestor built from parts.
+    const Engine::GameObject* top = piece.gameObject();
+    for (const Engine::GameObject* a = top->parentObject(); a; a = a->parentObject())
+        if (a->GetComponent<Quillfen::ModelPiece>()) top = a;
+    if (!p.group || p.groupId != top->InstanceId()) {
+        p.groupId = top->InstanceId();
+        p.group = &_groups[p.groupId];
+    }
+    p.group->dirty = true;
+    return true;
+}
+
+void ModelDrawing::Emit(const Part& p, const Vector3& eye, std::vector<DrawInstance>& out) const {
+    Vector3 v = p.at - eye;
+    float distance2 = glm::dot(v, v);
+    if (distance2 > kTinyGone * kTinyGone && p.largest < kTinyPart) return;
+    DrawInstance d;
+    d.mesh = distance2 > kLowDetail * kLowDetail ? p.mesh->far : p.mesh->near;
+    if (distance2 > kBoxOnly * kBoxOnly && p.largest < 0.2f) d.mesh = _box.near;
+    d.model = p.model;
+    d.tint = p.tint;
+    d.linearTint = true;
+    d.surface = p.surface;
+    d.radius = _meshes.entries()[static_cast<std::size_t>(d.mesh)].radius * p.scale;
+    out.push_back(d);
+}
+
+// The boxes of models whose parts changed, from their parts as they are now; now and then
+// models no part belongs to any more are forgotten.
+void ModelDrawing::UpdateGroups() {
+    bool any = false;
+    for (auto& [id, g] : _groups)
+        if (g.dirty) {
+            g.lo = Vector3(1e30f);
+            g.hi = Vector3(-1e30f);
+            any = true;
+        }
+    if (any)
+        for (const Part& p : _parts)
+            if (p.group->dirty) {
+                p.group->lo = glm::min(p.group->lo, p.lo);
+                p.group->hi = glm::max(p.group->hi, p.hi);
+            }
+    for (auto& [id, g] : _groups) g.dirty = false;
+    if (_frame % 300 != 0) return;
+    for (auto& [id, g] : _groups) g.parts = 0;
+    for (const Part& p : _parts) ++p.group->parts;
+    std::erase_if(_groups, [](const auto& entry) { return entry.second.parts == 0; });
+}
+
+void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, RenderFrame& frame) {
+    ++_frame;
+    _redone = _modelsCulled = 0;
+    const Frustum frustum(frame.projection * frame.view);
+    // The runtime lists pieces in the order they were made, so this frame's drawn pieces
+    // meet last frame's parts in the same order: a piece gone or hidden since is skipped
+    // over, one new or shown again gets a new part. Only a frame with such a change moves
+    // the parts into a new list.
+    std::size_t read = 0;
+    bool merging = false;
+    _spare.clear();
+    for (Quillfen::ModelPiece* piece : runtime.ComponentsOfType<Quillfen::ModelPiece>()) {
         // Volumes the game tests against, not parts of the look.
         if (piece->shape == PartShape::None || piece->role == Quillfen::PartRole::Trigger || piece->role == Quillfen::PartRole::SafeArea) continue;
         Engine::GameObject* o = piece->gameObject();
-        if (!o->activeInHierarchy()) continue;
-        AddPart(static_cast<int>(piece->shape), piece->size, piece->color, piece->material, o->transform.localToWorldMatrix(), eye, frame.instances);
+        if (!o->activeInHierarchy() || !ShapeOf(static_cast<int>(piece->shape))) continue;
+        const std::uint64_t id = piece->InstanceId();
+        std::size_t found = read;
+        if (found < _parts.size() && _parts[found].id != id) {
+            const std::size_t limit = std::min(_parts.size(), read + kLookAhead);
+            while (found < limit && _parts[found].id != id) ++found;
+            if (found == limit) found = _parts.size();
+            if (!merging) {
+                merging = true;
+                std::move(_parts.begin(), _parts.begin() + static_cast<std::ptrdiff_t>(read), std::back_inserter(_spare));
+            }
+        }
+        Part* p = nullptr;
+        if (merging) {
+            _spare.push_back(found < _parts.size() ? std::move(_parts[found]) : Part{});
+            p = &_spare.back();
+            if (found < _parts.size()) read = found + 1;
+        } else {
+            if (read == _parts.size()) _parts.emplace_back();
+            p = &_parts[read++];
+        }
+        if (Redo(*p, piece, o->transform.ChangeStamp())) {
+            ++_redone;
+        } else if (!p->group->dirty) {
+            Group& g = *p->group;
+            if (g.testedFrame != _frame) {
+                g.testedFrame = _frame;
+                g.visible = frustum.HoldsBox(g.lo, g.hi);
+                if (!g.visible) ++_modelsCulled;
+            }
+            if (!g.visible) continue;
+        }
+        Emit(*p, eye, frame.instances);
     }
+    if (merging) std::swap(_parts, _spare);
+    else _parts.resize(read);
+    _spare.clear();
+    UpdateGroups();
+
     // Something loose (a box) darkens the floor under it: far fewer bodies than parts, so
     // they are asked for their model rather than every part for a body.
     for (Engine::Rigidbody* body : runtime.FindObjectsOfType<Engine::Rigidbody>()) {

@@ -1,0 +1,182 @@
+// Model parts kept from frame to frame: whatever changed in the scene (a move, a colour, a
+// part hidden, shown again or destroyed) draws exactly as a first look at the scene would,
+// a still scene is not worked out again, and a model off screen is left out whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/render/Frustum.h"
+#include "app/render/ModelDrawing.h"
+#include "models/ModelObject.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/HeadlessServices.h"
+
+namespace Tillwick::App {
+namespace {
+
+using Engine::GameObject;
+using Engine::Vector3;
+using Quillfen::ModelPiece;
+using Quillfen::PartShape;
+
+// A headless runtime, as the game's own tests run one.
+struct Headless {
+    Engine::HeadlessPlatform platform;
+    Engine::Runtime runtime{platform.services(), 1, Engine::TaskPolicy::Deterministic};
+    void Frames(int n) { runtime.StepFrames(n, 1.0f / 60.0f); }
+};
+
+struct Store {
+    Headless h;
+    MeshLibrary meshes;
+    MeshLibrary::Id blob = meshes.Add("blob", Mesh{});
+    std::vector<GameObject*> racks;
+    std::vector<GameObject*> parts;  // every rack's parts, products below shelves
+
+    GameObject* Piece(const std::string& name, GameObject* parent, PartShape shape, Vector3 at, Vector3 size, const char* material) {
+        GameObject* o = h.runtime.CreateObject(name, parent);
+        o->transform.SetLocalPosition(at);
+        auto* p = o->AddComponent<ModelPiece>();
+        p->shape = shape;
+        p->size = size;
+        p->color = {0.4f, 0.5f, 0.6f, 1};
+        p->material = material;
+        return o;
+    }
+    Store() {
+        for (int r = 0; r < 3; ++r) {
+            GameObject* rack = Piece("rack", nullptr, PartShape::Box, {r * 2.0f - 2, 0, 4.0f + r * 3}, {1, 0.1f, 0.5f}, "metal");
+            racks.push_back(rack);
+            for (int s = 0; s < 2; ++s) {
+                GameObject* shelf = Piece("shelf", rack, PartShape::Box, {0, 0.5f + s * 0.5f, 0}, {1, 0.03f, 0.5f}, "wood");
+                parts.push_back(shelf);
+                for (int k = 0; k < 3; ++k)
+                    parts.push_back(Piece("product", shelf, k == 1 ? PartShape::Cylinder : PartShape::Sphere, {k * 0.3f - 0.3f, 0.1f, 0},
+                                          {0.1f, 0.2f, 0.1f}, "plastic"));
+            }
+        }
+    }
+};
+
+RenderFrame Looking(const Vector3& eye, const Vector3& at) {
+    RenderFrame f;
+    f.eye = eye;
+    f.view = glm::lookAt(eye, at, Vector3(0, 1, 0));
+    f.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.05f, 100.0f);
+    return f;
+}
+
+std::vector<DrawInstance> Draw(ModelDrawing& drawing, Store& s, const RenderFrame& view) {
+    RenderFrame f = view;
+    drawing.AddScenePieces(s.h.runtime, f.eye, f);
+    return f.instances;
+}
+
+void ExpectSame(const std::vector<DrawInstance>& kept, const std::vector<DrawInstance>& fresh, const std::string& what) {
+    ASSERT_EQ(kept.size(), fresh.size()) << what;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].mesh, fresh[i].mesh) << what << ", instance " << i;
+        EXPECT_EQ(kept[i].model, fresh[i].model) << what << ", instance " << i;
+        EXPECT_EQ(kept[i].tint, fresh[i].tint) << what << ", instance " << i;
+        EXPECT_EQ(kept[i].surface, fresh[i].surface) << what << ", instance " << i;
+    }
+}
+
+TEST(KeptModelParts, AStillSceneIsDrawnAsBeforeWithoutWorkingAnyPartOutAgain) {
+    Store s;
+    ModelDrawing drawing(s.meshes, s.blob);
+    const RenderFrame view = Looking({0, 1.5f, -2}, {0, 0.8f, 6});
+    auto first = Draw(drawing, s, view);
+    EXPECT_EQ(drawing.partsRedone(), 27);
+    EXPECT_EQ(first.size(), 27u);
+    auto second = Draw(drawing, s, view);
+    EXPECT_EQ(drawing.partsRedone(), 0);
+    ExpectSame(second, first, "still");
+}
+
+struct Change {
+    const char* name;
+    std::function<void(Store&)> apply;
+};
+
+TEST(KeptModelParts, WhateverChangedDrawsAsAFirstLookWould) {
+    const Change changes[] = {
+        {"rack moved", [](Store& s) { s.racks[1]->transform.SetPosition({0.5f, 0, 7.5f}); }},
+        {"shelf turned", [](Store& s) { s.parts[0]->transform.SetLocalEulerAngles({0, 30, 0}); }},
+        {"product recoloured", [](Store& s) { s.parts[2]->GetComponent<ModelPiece>()->color = {1, 0, 0, 1}; }},
+        {"product resized and of another material",
+         [](Store& s) {
+             auto* p = s.parts[3]->GetComponent<ModelPiece>();
+             p->size = {0.3f, 0.3f, 0.3f};
+             p->material = "cardboard";
+         }},
+        {"shelf hidden with its products", [](Store& s) { s.parts[4]->SetActive(false); }},
+        {"hidden shelf shown again", [](Store& s) { s.parts[4]->SetActive(true); }},
+        {"products hidden here and there",
+         [](Store& s) {
+             for (std::size_t i = 1; i < s.parts.size(); i += 3) s.parts[i]->SetActive(false);
+         }},
+        {"all shown again", [](Store& s) {
+             for (GameObject* o : s.parts) o->SetActive(true);
+         }},
+        {"product destroyed", [](Store& s) {
+             s.h.runtime.Destroy(s.parts[6]);
+             s.h.Frames(1);
+         }},
+        {"product taken off its shelf", [](Store& s) { s.parts[7]->transform.SetParent(nullptr); }},
+        {"product put on another rack's shelf", [](Store& s) { s.parts[7]->transform.SetParent(&s.parts[12]->transform, false); }},
+        {"new product on a shelf", [](Store& s) {
+             s.Piece("late product", s.parts[0], PartShape::RoundedBox, {0.4f, 0.1f, 0}, {0.1f, 0.1f, 0.1f}, "paper");
+         }},
+    };
+    Store s;
+    ModelDrawing kept(s.meshes, s.blob);
+    const RenderFrame view = Looking({0, 1.5f, -2}, {0, 0.8f, 6});
+    Draw(kept, s, view);
+    Draw(kept, s, view);
+    for (const Change& c : changes) {
+        c.apply(s);
+        ModelDrawing fresh(s.meshes, s.blob);
+        ExpectSame(Draw(kept, s, view), Draw(fresh, s, view), c.name);
+        // And the frame after, once its models' boxes are worked out again.
+        ExpectSame(Draw(kept, s, view), Draw(fresh, s, view), std::string(c.name) + ", a frame later");
+    }
+}
+
+// Every instance a first look draws that can be on screen is among the kept ones.
+void ExpectOnScreenKept(const std::vector<DrawInstance>& kept, const std::vector<DrawInstance>& fresh, const RenderFrame& view,
+                        const MeshLibrary& meshes) {
+    const Frustum frustum(view.projection * view.view);
+    for (const DrawInstance& d : fresh) {
+        float scale = std::max({glm::length(Vector3(d.model[0])), glm::length(Vector3(d.model[1])), glm::length(Vector3(d.model[2]))});
+        if (!frustum.Holds(Vector3(d.model[3]), meshes.entries()[static_cast<std::size_t>(d.mesh)].radius * scale)) continue;
+        bool found = false;
+        for (const DrawInstance& k : kept) found = found || (k.mesh == d.mesh && k.model == d.model && k.tint == d.tint);
+        EXPECT_TRUE(found) << "an instance on screen at " << d.model[3].x << ", " << d.model[3].z << " is missing";
+    }
+}
+
+TEST(KeptModelParts, AModelOffScreenIsLeftOutWholeUntilItComesIntoView) {
+    Store s;
+    ModelDrawing drawing(s.meshes, s.blob);
+    // Looking away from every rack.
+    const RenderFrame view = Looking({2, 1.5f, 2}, {8, 1, 2});
+    Draw(drawing, s, view);
+    EXPECT_TRUE(Draw(drawing, s, view).empty());
+    EXPECT_EQ(drawing.modelsCulled(), 3);
+    // Moved into view, all of it is drawn the same frame, and the frame after.
+    s.racks[0]->transform.SetPosition({6, 0, 2.5f});
+    for (int frame = 0; frame < 2; ++frame) {
+        ModelDrawing fresh(s.meshes, s.blob);
+        auto kept = Draw(drawing, s, view);
+        EXPECT_EQ(kept.size(), 9u) << "frame " << frame;
+        ExpectOnScreenKept(kept, Draw(fresh, s, view), view, s.meshes);
+    }
+    EXPECT_EQ(drawing.modelsCulled(), 2);
+}
+
+}  // namespace
+}  // namespace Tillwick::App
