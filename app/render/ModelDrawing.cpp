@@ -27,6 +27,8 @@ constexpr float kLowDetail = 6.0f;
 constexpr float kBoxOnly = 9.0f;
 constexpr float kTinyPart = 0.03f;  // metres, the part's largest side
 constexpr float kTinyGone = 9.0f;
+// Products on shelves further than this are one box each.
+constexpr float kWholeProduct = 9.0f;
 // How far ahead in last frame's parts a piece is looked for before it counts as new.
 constexpr std::size_t kLookAhead = 512;
 
@@ -112,19 +114,52 @@ bool ModelDrawing::Redo(Part& p, const void* object, std::uint64_t stamp) {
     Vector3 extent = (glm::abs(Vector3(p.model[0])) + glm::abs(Vector3(p.model[1])) + glm::abs(Vector3(p.model[2]))) * 0.5f;
     p.lo = Vector3(p.model[3]) - extent;
     p.hi = Vector3(p.model[3]) + extent;
-    // The whole model it belongs to: the furthest ancestor built from parts.
+    // The whole model it belongs to (the furthest ancestor built from parts), and the
+    // product it is part of (the ancestor standing on a slot), if any.
     const Engine::GameObject* top = piece.gameObject();
-    for (const Engine::GameObject* a = top->parentObject(); a; a = a->parentObject())
-        if (a->GetComponent<Quillfen::ModelPiece>()) top = a;
+    const Engine::GameObject* product = nullptr;
+    for (const Engine::GameObject* a = top; a->parentObject(); a = a->parentObject()) {
+        const Engine::GameObject* parent = a->parentObject();
+        const auto* built = parent->GetComponent<Quillfen::ModelPiece>();
+        if (!built) continue;
+        top = parent;
+        if (!product && built->role == Quillfen::PartRole::Slot) product = a;
+    }
     if (!p.group || p.groupId != top->InstanceId()) {
         p.groupId = top->InstanceId();
         p.group = &_groups[p.groupId];
     }
+    if (!product) {
+        p.product = nullptr;
+        p.productId = 0;
+    } else if (!p.product || p.productId != product->InstanceId()) {
+        p.productId = product->InstanceId();
+        p.product = &_products[p.productId];
+    }
+    if (p.product) p.product->dirty = true;
     p.group->dirty = true;
     return true;
 }
 
 void ModelDrawing::Emit(const Part& p, const Vector3& eye, std::vector<DrawInstance>& out) const {
+    if (Product* whole = p.product) {
+        // Already drawn whole this frame (a part of it changed since: it is redrawn from
+        // its parts next frame).
+        if (whole->drawnFrame == _frame) return;
+        Vector3 centre = (whole->lo + whole->hi) * 0.5f, v = centre - eye;
+        if (!whole->dirty && glm::dot(v, v) > kWholeProduct * kWholeProduct) {
+            whole->drawnFrame = _frame;
+            DrawInstance d;
+            d.mesh = _box.near;
+            d.model = glm::translate(Matrix4(1.0f), centre) * Scale(whole->hi - whole->lo);
+            d.tint = whole->tint;
+            d.linearTint = true;
+            d.surface = whole->surface;
+            d.radius = glm::length(whole->hi - whole->lo) * 0.5f;
+            out.push_back(d);
+            return;
+        }
+    }
     Vector3 v = p.at - eye;
     float distance2 = glm::dot(v, v);
     if (distance2 > kTinyGone * kTinyGone && p.largest < kTinyPart) return;
@@ -137,6 +172,38 @@ void ModelDrawing::Emit(const Part& p, const Vector3& eye, std::vector<DrawInsta
     d.surface = p.surface;
     d.radius = _meshes.entries()[static_cast<std::size_t>(d.mesh)].radius * p.scale;
     out.push_back(d);
+}
+
+// The boxes around products whose parts changed, and their largest part's look.
+void ModelDrawing::UpdateProducts() {
+    bool any = false;
+    for (auto& [id, w] : _products)
+        if (w.dirty) {
+            w.lo = Vector3(1e30f);
+            w.hi = Vector3(-1e30f);
+            w.largest = -1;
+            any = true;
+        }
+    if (any)
+        for (const Part& p : _parts) {
+            Product* w = p.product;
+            if (!w || !w->dirty) continue;
+            w->lo = glm::min(w->lo, p.lo);
+            w->hi = glm::max(w->hi, p.hi);
+            Vector3 extent = p.hi - p.lo;
+            float volume = extent.x * extent.y * extent.z;
+            if (volume > w->largest) {
+                w->largest = volume;
+                w->tint = p.tint;
+                w->surface = p.surface;
+            }
+        }
+    for (auto& [id, w] : _products) w.dirty = false;
+    if (_frame % 300 != 0) return;
+    for (auto& [id, w] : _products) w.parts = 0;
+    for (const Part& p : _parts)
+        if (p.product) ++p.product->parts;
+    std::erase_if(_products, [](const auto& entry) { return entry.second.parts == 0; });
 }
 
 // The boxes of models whose parts changed, from their parts as they are now; now and then
@@ -215,6 +282,7 @@ void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, 
     else _parts.resize(read);
     _spare.clear();
     UpdateGroups();
+    UpdateProducts();
 
     // Something loose (a box) darkens the floor under it: far fewer bodies than parts, so
     // they are asked for their model rather than every part for a body.

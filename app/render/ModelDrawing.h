@@ -51,6 +51,15 @@ private:
         bool visible = true;
         int parts = 0;
     };
+    // A product on a shelf (what stands on a slot): far away it is drawn as one box around
+    // its parts, in the colour and material of its largest part.
+    struct Product {
+        Engine::Vector3 lo{0}, hi{0}, tint{0};
+        float surface = 0, largest = 0;
+        bool dirty = true;
+        int drawnFrame = -1;
+        int parts = 0;
+    };
     // A drawn part as it was last seen; redone only when its transform chain or its look
     // changed, so a still rack costs a few comparisons a frame.
     struct Part {
@@ -65,11 +74,14 @@ private:
         float surface = 0, largest = 0, scale = 0;
         Group* group = nullptr;
         std::uint64_t groupId = 0;
+        Product* product = nullptr;  // none: not part of a product on a shelf
+        std::uint64_t productId = 0;
     };
     const Shape* ShapeOf(int shape) const;
     bool Redo(Part& part, const void* piece, std::uint64_t stamp);
     void Emit(const Part& part, const Engine::Vector3& eye, std::vector<DrawInstance>& out) const;
     void UpdateGroups();
+    void UpdateProducts();
     void AddPart(int shape, const Engine::Vector3& size, const Engine::Color& color, const std::string& material,
                  const Engine::Matrix4& world, const Engine::Vector3& eye, std::vector<DrawInstance>& out) const;
     void AddTree(const Quillfen::ModelPart& part, const Engine::Matrix4& parent, const Engine::Vector3& eye,
@@ -80,6 +92,7 @@ private:
     MeshLibrary::Id _blob = 0;
     std::vector<Part> _parts, _spare;  // in the order the runtime lists the pieces
     std::unordered_map<std::uint64_t, Group> _groups;
+    std::unordered_map<std::uint64_t, Product> _products;
     int _frame = 0, _redone = 0, _modelsCulled = 0;
 };
 

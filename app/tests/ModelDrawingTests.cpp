@@ -1,6 +1,7 @@
 // Model parts kept from frame to frame: whatever changed in the scene (a move, a colour, a
 // part hidden, shown again or destroyed) draws exactly as a first look at the scene would,
-// a still scene is not worked out again, and a model off screen is left out whole.
+// a still scene is not worked out again, a model off screen is left out whole, and a
+// product far away is one box around its parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,14 @@ struct Store {
         p->color = {0.4f, 0.5f, 0.6f, 1};
         p->material = material;
         return o;
+    }
+    // A product standing on a slot of a rack far down the store: a body and a cap.
+    GameObject* FarProduct(GameObject* rack, float x) {
+        GameObject* slot = Piece("slot", rack, PartShape::None, {x, 0.2f, 0}, {0, 0, 0}, "");
+        slot->GetComponent<ModelPiece>()->role = Quillfen::PartRole::Slot;
+        GameObject* product = Piece("product", slot, PartShape::Box, {0, 0.1f, 0}, {0.1f, 0.2f, 0.08f}, "cardboard");
+        Piece("cap", product, PartShape::Cylinder, {0, 0.12f, 0}, {0.05f, 0.04f, 0.05f}, "plastic");
+        return product;
     }
     Store() {
         for (int r = 0; r < 3; ++r) {
@@ -176,6 +185,40 @@ TEST(KeptModelParts, AModelOffScreenIsLeftOutWholeUntilItComesIntoView) {
         ExpectOnScreenKept(kept, Draw(fresh, s, view), view, s.meshes);
     }
     EXPECT_EQ(drawing.modelsCulled(), 2);
+}
+
+TEST(KeptModelParts, AFarProductIsOneBoxAroundItsPartsAndANearOneIsItsParts) {
+    Store s;
+    GameObject* rack = s.Piece("far rack", nullptr, PartShape::Box, {0, 0, 30}, {1, 0.1f, 0.5f}, "metal");
+    GameObject* products[] = {s.FarProduct(rack, -0.2f), s.FarProduct(rack, 0.2f)};
+    ModelDrawing drawing(s.meshes, s.blob);
+    const MeshLibrary::Id box = s.meshes.Get("part box", [](Mesh&) {});
+    const RenderFrame far = Looking({0, 1.5f, 0}, {0, 0.5f, 30}), near = Looking({0, 1.0f, 28.5f}, {0, 0.3f, 30});
+    ModelDrawing fresh(s.meshes, s.blob);
+    const auto parts = Draw(fresh, s, far);  // a first look draws every part
+    Draw(drawing, s, far);
+    auto whole = Draw(drawing, s, far);
+    ASSERT_EQ(whole.size(), parts.size() - 2);  // two parts each, now one box each
+    // Each box is the one around its product's parts.
+    for (int k = 0; k < 2; ++k) {
+        const DrawInstance& d = whole[whole.size() - 2 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(d.mesh, box);
+        const DrawInstance& body = parts[parts.size() - 4 + 2 * static_cast<std::size_t>(k)];
+        const DrawInstance& cap = parts[parts.size() - 3 + 2 * static_cast<std::size_t>(k)];
+        EXPECT_EQ(d.tint, body.tint) << "the colour of the larger part";
+        EXPECT_NEAR(d.model[1][1], 0.1f + 0.12f + 0.02f, 1e-4f) << "from the body's foot to the cap's top";
+        EXPECT_NEAR(d.model[3].y, (body.model[3].y - 0.1f + cap.model[3].y + 0.02f) * 0.5f, 1e-4f);
+        EXPECT_NEAR(d.model[3].x, body.model[3].x, 1e-4f);
+    }
+    // A changed cap: the product is never missing, and is one box again once worked out.
+    products[0]->transform.GetChild(0)->gameObject()->GetComponent<ModelPiece>()->color = {1, 0, 0, 1};
+    EXPECT_EQ(Draw(drawing, s, far).size(), whole.size());
+    EXPECT_EQ(Draw(drawing, s, far).size(), whole.size());
+    // Close by, the parts again: the rack and both parts of each product.
+    ModelDrawing again(s.meshes, s.blob);
+    auto close = Draw(drawing, s, near);
+    EXPECT_EQ(close.size(), 5u);
+    ExpectOnScreenKept(close, Draw(again, s, near), near, s.meshes);
 }
 
 }  // namespace
