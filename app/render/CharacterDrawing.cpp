@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/render/Frustum.h"
 #include "platform/animation/Animator.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kStrideMetres = 1.5f;  // one full walk cycle: two steps
+// Further than this a figure's limbs and head are drawn with fewer sides.
+constexpr float kFarFigure = 7.0f;
 
 Matrix4 Move(const Matrix4& m, const Vector3& v) { return glm::translate(m, v); }
 Matrix4 TurnX(const Matrix4& m, float degrees) { return glm::rotate(m, glm::radians(degrees), Vector3(1, 0, 0)); }
@@ -147,13 +150,21 @@ CharacterLook LookFor(unsigned seed, bool female, bool uniform) {
 CharacterDrawing::CharacterDrawing(MeshLibrary& meshes, MeshLibrary::Id blob) : _blob(blob) {
     _limb = meshes.Get("limb", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 8); });
     _head = meshes.Get("head", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 6, 10); });
+    _limbLow = meshes.Get("limb low", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 5); });
+    _headLow = meshes.Get("head low", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 4, 7); });
+    _hand = meshes.Get("hand", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 3, 6); });
     _box = meshes.Get("body box", [](Mesh& m) {
         // Slightly darker low down: a torso shades towards the belt.
         m.AddBox(Vector3(0), Vector3(1), Vector3(1), Surface::Plain, {0.8f, 1.0f});
     });
 }
 
-void CharacterDrawing::AddFigure(const Matrix4& root, const Pose& pose, const CharacterLook& look, RenderFrame& frame) const {
+void CharacterDrawing::AddFigure(const Matrix4& root, const Pose& pose, const CharacterLook& look, RenderFrame& frame,
+                                 float distance) const {
+    const bool far = distance > kFarFigure;
+    const MeshLibrary::Id limbMesh = far ? _limbLow : _limb, headMesh = far ? _headLow : _head;
+    // A hand is a few centimetres across: a handful of sides is round enough even close by.
+    const MeshLibrary::Id handMesh = far ? _hand : _headLow;
     auto part = [&](MeshLibrary::Id mesh, const Matrix4& m, const Vector3& color, Surface s) {
         DrawInstance d;
         d.mesh = mesh;
@@ -170,28 +181,28 @@ void CharacterDrawing::AddFigure(const Matrix4& root, const Pose& pose, const Ch
     for (int s = 0; s < 2; ++s) {
         float side = s == 0 ? -1.0f : 1.0f;
         Matrix4 hip = TurnX(Move(pelvis, {0.09f * side, 0, 0}), -pose.hip[s]);
-        part(_limb, Scaled(Move(hip, {0, -0.22f, 0}), {0.13f, 0.45f, 0.13f}), look.trousers, Surface::Cloth);
+        part(limbMesh, Scaled(Move(hip, {0, -0.22f, 0}), {0.13f, 0.45f, 0.13f}), look.trousers, Surface::Cloth);
         Matrix4 knee = TurnX(Move(hip, {0, -0.44f, 0}), pose.knee[s]);
-        part(_limb, Scaled(Move(knee, {0, -0.22f, 0}), {0.11f, 0.44f, 0.11f}), look.trousers, Surface::Cloth);
+        part(limbMesh, Scaled(Move(knee, {0, -0.22f, 0}), {0.11f, 0.44f, 0.11f}), look.trousers, Surface::Cloth);
         part(_box, Scaled(Move(knee, {0, -0.45f, 0.05f}), {0.11f, 0.07f, 0.26f}), look.shoes, Surface::Plain);
     }
     Matrix4 torso = TurnX(Move(pelvis, {0, 0.08f, 0}), pose.lean);
     part(_box, Scaled(Move(torso, {0, 0.27f, 0}), {0.38f, 0.52f, 0.22f}), look.shirt, Surface::Cloth);
     Matrix4 neck = Move(torso, {0, 0.55f, 0});
-    part(_limb, Scaled(Move(neck, {0, 0.04f, 0}), {0.09f, 0.1f, 0.09f}), look.skin, Surface::Skin);
+    part(limbMesh, Scaled(Move(neck, {0, 0.04f, 0}), {0.09f, 0.1f, 0.09f}), look.skin, Surface::Skin);
     Matrix4 head = TurnX(TurnY(Move(neck, {0, 0.17f, 0}), pose.headTurn), pose.headPitch);
-    part(_head, Scaled(head, {0.2f, 0.24f, 0.22f}), look.skin, Surface::Skin);
+    part(headMesh, Scaled(head, {0.2f, 0.24f, 0.22f}), look.skin, Surface::Skin);
     // Hair: a cap, and down the back for long hair.
-    part(_head, Scaled(Move(head, {0, 0.045f, -0.012f}), {0.215f, 0.18f, 0.225f}), look.hair, Surface::Cloth);
+    part(headMesh, Scaled(Move(head, {0, 0.045f, -0.012f}), {0.215f, 0.18f, 0.225f}), look.hair, Surface::Cloth);
     if (look.longHair) part(_box, Scaled(Move(head, {0, -0.07f, -0.085f}), {0.2f, 0.24f, 0.06f}), look.hair, Surface::Cloth);
     // Arms: upper arm from the shoulder, forearm from the elbow, a hand.
     for (int s = 0; s < 2; ++s) {
         float side = s == 0 ? -1.0f : 1.0f;
         Matrix4 shoulder = TurnZ(TurnX(Move(torso, {0.225f * side, 0.49f, 0}), -pose.shoulder[s]), pose.shoulderOut[s] * side);
-        part(_limb, Scaled(Move(shoulder, {0, -0.14f, 0}), {0.1f, 0.3f, 0.1f}), look.shirt, Surface::Cloth);
+        part(limbMesh, Scaled(Move(shoulder, {0, -0.14f, 0}), {0.1f, 0.3f, 0.1f}), look.shirt, Surface::Cloth);
         Matrix4 elbow = TurnX(Move(shoulder, {0, -0.29f, 0}), -pose.elbow[s]);
-        part(_limb, Scaled(Move(elbow, {0, -0.13f, 0}), {0.085f, 0.27f, 0.085f}), look.skin, Surface::Skin);
-        part(_head, Scaled(Move(elbow, {0, -0.3f, 0}), {0.085f, 0.1f, 0.06f}), look.skin, Surface::Skin);
+        part(limbMesh, Scaled(Move(elbow, {0, -0.13f, 0}), {0.085f, 0.27f, 0.085f}), look.skin, Surface::Skin);
+        part(handMesh, Scaled(Move(elbow, {0, -0.3f, 0}), {0.085f, 0.1f, 0.06f}), look.skin, Surface::Skin);
     }
     DrawInstance blob;
     blob.mesh = _blob;
@@ -201,6 +212,7 @@ void CharacterDrawing::AddFigure(const Matrix4& root, const Pose& pose, const Ch
 
 void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& frame) {
     std::map<const void*, Track> seen;
+    const Frustum frustum(frame.projection * frame.view);
     for (Engine::Animator* animator : runtime.FindObjectsOfType<Engine::Animator>()) {
         if (!IsCharacter(animator)) continue;
         Engine::GameObject* o = animator->gameObject();
@@ -215,6 +227,8 @@ void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& fram
         track.last = at;
         track.seen = true;
         seen[o] = track;
+        // Off screen, with its shadow: the walk is still followed so the stride carries on.
+        if (!frustum.Holds(at + Vector3(0, 0.9f, 0), 1.3f)) continue;
 
         bool female = animator->HasParameter("GenderType") && animator->GetFloat("GenderType") > 0.5f;
         bool uniform = animator->controller()->name == "Cashier";
@@ -229,7 +243,7 @@ void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& fram
             pose = Blend(before, pose, animator->blendWeight());
         }
         Matrix4 root = glm::translate(Matrix4(1.0f), at) * glm::mat4_cast(Engine::EulerDegrees({0, o->transform.eulerAngles().y, 0}));
-        AddFigure(root, pose, look, frame);
+        AddFigure(root, pose, look, frame, glm::length(at - frame.eye));
     }
     _tracks = std::move(seen);
 }

@@ -47,8 +47,9 @@ public:
     CharacterDrawing(MeshLibrary& meshes, MeshLibrary::Id blob);
     // Every active object with a character's animator (customers, cashiers, applicants).
     void AddCharacters(Engine::Runtime& runtime, RenderFrame& frame);
-    // One figure at `root` (feet, facing +z) in `pose`.
-    void AddFigure(const Engine::Matrix4& root, const Pose& pose, const CharacterLook& look, RenderFrame& frame) const;
+    // One figure at `root` (feet, facing +z) in `pose`, `distance` metres from the eye.
+    void AddFigure(const Engine::Matrix4& root, const Pose& pose, const CharacterLook& look, RenderFrame& frame,
+                   float distance = 0) const;
 
 private:
     struct Track {
@@ -57,6 +58,7 @@ private:
         bool seen = false;
     };
     MeshLibrary::Id _limb = 0, _head = 0, _box = 0, _blob = 0;
+    MeshLibrary::Id _limbLow = 0, _headLow = 0, _hand = 0;  // for figures further away, and hands
     std::map<const void*, Track> _tracks;
 };
 
