@@ -90,6 +90,13 @@ int LightingOf(const InteriorLighting& in, const Engine::Matrix4& m, const Vecto
     return kEither;
 }
 
+// Near things first, whatever their mesh, so what they hide behind them is turned away by
+// the depth test before its pixels are shaded: each mesh is drawn once per band of distance.
+int BandOf(float squaredDistance) {
+    if (squaredDistance < 4.0f * 4.0f) return 0;
+    return squaredDistance < 10.0f * 10.0f ? 1 : 2;
+}
+
 // Ceilings first (they hide nothing and are hidden by little), floors and walls last, where
 // most of their pixels are already covered.
 int OrderOf(int surface) {
@@ -276,7 +283,7 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
     glDepthFunc(GL_LESS);
 }
 
-// The list arrives culled; here it is sorted into runs of one mesh, surface and lighting,
+// The list arrives culled; here it is sorted into runs of one mesh, surface, lighting and band,
 // uploaded in one buffer, and each run drawn once per surface range of its mesh, grouped
 // by program.
 void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& frame, bool blobs) {
@@ -284,6 +291,7 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.surface != b.surface) return a.surface < b.surface;
         if (a.lighting != b.lighting) return a.lighting < b.lighting;
+        if (a.band != b.band) return a.band < b.band;
         return a.distance < b.distance;
     });
     _instanceData.clear();
@@ -302,7 +310,9 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
     while (begin < list.size()) {
         std::size_t end = begin;
         const Keyed& head = list[begin];
-        while (end < list.size() && list[end].mesh == head.mesh && list[end].surface == head.surface && list[end].lighting == head.lighting) ++end;
+        while (end < list.size() && list[end].mesh == head.mesh && list[end].surface == head.surface && list[end].lighting == head.lighting &&
+               list[end].band == head.band)
+            ++end;
         const GpuMesh& g = _gpu[static_cast<std::size_t>(head.mesh)];
         for (const PackedMesh::Range& r : g.ranges) {
             int surface = blobs ? static_cast<int>(Surface::Blob) : ClampSurface(static_cast<int>(r.surface) + head.surface);
@@ -321,6 +331,7 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
             d.program = SurfaceProgramKey(surface, lighting);
             d.surface = surface;
             d.order = OrderOf(surface);
+            d.band = head.band;
             d.vao = g.vao;
             d.first = r.first;
             d.count = r.count;
@@ -332,6 +343,7 @@ void GlRenderer::DrawInstances(std::vector<Keyed>& list, const RenderFrame& fram
     }
     std::stable_sort(_draws.begin(), _draws.end(), [](const DrawCall& a, const DrawCall& b) {
         if (a.order != b.order) return a.order < b.order;
+        if (a.band != b.band) return a.band < b.band;
         if (a.program != b.program) return a.program < b.program;
         return a.surface < b.surface;
     });
@@ -430,7 +442,9 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
         }
         Vector3 v = at - _eye;
         const GpuMesh& g = _gpu[static_cast<std::size_t>(d.mesh)];
-        _keyed.push_back({d.mesh, static_cast<int>(std::lround(d.surface)), LightingOf(frame.interior, d.model, g.min, g.max), glm::dot(v, v), &d});
+        const float distance = glm::dot(v, v);
+        _keyed.push_back({d.mesh, static_cast<int>(std::lround(d.surface)), LightingOf(frame.interior, d.model, g.min, g.max), distance,
+                          BandOf(distance), &d});
     }
     DrawInstances(_keyed, frame, false);
     glFlush();
@@ -440,7 +454,7 @@ void GlRenderer::Draw(int width, int height, const MeshLibrary& meshes, const Re
     if (!frame.blobs.empty()) {
         _keyed.clear();
         for (const DrawInstance& d : frame.blobs)
-            if (d.mesh >= 0 && static_cast<std::size_t>(d.mesh) < _gpu.size()) _keyed.push_back({d.mesh, 0, kOutdoors, 0, &d});
+            if (d.mesh >= 0 && static_cast<std::size_t>(d.mesh) < _gpu.size()) _keyed.push_back({d.mesh, 0, kOutdoors, 0, 0, &d});
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

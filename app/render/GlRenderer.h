@@ -93,16 +93,18 @@ private:
     };
     // One instanced draw: a range of a mesh over a run of the instance buffer.
     struct DrawCall {
-        int program = 0, surface = 0, order = 0;
+        int program = 0, surface = 0, order = 0, band = 0;
         unsigned vao = 0, first = 0, count = 0;
         std::size_t instance = 0, instances = 0;
     };
     // What decides where an instance goes in the buffer: mesh, then its own surface, then
-    // whether it is indoors, outdoors or both, then its distance.
+    // whether it is indoors, outdoors or both, then how far off it is: a band of distance,
+    // then the squared distance itself.
     struct Keyed {
         MeshLibrary::Id mesh = 0;
         int surface = 0, lighting = 0;
         float distance = 0;
+        int band = 0;
         const DrawInstance* instance = nullptr;
     };
     void Sync(const MeshLibrary& meshes);
