@@ -196,9 +196,10 @@ void ReportBenchmark(const FrameTimer& timer, int width, int height, float scale
     const char* threads = std::getenv("LP_NUM_THREADS");
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::printf("benchmark: %dx%d, render scale %.2f, shadow map off, blob shadows %s, LP_NUM_THREADS=%s, %s: %s; "
-                "%lld triangles in %d draws (%d culled)\n",
+                "%lld triangles in %d draws (%d culled); %s\n",
                 width, height, scale, shadows ? "on" : "off", threads ? threads : "default", glRenderer ? glRenderer : "?",
-                timer.Summary().c_str(), renderer.stats().triangles, renderer.stats().draws, renderer.stats().culled);
+                timer.Summary().c_str(), renderer.stats().triangles, renderer.stats().draws, renderer.stats().culled,
+                timer.StageSummary().c_str());
 }
 
 }  // namespace
@@ -440,11 +441,14 @@ int RunApp(const AppOptions& options) {
         player.Aim(in);
         lastFrame = driver.Tick();
         ++frame;
+        if (benchmark) timer.Stage(FrameStage::Step);
 
         sceneView.shake = game.platform().vibrator->ShakeAmount();
         WorldTextFont(sceneView);
         view = sceneView.Build(width, height);
+        if (benchmark) timer.Stage(FrameStage::Scene);
         renderer.Draw(width, height, sceneView.meshes(), view.render);
+        if (benchmark) timer.Stage(FrameStage::Submit);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         {
@@ -472,7 +476,9 @@ int RunApp(const AppOptions& options) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
         if (benchmark) {
+            timer.Stage(FrameStage::Hud);
             glFinish();
+            timer.Stage(FrameStage::Finish);
             timer.End();
             if (timer.measured() >= options.benchmarkFrames) {
                 running = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace Tillwick::App {
@@ -17,7 +18,37 @@ double CpuMs(int who) {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// The calling thread's own processor time, finer than getrusage's.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
+
+void FrameTimer::Begin() {
+    _start = std::chrono::steady_clock::now();
+    _stageMark = ThreadMs();
+}
+
+void FrameTimer::Stage(FrameStage stage) {
+    const double now = ThreadMs();
+    if (_seen >= _warmUp) _stages[static_cast<int>(stage)] += now - _stageMark;
+    _stageMark = now;
+}
+
+std::string FrameTimer::StageSummary() const {
+    const char* names[] = {"step", "scene", "submit", "hud", "finish"};
+    const double frames = std::max(1, measured());
+    std::string out = "main thread by stage:";
+    char part[48];
+    for (int i = 0; i < static_cast<int>(FrameStage::Count); ++i) {
+        std::snprintf(part, sizeof part, "%s %s %.2f", i ? "," : "", names[i], _stages[i] / frames);
+        out += part;
+    }
+    return out + " ms";
+}
 
 void FrameTimer::End() {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start).count();
