@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catalogue/ItemManager.h"
+#include "core/LoadingScreen.h"
 #include "core/StoreLayers.h"
 #include "logistics/FurnitureBox.h"
 #include "logistics/OrderQueue.h"
@@ -20,14 +21,12 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/StoredFile.h"
-#include "ui/SplashScreenManager.h"
 
 namespace Tillwick::Quillfen {
 
 using Engine::GameObject;
 using Engine::Quaternion;
 using Engine::Vector3;
-using QuillfenMonetization::AdsManagement::SplashScreenManager;
 
 namespace {
 
@@ -366,7 +365,7 @@ void BoxManager::PopulateData(const std::optional<std::vector<BoxData>>& data) {
             List(box);
         }
     }
-    if (auto* splash = SplashScreenManager::instance) splash->boxDataLoaded = true;
+    if (auto* screen = LoadingScreen::Current()) screen->DataLoaded(StoredData::Boxes);
 }
 
 void BoxManager::OnApplicationPause(bool paused) { _file.Pause(paused); }
