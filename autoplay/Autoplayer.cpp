@@ -462,6 +462,37 @@ bool Autoplayer::WantsOrder() const {
 // What may still be spent today and leave the day in profit: a share of the income a day
 // brings (the lesser of the last two), or of today's when it is already more. No limit on
 // the first day, which buys the opening stock.
+// Something the level allows that the day's takings and the cash can pay for.
+bool Autoplayer::GrowthDue() const {
+    const ItemManager* items = ItemManager::Instance();
+    if (!items) return false;
+    const int level = items->FindMeLevel();
+    const auto& shop = items->shop.shop;
+    for (std::size_t i = 0; i < shop.licenses.size(); ++i) {
+        const License& l = shop.licenses[i];
+        if (!l.purchased && l.level <= level && Sellable(static_cast<int>(i) + 1) && CashCents() - std::llround(l.price * 100.0f) >= kGrowthReserveCents &&
+            Affordable(l.price))
+            return true;
+    }
+    for (const License& e : shop.expansions) {
+        if (e.purchased) continue;
+        if (e.level <= level && CashCents() - std::llround(e.price * 100.0f) >= 2 * kGrowthReserveCents && Affordable(e.price)) return true;
+        break;
+    }
+    return !shop.cashierHire.purchased && shop.cashierHire.level <= level;
+}
+
+// Some product of the licence goes on a kind of rack the store has.
+bool Autoplayer::Sellable(int licence) const {
+    const ItemManager* items = ItemManager::Instance();
+    std::set<RackType> kinds;
+    for (RackProduction* rack : SalesRacks())
+        for (ShelfProduct* shelf : rack->shelves) kinds.insert(shelf->GetRackType());
+    for (const Item& item : items->product.items)
+        if (item.license == licence && kinds.count(item.rackType)) return true;
+    return false;
+}
+
 // A purchase for growth leaves the day room for some stock.
 bool Autoplayer::Affordable(float dollars) const {
     const long long stock = _expectedIncomeCents < 0 ? 0 : _expectedIncomeCents * 15 / 100;
@@ -478,7 +509,7 @@ long long Autoplayer::Allowance() const {
 
 // ---- the laptop ----
 
-Engine::Routine Autoplayer::VisitLaptop(bool morning) {
+Engine::Routine Autoplayer::VisitLaptop(bool growth) {
     _doing = "at the laptop";
     UIManager* hud = UIManager::Instance();
     ItemManager* items = ItemManager::Instance();
@@ -492,14 +523,13 @@ Engine::Routine Autoplayer::VisitLaptop(bool morning) {
     co_await WaitForSeconds{0.5f};
     if (!hud->StorePanelShown()) co_return;
 
-    // Growth first, in the morning: a licence, the cashier's, an expansion, while a day's
-    // restocking stays affordable.
-    if (morning) {
-        const long long reserve = 3000;
+    // Growth first: a licence, the cashier's, an expansion, while the day stays in profit.
+    if (growth) {
+        const long long reserve = kGrowthReserveCents;
         const int level = items->FindMeLevel();
         auto& licences = items->shop.shop.licenses;
         for (std::size_t i = 0; i < licences.size(); ++i) {
-            if (licences[i].purchased || licences[i].level > level) continue;
+            if (licences[i].purchased || licences[i].level > level || !Sellable(static_cast<int>(i) + 1)) continue;
             if (CashCents() - std::llround(licences[i].price * 100.0f) < reserve || !Affordable(licences[i].price)) continue;
             if (hud->PurchaseLicense(static_cast<int>(i)).ok) _today.bought.push_back("licence " + licences[i].name);
             co_await WaitForSeconds{pressGap};
@@ -753,7 +783,8 @@ Engine::Routine Autoplayer::HireCashier() {
         co_return;
     }
     // The panel's buttons answer once the interview has settled in.
-    while (!staff->interviewTransitionCooledDown) co_await NextFrame{};
+    const double settle = runtime().time().time + 5;
+    while (!staff->interviewTransitionCooledDown && runtime().time().time < settle) co_await NextFrame{};
     co_await WaitForSeconds{pressGap};
     if (panel->priceAdjustmentSlider) panel->priceAdjustmentSlider->SetValue(wageSlider);
     co_await WaitForSeconds{pressGap};
@@ -766,7 +797,11 @@ Engine::Routine Autoplayer::HireCashier() {
         co_await WaitForSeconds{pressGap};
         (void)panel->RejectCashierClicked();
     }
-    while (panel->isActive) co_await NextFrame{};
+    // Closing is refused while the interview settles in: pressed again until it goes.
+    for (double close = runtime().time().time + 10; panel->isActive && runtime().time().time < close;) {
+        co_await WaitForSeconds{0.5f};
+        if (panel->isActive) (void)panel->ClosePanelClicked();
+    }
     co_await WaitForSeconds{0.5f};
 }
 
@@ -819,7 +854,7 @@ Engine::Routine Autoplayer::Serve() {
 Engine::Routine Autoplayer::Morning() {
     _doing = "getting ready";
     PlanShelves();
-    co_await VisitLaptop(true);
+    co_await VisitLaptop(false);
     // The clock waits for the gate: the deliveries come in and the shelves fill first.
     const double deadline = runtime().time().time + 900;
     for (;;) {
@@ -900,10 +935,17 @@ Engine::Routine Autoplayer::CloseTheDay() {
     DayClock* clock = DayClock::Instance();
     // The summary waits for the last customer to leave.
     const double until = runtime().time().time + 600;
+    bool grown = false;
     while (runtime().time().time < until) {
         co_await Panels();
         if (QueueWaiting()) {
             co_await Serve();
+            continue;
+        }
+        // Growth once the day's takings are in: the day stays in profit whatever it cost.
+        if (!grown && GrowthDue()) {
+            grown = true;
+            co_await VisitLaptop(false);
             continue;
         }
         if (hud->EndTheDay().ok) break;
@@ -996,7 +1038,8 @@ void Autoplayer::Watch() {
         const DaySummary s = clock ? clock->Summary() : DaySummary{};
         return s.supplyCents + s.otherCents;
     };
-    if (stage == CheckoutSale::Stage::Paying && _cashBeforeSale < 0) {
+    // The player's own sales: a cashier's change is the cashier's.
+    if (stage == CheckoutSale::Stage::Paying && _cashBeforeSale < 0 && counter->isActivatedByUser) {
         _cashBeforeSale = CashCents() + spent();
         _saleTotal = ToCents(counter->sale.bill.TotalBillAmount());
     }

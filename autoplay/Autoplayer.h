@@ -90,7 +90,8 @@ private:
     Routine Restock(ShelfProduct* shelf, ProductBox* box);
     Routine PutAway();
     Routine PriceShelf(ShelfProduct* shelf);
-    Routine VisitLaptop(bool forTomorrow);
+    // With `growth`, licences, an expansion and the cashier's licence first.
+    Routine VisitLaptop(bool growth);
     Routine PressGate();
     Routine HireCashier();
     Routine WalkTo(Engine::Vector3 goal, float reach);
@@ -108,6 +109,10 @@ private:
     bool EmptyShelfWaiting() const;
     long long Allowance() const;
     bool Affordable(float dollars) const;
+    bool Sellable(int licence) const;
+    bool GrowthDue() const;
+    // Cash kept back after a purchase for growth.
+    static constexpr long long kGrowthReserveCents = 3000;
     bool WantsOrder() const;
     int StockOf(ItemType type, bool withOrders) const;
     ShelfProduct* UnpricedShelf() const;
