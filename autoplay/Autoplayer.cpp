@@ -883,6 +883,7 @@ Engine::Routine Autoplayer::PlayDay() {
     if (!clock->_dayEnded) {
         BeginDayRecord();
         if (!clock->hasShopOpened) co_await Morning();
+        bool grown = false;
         if (_scene->gate && !_scene->gate->isOpen) co_await PressGate();
         while (!clock->_dayEnded || (CashCounter::Instance() && QueueWaiting())) {
             co_await Panels();
@@ -906,6 +907,13 @@ Engine::Routine Autoplayer::PlayDay() {
             }
             if (ShelfProduct* shelf = UnpricedShelf()) {
                 co_await PriceShelf(shelf);
+                continue;
+            }
+            // Growth late in the day, once most of its takings are in: the day stays in
+            // profit whatever it cost.
+            if (!grown && !clock->_dayEnded && clock->_remainingDayTime <= growthMinutesLeft && GrowthDue()) {
+                grown = true;
+                co_await VisitLaptop(true);
                 continue;
             }
             if (!clock->_dayEnded && WantsOrder()) {
@@ -935,17 +943,10 @@ Engine::Routine Autoplayer::CloseTheDay() {
     DayClock* clock = DayClock::Instance();
     // The summary waits for the last customer to leave.
     const double until = runtime().time().time + 600;
-    bool grown = false;
     while (runtime().time().time < until) {
         co_await Panels();
         if (QueueWaiting()) {
             co_await Serve();
-            continue;
-        }
-        // Growth once the day's takings are in: the day stays in profit whatever it cost.
-        if (!grown && GrowthDue()) {
-            grown = true;
-            co_await VisitLaptop(false);
             continue;
         }
         if (hud->EndTheDay().ok) break;
@@ -956,6 +957,7 @@ Engine::Routine Autoplayer::CloseTheDay() {
     co_await WaitUntil{[hud] { return hud->StartNewDay().ok; }};
     co_await WaitUntil{[hud, clock] { return !clock->_dayEnded && !hud->fullScreenUIVisible; }};
     co_await WaitForSeconds{0.5f};
+    if (onMorning) onMorning();
 }
 
 Engine::Routine Autoplayer::Play() {

@@ -66,6 +66,9 @@ public:
     std::function<void(const std::string&)> onStep;
     // Each day once its summary is read, before the next one starts.
     std::function<void(const AutoplayedDay&)> onDay;
+    // Each next morning once it has begun and the summary has gone (what a day leaves behind
+    // is counted here).
+    std::function<void()> onMorning;
 
     bool finished() const { return _finished; }
     const std::vector<AutoplayedDay>& days() const { return _days; }
@@ -113,6 +116,8 @@ private:
     bool GrowthDue() const;
     // Cash kept back after a purchase for growth.
     static constexpr long long kGrowthReserveCents = 3000;
+    // Game minutes left in the working day when growth is bought.
+    int growthMinutesLeft = 90;
     bool WantsOrder() const;
     int StockOf(ItemType type, bool withOrders) const;
     ShelfProduct* UnpricedShelf() const;
