@@ -93,8 +93,8 @@ long long ResidentKilobytes() {
 
 // Days played by the store's own player from wherever the game stands. Words after DAYS:
 // `lines` one line per day as its summary tells it; `counts` with each line the process's
-// memory and the scene's objects, routines and tweens once the day is done and the store
-// empty (the soak compares them); `checksums` the state's checksum every 600 frames;
+// memory and the scene's objects, routines and tweens the next morning (the soak compares
+// them); `checksums` the state's checksum every 600 frames;
 // `reload FRAME` the game sent away and started again at that frame, the player carrying on;
 // `frames N` stops after N frames played, done or not; `timing` the frames' wall time at the
 // end; `trace` every step on the error stream.
@@ -113,19 +113,26 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         else if (!gotDays && ParseInt(a, days) && days >= 1 && days <= 10000) gotDays = true;
         else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [trace]");
     }
+    std::string pending;
     auto start = [&](int toPlay) {
         Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
         if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
         // Lines go out as the days end, so a long run shows its progress.
+        // With counts, the line waits for the next morning: the summary's own tweens and
+        // routines are done by then, and what is left is what the day left behind.
         if (lines)
-            bot->onDay = [&game, counts](const Quillfen::AutoplayedDay& day) {
-                std::string line = Quillfen::DescribeDay(day);
-                if (counts) {
-                    Engine::Runtime& rt = game.runtime();
-                    line += "; memory " + std::to_string(ResidentKilobytes()) + " KB, objects " + std::to_string(rt.ObjectCount()) + ", routines " +
-                            std::to_string(rt.RunningRoutineCount()) + ", tweens " + std::to_string(rt.tweens().ActiveCount());
-                }
-                std::printf("%s\n", line.c_str());
+            bot->onDay = [counts, &pending](const Quillfen::AutoplayedDay& day) {
+                pending = Quillfen::DescribeDay(day);
+                if (counts) return;
+                std::printf("%s\n", pending.c_str());
+                std::fflush(stdout);
+            };
+        if (lines && counts)
+            bot->onMorning = [&game, &pending] {
+                Engine::Runtime& rt = game.runtime();
+                std::printf("%s; memory %lld KB, objects %zu, routines %zu, tweens %zu\n", pending.c_str(), ResidentKilobytes(),
+                            static_cast<std::size_t>(rt.ObjectCount()), static_cast<std::size_t>(rt.RunningRoutineCount()),
+                            static_cast<std::size_t>(rt.tweens().ActiveCount()));
                 std::fflush(stdout);
             };
         return bot;
