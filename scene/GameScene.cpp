@@ -27,6 +27,7 @@
 #include "shelving/RackManager.h"
 #include "logistics/BoxManager.h"
 #include "models/ModelChecks.h"
+#include "models/ModelIcons.h"
 #include "monetization/AdsManagement/AdCards.h"
 #include "monetization/AdsManagement/AdMoments.h"
 #include "monetization/AdsManagement/AdsCaller.h"
@@ -99,6 +100,18 @@ void BuildStoreState(Runtime& rt, GameScene& scene) {
     GameObject* state = rt.CreateObject("StoreState");
     scene.wallet = state->AddComponent<Wallet>();
     scene.purchases = state->AddComponent<Purchases>();
+}
+
+// Products and racks show as their own models seen from the front, unless a sprite of the
+// icon's name is authored.
+void AddModelIcons(const GameScene& scene, Engine::SpriteLibrary& sprites) {
+    if (!scene.items || !scene.models) return;
+    auto add = [&](const std::string& icon, const std::string& modelName) {
+        if (icon.empty() || sprites.Has(icon)) return;
+        if (const Model* model = scene.models->Find(modelName)) sprites.Add(FrontViewSprite(*model, icon));
+    };
+    for (const Item& item : scene.items->product.items) add(item.icon, item.model);
+    for (const Furniture& f : scene.items->shop.shop.furnitures) add(f.icon, f.model);
 }
 
 void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
@@ -408,6 +421,7 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
         BuildStore(rt, scene);
         BuildInteraction(rt, scene);
         BuildCatalogue(rt, options, scene);
+        if (scene.hud && scene.hud->canvas && scene.hud->canvas->sprites) AddModelIcons(scene, *scene.hud->canvas->sprites);
         BuildOrdering(rt, scene);
         BuildStaffing(rt, options, scene);
         BuildFixtures(rt, scene);

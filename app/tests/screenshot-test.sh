@@ -119,7 +119,8 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.64 0.84 0.75 0.87 46 158 91 30
 # The shop panel opened from the HUD's button, its buy section chosen, two boxes of apples
 # and one of oranges put in the cart with the rows' own buttons: the cart's rows, the empty
-# room below them, and the buy button.
+# room below them, the buy button, and the first rows' pictures (a red apple, an orange drawn
+# from their models).
 mkdir -p "$work/shop"
 prepare "$work/shop"
 xvfb-run -a -s '-screen 0 1280x720x24' \
@@ -129,7 +130,9 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
   --mean 0.67 0.14 0.91 0.22 45 55 65 12 \
   --mean 0.67 0.24 0.91 0.32 45 55 65 12 \
   --mean 0.67 0.40 0.91 0.60 21 32 42 10 \
-  --mean 0.80 0.83 0.93 0.89 52 160 95 25
+  --mean 0.80 0.83 0.93 0.89 52 160 95 25 \
+  --count 0.183 0.23 0.227 0.31 200 32 42 40 300 \
+  --count 0.183 0.34 0.227 0.42 240 138 28 40 300
 # With --developer: the developer button, and the frame-rate and memory overlays turned on
 # from the cheat panel, drawn over the store once the panel has closed.
 mkdir -p "$work/developer"

@@ -30,7 +30,7 @@ class UICanvas : public Component {
 public:
     Vector2 referenceSize{1280, 720};
     // The pictures its images name; shared with whoever draws them.
-    std::shared_ptr<const SpriteLibrary> sprites;
+    std::shared_ptr<SpriteLibrary> sprites;
 
     GameObject* Find(const std::string& name) const;
     template <class T>

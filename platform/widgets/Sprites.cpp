@@ -180,6 +180,13 @@ void SpriteLibrary::Parse(const std::string& json, const std::string& origin, st
     }
 }
 
+bool SpriteLibrary::Add(Sprite sprite) {
+    if (sprite.name.empty() || _sprites.count(sprite.name)) return false;
+    std::string name = sprite.name;
+    _sprites.emplace(std::move(name), std::move(sprite));
+    return true;
+}
+
 void SpriteLibrary::LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& errors) {
     for (auto& file : JsonFilesIn(folder, errors)) {
         FileResult<std::string> text = ReadFileText(file);

@@ -49,6 +49,8 @@ public:
     // Adds the sprites of one file's text; problems read "origin: sprite NAME: shape 2: what".
     // A sprite with a broken shape keeps its other shapes; a name given twice is an error.
     void Parse(const std::string& json, const std::string& origin, std::vector<std::string>& errors);
+    // A sprite made by the game (an icon drawn from a model); false when the name is taken.
+    bool Add(Sprite sprite);
     // Every "*.json" of a folder, in name order.
     void LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& errors);
 
