@@ -157,6 +157,7 @@ std::vector<Vector3> Autoplayer::ShelfAimPoints(ShelfProduct* shelf, bool front)
 Engine::Routine Autoplayer::LookAt(Vector3 point) {
     auto* hands = _scene->player->GetComponent<PlayerInteractionController>();
     for (int frame = 0; frame < 90; ++frame) {
+        if (_tutorial.HoldsControls()) co_await _tutorial.ControlsBack();
         Engine::FirstPersonController* body = Body();
         if (!body || !hands || !hands->cam) co_return;
         const Vector3 d = point - hands->cam->position();
@@ -190,6 +191,13 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
     int stuck = 0;
     const double giveUp = runtime().time().time + 60;
     while (runtime().time().time < giveUp) {
+        if (_tutorial.HoldsControls()) {
+            Stop();
+            co_await _tutorial.ControlsBack();
+            checkAt = runtime().time().time + 1.0;
+            checkFrom = _scene->player->transform.position();
+            continue;
+        }
         Engine::FirstPersonController* body = Body();
         if (!body || !body->canMove) break;
         const Vector3 at = _scene->player->transform.position();
@@ -447,6 +455,7 @@ bool Autoplayer::QueueWaiting() const {
 
 // Some product will run out before a delivery could come, and nothing is on its way.
 bool Autoplayer::WantsOrder() const {
+    if (!_tutorial.MayOrder()) return false;
     std::map<ItemType, int> room;
     for (auto& [shelf, type] : _plan)
         if (!_retiring.count(type)) room[type] += CapacityOf(shelf);
@@ -516,12 +525,13 @@ Engine::Routine Autoplayer::VisitLaptop(bool growth) {
     CartSystem* cart = CartSystem::Instance();
     Engine::GameObject* laptop = _scene->store ? _scene->store->Find(StoreNames::Laptop) : nullptr;
     Interactable* target = laptop ? laptop->GetComponent<Interactable>() : nullptr;
-    if (!hud || !items || !cart || !target) co_return;
+    if (!hud || !items || !cart || !target || !_tutorial.MayOrder()) co_return;
     const Vector3 desk = laptop->transform.position();
     co_await AimAndAct(target, Vector3(desk.x, 0, desk.z - 1.1f), 0.4f);
     if (!hud->StorePanelShown()) (void)hud->OpenShopPanelFromLaptop();  // the act press missed: the panel's own opening
     co_await WaitForSeconds{0.5f};
     if (!hud->StorePanelShown()) co_return;
+    co_await _tutorial.AtLaptop();
 
     // Growth first: a licence, the cashier's, an expansion, while the day stays in profit.
     if (growth) {
@@ -830,7 +840,8 @@ Engine::Routine Autoplayer::Serve() {
             if (idleSince < 0) idleSince = now;
             DayClock* clock = DayClock::Instance();
             ProductBox* box = nullptr;
-            const bool work = NeediestShelf(box, 0.5f) || WantsOrder() || UnpricedShelf() || WantsApplicant() || (clock && clock->_dayEnded) ||
+            const bool work = NeediestShelf(box, 0.5f) || WantsOrder() || UnpricedShelf() || WantsApplicant() || _tutorial.HasWork() ||
+                              (clock && clock->_dayEnded) ||
                               (_scene->gate && !_scene->gate->isOpen);
             if (work && now - idleSince > 1.0 && counter->canLeave) {
                 (void)counter->LeaveCounter();
@@ -859,6 +870,10 @@ Engine::Routine Autoplayer::Morning() {
     const double deadline = runtime().time().time + 900;
     for (;;) {
         co_await Panels();
+        if (_tutorial.HasWork()) {
+            co_await _tutorial.Work();
+            continue;
+        }
         ProductBox* box = nullptr;
         if (ShelfProduct* shelf = NeediestShelf(box, 1.0f)) {
             co_await Restock(shelf, box);
@@ -899,6 +914,10 @@ Engine::Routine Autoplayer::PlayDay() {
                 }
             if (QueueWaiting()) {
                 co_await Serve();
+                continue;
+            }
+            if (_tutorial.HasWork()) {
+                co_await _tutorial.Work();
                 continue;
             }
             if (ShelfProduct* shelf = NeediestShelf(box, 0.5f)) {
@@ -962,6 +981,7 @@ Engine::Routine Autoplayer::CloseTheDay() {
 
 Engine::Routine Autoplayer::Play() {
     co_await WaitUntil{[] { return !QuillfenMonetization::AdsManagement::SplashScreenManager::isLoading; }};
+    co_await _tutorial.ChooseLanguage();
     co_await WaitForSeconds{1};
     for (int day = 0; day < daysToPlay; ++day) co_await PlayDay();
     Stop();

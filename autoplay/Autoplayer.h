@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/TutorialPlay.h"
 #include "catalogue/ItemType.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Math.h"
@@ -84,6 +85,7 @@ public:
     void Update() override;
 
 private:
+    friend class TutorialPlay;
     using Routine = Engine::Routine;
     Routine Play();
     Routine PlayDay();
@@ -166,6 +168,8 @@ private:
     std::map<const void*, double> _passedOver;
     long long _cashBeforeSale = -1;
     long long _saleTotal = 0;
+    // Nolly's steps, while a newcomer's store has them.
+    TutorialPlay _tutorial{*this};
 };
 
 // "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2".

@@ -1,14 +1,17 @@
-// The store's own player on a fresh player's first day: it walks and presses its way through
-// ordering, stocking, pricing and serving, and the store's books come out whole.
+// The store's own player on a fresh player's first day: it follows Nolly's steps and walks and
+// presses its way through ordering, stocking, pricing and serving, and the store's books come
+// out whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "alerts/AlertSystem.h"
 #include "autoplay/Autoplayer.h"
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/services/HeadlessServices.h"
 #include "scene/SimGame.h"
 #include "store/DayClock.h"
 #include "tests/support/TestGame.h"
@@ -71,6 +74,32 @@ TEST(Autoplayer, PlaysAFreshPlayersFirstDayThroughTheHands) {
         EXPECT_FLOAT_EQ(item.salePrice, item.marketPrice) << item.name;
     }
     EXPECT_GE(products, 3);
+}
+
+TEST(Autoplayer, FollowsNollysStepsInOrderAndOrdersOnlyOnceTheLaptopsStepCame) {
+    PlayedDay run;
+    ASSERT_TRUE(run.bot->finished()) << "stuck " << run.bot->doing();
+    // The first day's guided steps are done by the day's own play, each in its turn.
+    const AlertSystem* alerts = AlertSystem::Instance();
+    ASSERT_NE(alerts, nullptr);
+    EXPECT_GE(alerts->alertIndex, static_cast<int>(AlertName::NewLicencePurchase));
+    std::vector<std::string> completed;
+    long firstStockBought = -1, laptopStep = -1;
+    long at = 0;
+    for (const std::string& line : run.game->platform().events.lines()) {
+        ++at;
+        if (const auto p = line.find("\"AlertCompleted\",\"args\":{\"step\":\""); p != std::string::npos) {
+            const auto from = p + 33;
+            completed.push_back(line.substr(from, line.find('"', from) - from));
+            if (completed.back() == "LaptopInteractToOpenShop") laptopStep = at;
+        }
+        if (firstStockBought < 0 && line.find("\"currencySink\":\"stock\"") != std::string::npos) firstStockBought = at;
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < alerts->alertIndex; ++i) expected.push_back(std::string(ToString(static_cast<AlertName>(i))));
+    EXPECT_EQ(completed, expected);
+    ASSERT_GT(laptopStep, 0);
+    EXPECT_GT(firstStockBought, laptopStep) << "nothing is ordered before Nolly sends the player to the laptop";
 }
 
 TEST(Autoplayer, DescribesADayOnOneLine) {
