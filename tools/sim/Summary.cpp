@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "alerts/AlertSystem.h"
 #include "core/Prefs.h"
 #include "ui/UIManager.h"
 
@@ -33,6 +34,15 @@ std::string WhatHappened(const std::vector<std::string>& events) {
     return out;
 }
 
+// How far Nolly's steps have come.
+std::string TutorialProgress(const Quillfen::AlertSystem* alerts) {
+    if (!alerts || alerts->ShopAlerts.empty()) return {};
+    const std::size_t done = alerts->CompletedSteps().size(), all = alerts->ShopAlerts.size();
+    if (!alerts->Started()) return "Nolly's steps: not begun (the language is not chosen)\n";
+    if (alerts->Finished()) return "Nolly's steps: all " + std::to_string(all) + " done\n";
+    return "Nolly's steps: " + std::to_string(done) + " of " + std::to_string(all) + " done, now " + std::string(ToString(alerts->activeAlert)) + "\n";
+}
+
 }  // namespace
 
 std::string DaySummary(SimGame& game, const std::vector<std::string>& events) {
@@ -45,6 +55,7 @@ std::string DaySummary(SimGame& game, const std::vector<std::string>& events) {
            std::to_string(Prefs::UserLevel()) + " (" + std::to_string(Prefs::UserXp()) + " XP)\n";
     out += "Customers served today: " + std::to_string(Prefs::InDayServedCustomerCount()) + ", their income " +
            Dollars(Prefs::InDayCustomerIncome()) + "\n";
+    out += TutorialProgress(game.scene().alerts);
     out += "What happened: " + WhatHappened(events) + "\n";
     return out;
 }
