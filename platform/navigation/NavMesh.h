@@ -27,6 +27,8 @@ struct NavMeshSettings {
     float edgeMaxLength = 12.0f;
     float edgeMaxError = 1.3f;
     int tileSize = 24;  // cells per tile side: small enough that one rack change is cheap
+
+    bool operator==(const NavMeshSettings&) const = default;
 };
 
 // A rectangle on the floor plan (x, z) whose tiles are to be built again.
@@ -40,6 +42,8 @@ struct NavObstacleVolume {
     float minY = 0;
     float maxY = 0;
     NavArea Area() const;
+
+    bool operator==(const NavObstacleVolume&) const = default;
 };
 
 struct NavMeshInput {
@@ -48,6 +52,8 @@ struct NavMeshInput {
     std::vector<NavObstacleVolume> obstacles;
 
     void AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d);
+
+    bool operator==(const NavMeshInput&) const = default;
 };
 
 struct NavPoint {

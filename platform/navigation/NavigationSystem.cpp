@@ -201,8 +201,14 @@ void NavigationSystem::Bake() {
     for (NavAgent* a : _agents) RemoveFromCrowd(*a);
     dtFreeCrowd(_crowd);
     _crowd = nullptr;
-    _mesh = NavMesh::Build(GatherInput(), settings, &_error);
-    if (_mesh) _error.clear();
+    NavMeshInput input = GatherInput();
+    if (!_mesh || !_meshAsBaked || _pendingTileBuilds > 0 || !(settings == _bakedSettings) || !(input == _bakedInput)) {
+        _mesh = NavMesh::Build(input, settings, &_error);
+        if (_mesh) _error.clear();
+        _bakedInput = std::move(input);
+        _bakedSettings = settings;
+        _meshAsBaked = _mesh != nullptr;
+    }
     for (NavObstacle* o : _obstacles) Remember(*o);
     _dirtyAreas.clear();
     _dirty = false;
@@ -236,6 +242,7 @@ void NavigationSystem::PollObstacles() {
 void NavigationSystem::UpdateTiles() {
     auto start = std::chrono::steady_clock::now();
     std::vector<std::pair<int, int>> tiles = _mesh->TilesFor(_dirtyAreas);
+    _meshAsBaked = false;
     // Only obstacles that can reach into the tiles being rebuilt (a tile and its border
     // around each change) are gathered.
     float margin = 2.0f * static_cast<float>(settings.tileSize) * settings.cellSize;

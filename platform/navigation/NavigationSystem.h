@@ -101,6 +101,11 @@ private:
 
     Runtime& _runtime;
     std::shared_ptr<NavMesh> _mesh;  // shared with a worker building tiles for it
+    // What the mesh was last baked from, while no tile of it has been rebuilt since: a bake
+    // asked again of the same input (a rescan with nothing moved) keeps the mesh it would make.
+    NavMeshInput _bakedInput;
+    NavMeshSettings _bakedSettings;
+    bool _meshAsBaked = false;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
     int _pendingTileBuilds = 0;
     dtCrowd* _crowd = nullptr;

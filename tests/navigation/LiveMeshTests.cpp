@@ -243,6 +243,48 @@ TEST(NavLiveMesh, TilesBuiltBeforeARescanAreDiscardedWhenTheyArrive) {
     EXPECT_EQ(Shape(h.nav.navMesh()), rescanned);
 }
 
+// A rescan asked when nothing the mesh is made of has changed keeps the mesh a bake would
+// make again; any change to what it is made of, or tiles rebuilt since, makes a new one.
+TEST(NavLiveMesh, ARescanKeepsTheMeshOnlyWhileWhatItIsMadeOfStands) {
+    struct Case {
+        const char* change;
+        std::function<void(Hall&, GameObject*)> apply;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"nothing", [](Hall&, GameObject*) {}, false},
+        {"frames gone by", [](Hall& h, GameObject*) { h.Frames(3); }, false},
+        {"the floor moved", [](Hall& h, GameObject*) { h.runtime.Find("Floor")->transform.SetPosition({1, -0.5f, 0}); }, true},
+        {"the rack moved", [](Hall&, GameObject* rack) { rack->transform.SetPosition({3, 0, 0}); }, true},
+        {"the rack grown", [](Hall&, GameObject* rack) { rack->GetComponent<NavObstacle>()->size.z = 6; }, true},
+        {"the agents made wider", [](Hall& h, GameObject*) { h.nav.settings.agentRadius = 0.5f; }, true},
+        {"the rack moved and back, its tiles rebuilt each time", [](Hall& h, GameObject* rack) {
+             rack->transform.SetPosition({3, 0, 0});
+             (void)h.nav.navMesh();
+             rack->transform.SetPosition({0, 0, 0});
+             (void)h.nav.navMesh();
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Hall h;
+        GameObject* rack = h.Rack({0, 0, 0}, 0);
+        const NavMesh* before = h.nav.navMesh();
+        const int bakes = h.nav.bakeCount();
+        c.apply(h, rack);
+        h.nav.Rescan();
+        EXPECT_EQ(h.nav.bakeCount(), bakes + 1);
+        EXPECT_EQ(h.nav.navMesh() != before, c.rebuilt);
+        EXPECT_FALSE(h.nav.NeedsRescan());
+        // Kept or new, it is the mesh a whole bake of the hall as it now stands gives.
+        Hall other;
+        GameObject* otherRack = other.Rack({0, 0, 0}, 0);
+        c.apply(other, otherRack);
+        other.nav.Rescan();
+        EXPECT_EQ(Shape(h.nav.navMesh()), Shape(other.nav.navMesh()));
+    }
+}
+
 // ---- arrival ----
 
 TEST(NavArrival, ArrivedAgentHoldsItsSpotWhileOthersPass) {
