@@ -102,8 +102,8 @@ void BuildStoreState(Runtime& rt, GameScene& scene) {
     scene.purchases = state->AddComponent<Purchases>();
 }
 
-// Products and racks show as their own models seen from the front, unless a sprite of the
-// icon's name is authored.
+// Products, racks and product licences show as models seen from the front, unless a sprite
+// of the icon's name is authored.
 void AddModelIcons(const GameScene& scene, Engine::SpriteLibrary& sprites) {
     if (!scene.items || !scene.models) return;
     auto add = [&](const std::string& icon, const std::string& modelName) {
@@ -112,6 +112,14 @@ void AddModelIcons(const GameScene& scene, Engine::SpriteLibrary& sprites) {
     };
     for (const Item& item : scene.items->product.items) add(item.icon, item.model);
     for (const Furniture& f : scene.items->shop.shop.furnitures) add(f.icon, f.model);
+    // A product licence shows the first product it unlocks.
+    const auto& licences = scene.items->shop.shop.licenses;
+    for (std::size_t i = 0; i < licences.size(); ++i)
+        for (const Item& item : scene.items->product.items)
+            if (item.license == i + 1) {
+                add(licences[i].icon, item.model);
+                break;
+            }
 }
 
 void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {

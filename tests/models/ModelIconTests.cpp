@@ -1,5 +1,5 @@
 // Icons drawn from models: each part's outline as seen from the front, back to front on a
-// card; and every product and rack the shop lists has one.
+// card; and every product, rack, licence and expansion the shop lists has a picture.
 #include <gtest/gtest.h>
 
 #include "catalogue/ItemManager.h"
@@ -53,13 +53,15 @@ TEST(ModelIcon, ATurnedCylinderShowsItsRoundEnd) {
     EXPECT_GE(s.shapes[1].points.size(), 16u) << "a disc, not a bar";
 }
 
-TEST(ModelIcon, EveryProductAndRackInTheShopHasAPicture) {
+TEST(ModelIcon, EveryRowOfTheShopHasAPicture) {
     Testing::GameFixture game;
     auto* hud = UIManager::Instance();
     ASSERT_TRUE(hud && hud->canvas && hud->canvas->sprites);
     ASSERT_TRUE(game.scene.items);
     for (const Item& item : game.scene.items->product.items) EXPECT_TRUE(hud->canvas->sprites->Has(item.icon)) << item.icon;
     for (const Furniture& f : game.scene.items->shop.shop.furnitures) EXPECT_TRUE(hud->canvas->sprites->Has(f.icon)) << f.icon;
+    for (const License& l : game.scene.items->shop.shop.licenses) EXPECT_TRUE(hud->canvas->sprites->Has(l.icon)) << l.icon;
+    for (const License& e : game.scene.items->shop.shop.expansions) EXPECT_TRUE(hud->canvas->sprites->Has(e.icon)) << e.icon;
 }
 
 }  // namespace
