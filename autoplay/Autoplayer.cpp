@@ -471,26 +471,6 @@ bool Autoplayer::WantsOrder() const {
 // What may still be spent today and leave the day in profit: a share of the income a day
 // brings (the lesser of the last two), or of today's when it is already more. No limit on
 // the first day, which buys the opening stock.
-// Something the level allows that the day's takings and the cash can pay for.
-bool Autoplayer::GrowthDue() const {
-    const ItemManager* items = ItemManager::Instance();
-    if (!items) return false;
-    const int level = items->FindMeLevel();
-    const auto& shop = items->shop.shop;
-    for (std::size_t i = 0; i < shop.licenses.size(); ++i) {
-        const License& l = shop.licenses[i];
-        if (!l.purchased && l.level <= level && Sellable(static_cast<int>(i) + 1) && CashCents() - std::llround(l.price * 100.0f) >= kGrowthReserveCents &&
-            Affordable(l.price))
-            return true;
-    }
-    for (const License& e : shop.expansions) {
-        if (e.purchased) continue;
-        if (e.level <= level && CashCents() - std::llround(e.price * 100.0f) >= 2 * kGrowthReserveCents && Affordable(e.price)) return true;
-        break;
-    }
-    return !shop.cashierHire.purchased && shop.cashierHire.level <= level;
-}
-
 // Some product of the licence goes on a kind of rack the store has.
 bool Autoplayer::Sellable(int licence) const {
     const ItemManager* items = ItemManager::Instance();
@@ -865,7 +845,7 @@ Engine::Routine Autoplayer::Serve() {
 Engine::Routine Autoplayer::Morning() {
     _doing = "getting ready";
     PlanShelves();
-    co_await VisitLaptop(false);
+    co_await VisitLaptop(true);
     // The clock waits for the gate: the deliveries come in and the shelves fill first.
     const double deadline = runtime().time().time + 900;
     for (;;) {
@@ -898,7 +878,6 @@ Engine::Routine Autoplayer::PlayDay() {
     if (!clock->_dayEnded) {
         BeginDayRecord();
         if (!clock->hasShopOpened) co_await Morning();
-        bool grown = false;
         if (_scene->gate && !_scene->gate->isOpen) co_await PressGate();
         while (!clock->_dayEnded || (CashCounter::Instance() && QueueWaiting())) {
             co_await Panels();
@@ -926,13 +905,6 @@ Engine::Routine Autoplayer::PlayDay() {
             }
             if (ShelfProduct* shelf = UnpricedShelf()) {
                 co_await PriceShelf(shelf);
-                continue;
-            }
-            // Growth late in the day, once most of its takings are in: the day stays in
-            // profit whatever it cost.
-            if (!grown && !clock->_dayEnded && clock->_remainingDayTime <= growthMinutesLeft && GrowthDue()) {
-                grown = true;
-                co_await VisitLaptop(true);
                 continue;
             }
             if (!clock->_dayEnded && WantsOrder()) {

@@ -115,11 +115,8 @@ private:
     long long Allowance() const;
     bool Affordable(float dollars) const;
     bool Sellable(int licence) const;
-    bool GrowthDue() const;
     // Cash kept back after a purchase for growth.
     static constexpr long long kGrowthReserveCents = 3000;
-    // Game minutes left in the working day when growth is bought.
-    int growthMinutesLeft = 90;
     bool WantsOrder() const;
     int StockOf(ItemType type, bool withOrders) const;
     ShelfProduct* UnpricedShelf() const;
