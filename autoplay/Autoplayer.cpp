@@ -83,6 +83,8 @@ bool Loose(const ProductBox* box) {
 
 }  // namespace
 
+bool ByCreation::operator()(const ShelfProduct* a, const ShelfProduct* b) const { return a->InstanceId() < b->InstanceId(); }
+
 void Autoplayer::Awake() { Instance = this; }
 
 void Autoplayer::Start() { StartRoutine(Play()); }
@@ -329,7 +331,7 @@ void Autoplayer::PlanShelves() {
     };
     // The shelves as they should be: every licensed product of a rack's kind on a shelf of
     // its own, the most worth first, then the best sellers again on the shelves left.
-    std::map<ShelfProduct*, ItemType> wanted;
+    ShelfMap<ItemType> wanted;
     std::map<ItemType, int> shelvesOf;
     for (RackProduction* rack : SalesRacks())
         for (ShelfProduct* shelf : rack->shelves) {
@@ -349,7 +351,7 @@ void Autoplayer::PlanShelves() {
             ++shelvesOf[best->itemType];
         }
     // A shelf changes product only once it is empty and none of its old product waits in boxes.
-    std::map<ShelfProduct*, ItemType> plan;
+    ShelfMap<ItemType> plan;
     for (auto& [shelf, type] : wanted) {
         if (shelf->itemType != ItemType::None) {
             plan[shelf] = shelf->itemType;

@@ -43,6 +43,13 @@ struct AutoplayedDay {
     std::vector<std::string> bought;  // licences, expansions and the cashier licence
 };
 
+// Shelves in the order they were made, never by address: one seed plays one game.
+struct ByCreation {
+    bool operator()(const ShelfProduct* a, const ShelfProduct* b) const;
+};
+template <class T>
+using ShelfMap = std::map<ShelfProduct*, T, ByCreation>;
+
 class Autoplayer : public Engine::Component {
 public:
     static inline Engine::Ref<Autoplayer> Instance;
@@ -145,21 +152,21 @@ private:
     double _lastPress = -1;
     bool _acted = false;  // the last AimAndAct's press went through
     // Units a shelf took of its product before it was full.
-    std::map<ShelfProduct*, int> _capacity;
+    ShelfMap<int> _capacity;
     std::vector<AutoplayedDay> _days;
     AutoplayedDay _today;
     // Which product each sales shelf is kept for.
-    std::map<ShelfProduct*, ItemType> _plan;
+    ShelfMap<ItemType> _plan;
     // Products that have lost their shelves to better ones: sold out, not ordered again.
     std::set<ItemType> _retiring;
     // Income of the last day played, and what a day is reckoned to bring (none yet: -1).
     long long _lastIncomeCents = -1, _expectedIncomeCents = -1;
     // Units each product sold yesterday and today, as the shelves told it.
     std::map<ItemType, int> _soldToday, _soldYesterday;
-    std::map<ShelfProduct*, int> _lastCount;
+    ShelfMap<int> _lastCount;
     // The queue as last seen: who, and since when.
     std::map<const void*, double> _queuedSince;
-    std::map<ShelfProduct*, double> _emptySince;
+    ShelfMap<double> _emptySince;
     std::map<const ProductBox*, double> _unreachableUntil;
     // Applicants not hired, until when.
     std::map<const void*, double> _passedOver;
