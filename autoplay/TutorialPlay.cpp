@@ -5,8 +5,6 @@
 
 #include "alerts/AlertSystem.h"
 #include "autoplay/Autoplayer.h"
-#include "catalogue/ItemManager.h"
-#include "core/Prefs.h"
 #include "logistics/CartSystem.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/CameraRig.h"
@@ -28,12 +26,6 @@ using Engine::Vector3;
 using Engine::WaitForSeconds;
 
 namespace {
-
-// What the day's play keeps in hand after a purchase (as its own morning visit does).
-constexpr long long kLicenceReserveCents = 3000;
-constexpr long long kExpansionReserveCents = 6000;
-
-long long CashCents() { return std::llround(static_cast<double>(Prefs::UserCash()) * 100.0); }
 
 int StepPosition(AlertName step) { return static_cast<int>(step); }
 
@@ -73,23 +65,6 @@ bool TutorialPlay::MayOrder() const {
     return at == StepPosition(AlertName::LaptopInteractToOpenShop) && (!racks || racks->GetRacks().empty());
 }
 
-bool TutorialPlay::GrowthAffordable(AlertName step) const {
-    const ItemManager* items = ItemManager::Instance();
-    if (!items) return false;
-    const int level = items->FindMeLevel();
-    if (step == AlertName::NewLicencePurchase) {
-        for (const License& licence : items->shop.shop.licenses)
-            if (!licence.purchased && licence.level <= level && CashCents() - std::llround(licence.price * 100.0f) >= kLicenceReserveCents) return true;
-        return false;
-    }
-    for (const auto& expansion : items->shop.shop.expansions) {
-        if (expansion.purchased) continue;
-        // In order: only the next one can be bought.
-        return expansion.level <= level && CashCents() - std::llround(expansion.price * 100.0f) >= kExpansionReserveCents;
-    }
-    return false;
-}
-
 bool TutorialPlay::HasWork() const {
     if (!Guiding()) return false;
     const AlertName step = Step();
@@ -105,9 +80,6 @@ bool TutorialPlay::HasWork() const {
             for (auto& [shelf, type] : _bot._plan)
                 if (shelf->HaveItems() && shelf->priceTag) return true;
             return false;
-        case AlertName::NewLicencePurchase:
-        case AlertName::NewShopSectionPurchase:
-            return GrowthAffordable(step);
         default:
             return false;  // the day's own play completes it
     }
@@ -123,8 +95,6 @@ Engine::Routine TutorialPlay::Work() {
         case AlertName::MoveAround: co_await MoveAround(); break;
         case AlertName::PriceAdjust:
         case AlertName::SliderPriceChange: co_await PriceTag(); break;
-        case AlertName::NewLicencePurchase:
-        case AlertName::NewShopSectionPurchase: co_await _bot.VisitLaptop(true); break;
         case AlertName::NewFurniturePurchase: co_await _bot.VisitLaptop(false); break;
         default: break;
     }

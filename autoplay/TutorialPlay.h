@@ -1,8 +1,9 @@
 // The store's own player as a newcomer led by Nolly: it takes the language offered, reads the
 // step being presented and does what it asks (the welcome, a look around, a walk, a price tag,
-// the furniture tab, a licence once affordable), and keeps its own plans within the steps'
-// gates: no order before the laptop's step. Every other step it completes by playing the day
-// as it always does (stocking, the gate, the counter, the cart, deliveries, growth).
+// the furniture tab), and keeps its own plans within the steps' gates: no order before the
+// laptop's step. Every other step it completes by playing the day as it always does
+// (stocking, the gate, the counter, the cart, deliveries, licences and expansions when its
+// own growth rules buy them).
 #pragma once
 
 #include "core/AlertName.h"
@@ -42,7 +43,6 @@ private:
     Engine::Routine MoveAround();
     Engine::Routine PriceTag();
     bool Tap(const char* widget) const;
-    bool GrowthAffordable(AlertName step) const;
     static AlertSystem* Alerts();
 
     Autoplayer& _bot;
