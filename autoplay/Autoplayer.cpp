@@ -745,6 +745,9 @@ Engine::Routine Autoplayer::PressGate() {
 bool Autoplayer::WantsApplicant() const {
     AI::CashierManager* staff = AI::CashierManager::Instance.Get();
     if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return false;
+    // A few tries a day: an applicant out of reach must not keep the player from the store.
+    DayClock* clock = DayClock::Instance();
+    if (_hireTries >= kHireTriesPerDay || !clock || clock->_dayEnded) return false;
     AI::Cashier* applicant = WaitingApplicant();
     if (!applicant || !applicant->currentSkinOutLine) return false;
     if (auto skip = _passedOver.find(applicant); skip != _passedOver.end() && skip->second > runtime().time().time) return false;
@@ -761,6 +764,7 @@ Engine::Routine Autoplayer::HireCashier() {
     AI::Cashier* applicant = WaitingApplicant();
     if (!staff || !applicant || !applicant->currentSkinOutLine) co_return;
     Engine::Ref<AI::Cashier> keep(applicant);
+    ++_hireTries;
     // Face to face, from the store's side of where the applicant waits.
     const Vector3 at = applicant->transform().position();
     Vector3 toward = _scene->player->transform.position() - at;
@@ -968,6 +972,7 @@ Engine::Routine Autoplayer::Play() {
 void Autoplayer::BeginDayRecord() {
     _today = AutoplayedDay{};
     _today.day = Prefs::DayCount();
+    _hireTries = 0;
     _soldToday.clear();
     _queuedSince.clear();
     _cashBeforeSale = -1;

@@ -168,6 +168,8 @@ private:
     std::map<const void*, double> _queuedSince;
     ShelfMap<double> _emptySince;
     std::map<const ProductBox*, double> _unreachableUntil;
+    int _hireTries = 0;  // interviews sought today
+    static constexpr int kHireTriesPerDay = 3;
     // Applicants not hired, until when.
     std::map<const void*, double> _passedOver;
     long long _cashBeforeSale = -1;
