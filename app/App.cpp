@@ -204,13 +204,13 @@ void ReportBenchmark(const FrameTimer& timer, int width, int height, float scale
 
 }  // namespace
 
-// World texts are set in the largest of the HUD's fonts, from ImGui's atlas once it is built.
-void WorldTextFont(SceneView& view) {
+// World texts are set in the largest of the HUD's fonts that holds every script (the title's
+// is Latin only), laid out as the HUD's, from ImGui's atlas once it is built.
+void WorldTextFont(SceneView& view, const Hud& hud) {
     ImGuiIO& io = ImGui::GetIO();
     view.fontAtlas = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(io.Fonts->TexID));
-    view.font = nullptr;
-    for (const ImFont* f : io.Fonts->Fonts)
-        if (f->IsLoaded() && (!view.font || f->FontSize > view.font->FontSize)) view.font = f;
+    view.font = hud.WorldFont();
+    view.textLayout = hud.Text();
 }
 
 // The settings file is read before the window opens (it says how to open it), with a log of
@@ -444,7 +444,7 @@ int RunApp(const AppOptions& options) {
         if (benchmark) timer.Stage(FrameStage::Step);
 
         sceneView.shake = game.platform().vibrator->ShakeAmount();
-        WorldTextFont(sceneView);
+        WorldTextFont(sceneView, hud);
         view = sceneView.Build(width, height);
         if (benchmark) timer.Stage(FrameStage::Scene);
         renderer.Draw(width, height, sceneView.meshes(), view.render);

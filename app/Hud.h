@@ -46,6 +46,10 @@ public:
     void SetUiScale(float scale) { _canvas.SetUiScale(scale); }
     // A HUD button, toggle or slider was drawn at this window point last frame.
     bool WidgetAt(float x, float y) const { return _canvas.HasWidgetAt(x, y); }
+    // The largest font that holds every script, and the layout the HUD sets its texts with:
+    // for the texts in the world.
+    const ImFont* WorldFont() const { return _fonts.sizes.empty() ? nullptr : _fonts.sizes.back(); }
+    const TextLayout* Text() const { return _text.get(); }
 
 private:
     // Follows the HUD of the running scene; the splash screen is held by weak references

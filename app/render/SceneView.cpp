@@ -250,7 +250,7 @@ SceneFrame SceneView::Build(int width, int height) {
             sign.color = {0.98f, 0.9f, 0.62f, 1};
             texts.push_back(sign);
         }
-        for (const WorldTextItem& t : texts) LayOutWorldText(*font, t, frame.render.text);
+        for (const WorldTextItem& t : texts) LayOutWorldText(*font, t, frame.render.text, textLayout);
         frame.render.textAtlas = fontAtlas;
     }
     frame.viewProjection = frame.render.projection * frame.render.view;

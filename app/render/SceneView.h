@@ -19,6 +19,8 @@ class StoreWorld;
 
 namespace Tillwick::App {
 
+class TextLayout;
+
 struct WorldLabel {
     Engine::Vector3 position{0};
     std::string text;
@@ -47,6 +49,7 @@ public:
     // The font world texts are set in and its atlas texture (none: no world texts).
     const ImFont* font = nullptr;
     unsigned fontAtlas = 0;
+    const TextLayout* textLayout = nullptr;  // the HUD's, so signs read in every script
     float shake = 0;  // 0..1: the screen shake standing in for a phone's vibration
     // Looks from here instead of the player's eye when set (pictures of the store).
     bool fixedCamera = false;

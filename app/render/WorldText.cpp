@@ -1,6 +1,9 @@
 // World texts.
 #include "app/render/WorldText.h"
 
+#include "app/TextLayout.h"
+#include "app/TextShaping.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -12,10 +15,34 @@ namespace Tillwick::App {
 
 using Engine::Vector3;
 
-void LayOutWorldText(const ImFont& font, const WorldTextItem& item, std::vector<TextVertex>& out) {
+void LayOutWorldText(const ImFont& font, const WorldTextItem& item, std::vector<TextVertex>& out, const TextLayout* layout) {
     if (item.text.empty() || font.FontSize <= 0) return;
     // Capital letters fill about 0.7 of the font's size.
     const float scale = item.height / (font.FontSize * 0.7f);
+    if (layout) {
+        static TextShaper shaper;  // the world's texts are few and seldom change: its cache keeps them
+        const std::string& shown = shaper.Shape(item.text, TextShaper::NeedsShaping(item.text));
+        const TextBlock block = layout->Lay(shown, font.FontSize, 0);
+        if (block.lines.empty()) return;
+        const TextLine& line = block.lines.front();
+        const float x = item.alignment == 0 ? 0 : item.alignment == 1 ? -line.width * 0.5f : -line.width;
+        const float top = font.FontSize * 0.5f;
+        auto corner = [&](float fx, float fy, float u, float v) {
+            Engine::Vector4 p = item.placement * Engine::Vector4(fx * scale, (top - fy) * scale, 0, 1);
+            out.push_back({p.x, p.y, p.z, u, v, item.color.r, item.color.g, item.color.b, item.color.a});
+        };
+        for (const TextQuad& q : line.quads) {
+            // Mirrored in x: the world's axes are left-handed, the screen's are not.
+            const float x0 = -(x + q.p0.x), x1 = -(x + q.p1.x);
+            corner(x0, q.p0.y, q.uv0.x, q.uv0.y);
+            corner(x1, q.p0.y, q.uv1.x, q.uv0.y);
+            corner(x1, q.p1.y, q.uv1.x, q.uv1.y);
+            corner(x0, q.p0.y, q.uv0.x, q.uv0.y);
+            corner(x1, q.p1.y, q.uv1.x, q.uv1.y);
+            corner(x0, q.p1.y, q.uv0.x, q.uv1.y);
+        }
+        return;
+    }
     float width = 0;
     const char* end = item.text.data() + item.text.size();
     for (const char* s = item.text.data(); s < end;) {

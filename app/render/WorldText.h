@@ -18,6 +18,8 @@ class Runtime;
 
 namespace Tillwick::App {
 
+class TextLayout;
+
 struct TextVertex {
     float x, y, z, u, v, r, g, b, a;
 };
@@ -30,8 +32,9 @@ struct WorldTextItem {
     int alignment = 1;     // 0 left, 1 centre, 2 right of the origin
 };
 
-// The glyph quads of `item` in world space, from `font`'s atlas.
-void LayOutWorldText(const ImFont& font, const WorldTextItem& item, std::vector<TextVertex>& out);
+// The glyph quads of `item` in world space, from `font`'s atlas; with the HUD's `layout`, laid
+// out as the HUD lays out its texts (Arabic joined right to left, Thai shaped).
+void LayOutWorldText(const ImFont& font, const WorldTextItem& item, std::vector<TextVertex>& out, const TextLayout* layout = nullptr);
 // Every world text in the running scene.
 void CollectWorldTexts(Engine::Runtime& runtime, std::vector<WorldTextItem>& out);
 
