@@ -241,9 +241,9 @@ Engine::Routine Autoplayer::WalkTo(Vector3 goal, float reach) {
                 // Wedged (boxes, a customer): back off a different way each time, with a hop.
                 const float angle = glm::radians(180.0f + 45.0f * static_cast<float>((stuck / 2) * (stuck % 2 ? 1 : -1)));
                 body->SetMoveInput(Vector2(std::sin(angle), std::cos(angle)));
-                // A hop clears a ring of boxes, but not next to the bin: behind it is a corner
-                // too tight to walk out of.
-                if (Flat(at, PointNamed(StoreNames::TrashBin)) > 2.6f) body->Jump();
+                // A hop clears a ring of boxes, but not next to the bin at first: behind it is a
+                // corner too tight to walk out of. Still caught after a few tries, hop anyway.
+                if (Flat(at, PointNamed(StoreNames::TrashBin)) > 2.6f || stuck > 4) body->Jump();
                 co_await WaitForSeconds{0.6f};
                 repath();
                 next = 0;
