@@ -13,6 +13,8 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -26,9 +28,11 @@
 #include "app/InputScript.h"
 #include "ui/SettingsPanel.h"
 #include "ai/CashierManager.h"
+#include "alerts/AlertSystem.h"
 #include "scene/Staffing.h"
 #include "ui/UIManager.h"
 #include "app/Input.h"
+#include "app/PlayScript.h"
 #include "app/PlayerDriver.h"
 #include "app/PointerQueue.h"
 #include "autoplay/Autoplayer.h"
@@ -182,6 +186,12 @@ bool PanelWantsPointer() {
     return ui->fullScreenUIVisible || ui->StorePanelShown() || controlsOff || interview;
 }
 
+// Nolly's camera has the view for a moment, showing the player the next step's target.
+bool TutorialHoldsView() {
+    const auto* alerts = Quillfen::AlertSystem::Instance();
+    return alerts && alerts->vCam && alerts->vCam->priority > 0;
+}
+
 // The ray from the eye through a point of the window (fractions, y down).
 std::pair<Engine::Vector3, Engine::Vector3> RayThrough(const Engine::Matrix4& viewProjection, Engine::Vector2 at) {
     const Engine::Matrix4 inverse = glm::inverse(viewProjection);
@@ -252,7 +262,28 @@ bool SunCastsShadows() {
     return !hud || !hud->sunlight || hud->sunlight->shadows != Engine::LightShadows::None;
 }
 
+// The play file's steps, or nothing with the problem said.
+std::optional<std::vector<PlayStep>> ReadPlay(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "quillfen: cannot read %s\n", file.c_str());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto steps = ParsePlayScript(text.str(), error);
+    if (!steps) std::fprintf(stderr, "quillfen: %s: %s\n", file.c_str(), error.c_str());
+    return steps;
+}
+
 int RunApp(const AppOptions& options) {
+    std::optional<ScriptedPlayer> person;
+    if (!options.play.empty()) {
+        auto steps = ReadPlay(options.play);
+        if (!steps) return 1;
+        person.emplace(std::move(*steps));
+    }
     DesktopSettings settings = ReadDesktopSettings(options);
     Window window;
     if (!window.Open(options, settings)) return 1;
@@ -333,7 +364,10 @@ int RunApp(const AppOptions& options) {
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
     // A scripted run (--frames) steps whole 60 Hz frames, so what it shows does not depend
     // on how busy the machine is.
-    if (options.frames > 0) driver.maxFrameSeconds = 1.0 / 60.0;
+    if (options.frames > 0 || person) driver.maxFrameSeconds = 1.0 / 60.0;
+    std::size_t stepsSaid = 0;
+    bool freedForPanel = false;  // the cursor was freed for a panel, not by the player
+    std::string playEndShot;
     if (benchmark) SDL_GL_SetSwapInterval(0);
     DesktopSettingsView desktopView;
     bool desktopSettingsChanged = false;
@@ -349,6 +383,26 @@ int RunApp(const AppOptions& options) {
         // A click on the world at the register, as a fraction of the window.
         bool counterTap = false;
         Engine::Vector2 tapAt{0};
+        if (person) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window.window, &ww, &wh);
+            const PlayView seen{game.runtime(), game.scene(), hud, view, input.cursorCaptured(), ww, wh, SDL_GetWindowID(window.window),
+                                input.bindings().mouseDegreesPerPixel};
+            for (SDL_Event& e : person->Frame(seen)) SDL_PushEvent(&e);
+            for (; stepsSaid < person->transcript().size(); ++stepsSaid) std::printf("play: %s\n", person->transcript()[stepsSaid].c_str());
+            std::fflush(stdout);
+            if (person->failed()) {
+                std::fprintf(stderr, "quillfen: play: %s\n", person->error().c_str());
+                exitCode = 1;
+                running = false;
+            } else if (person->done()) {
+                running = false;
+            }
+            // A picture of the frame the play ended on (or went wrong at).
+            if (!running) playEndShot = options.screenshot.string();
+            // The player waits with the hands off the controls: played on without drawing.
+            if (const double idle = person->TakeIdleSeconds(); idle > 0) game.runtime().StepSeconds(idle, 1.0f / 60.0f);
+        }
         for (; nextScripted < script.size() && script[nextScripted].frame <= frame + 1; ++nextScripted) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window.window, &ww, &wh);
@@ -397,6 +451,7 @@ int RunApp(const AppOptions& options) {
                     case SDL_WINDOWEVENT_RESTORED: game.SetBackground(false); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         ApplyCursorCapture(input, false);
+                        freedForPanel = false;
                         pointer.Clear();
                         break;
                     default: break;
@@ -426,8 +481,25 @@ int RunApp(const AppOptions& options) {
         // At the register the pointer taps the counter and the panel; it does not look around.
         // An ad card is up: the pointer is for its close button.
         const bool adCard = game.platform().ads && game.platform().ads->CardShowing();
-        if (input.TakeCaptureRequest(captured) && !(captured && (PanelWantsPointer() || adCard))) ApplyCursorCapture(input, captured);
-        if ((PanelWantsPointer() || adCard) && input.cursorCaptured()) ApplyCursorCapture(input, false);
+        const bool panelUp = PanelWantsPointer() || adCard;
+        if (input.TakeCaptureRequest(captured)) {
+            if (!(captured && panelUp)) {
+                ApplyCursorCapture(input, captured);
+                freedForPanel = false;
+            } else if (TutorialHoldsView()) {
+                // A click into the store while Nolly turns the view: caught once she gives it back.
+                freedForPanel = true;
+            }
+        }
+        if (panelUp && input.cursorCaptured()) {
+            ApplyCursorCapture(input, false);
+            freedForPanel = true;
+        } else if (!panelUp && freedForPanel) {
+            // The panel (or the tutorial's look at something) that took the cursor has gone:
+            // it goes back to looking around, as it was, without a click that does nothing else.
+            ApplyCursorCapture(input, true);
+            freedForPanel = false;
+        }
         if (counterTap) {
             auto [origin, direction] = RayThrough(view.viewProjection, tapAt);
             Quillfen::TapAtCounter(game.runtime(), origin, direction);
@@ -458,7 +530,9 @@ int RunApp(const AppOptions& options) {
             for (std::size_t b = 0; b < p.down.size(); ++b) io.MouseDown[b] = p.down[b];
         }
         ImGui::NewFrame();
-        hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
+        // The contact sheet is a picture of the models alone: no HUD, and on a new data
+        // folder no language panel over them.
+        if (options.contactSheet.empty()) hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
         // Beside the settings panel, the desktop's own settings; the file is written once the
         // panel closes.
         bool settingsOpen = Quillfen::SettingsPanel::Instance && Quillfen::SettingsPanel::Instance->IsOpen();
@@ -485,6 +559,13 @@ int RunApp(const AppOptions& options) {
                 ReportBenchmark(timer, width, height, sceneView.renderScale, sceneView.blobShadows, renderer);
             }
         }
+        if (person)
+            for (const std::string& shot : {person->TakeScreenshot(), std::exchange(playEndShot, {})})
+                if (!shot.empty() && !SaveBackBufferPng(shot, width, height)) {
+                    std::fprintf(stderr, "quillfen: cannot write %s\n", shot.c_str());
+                    exitCode = 1;
+                    running = false;
+                }
         if (options.frames > 0 && frame >= options.frames) {
             running = false;
             if (!options.screenshot.empty() && !SaveBackBufferPng(options.screenshot, width, height)) {

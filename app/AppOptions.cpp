@@ -16,12 +16,13 @@ const char* kAppUsage =
     "  --seed N             random seed (default 1)\n"
     "  --windowed WxH       a window of that size instead of full screen\n"
     "  --frames N           run N frames, then exit\n"
-    "  --screenshot FILE    with --frames: save the last frame as a PNG\n"
+    "  --screenshot FILE    with --frames or --play: save the last frame as a PNG\n"
     "  --fast-forward S     play S game seconds without drawing first\n"
     "  --interview          then wait for a job applicant (the cashier licence owned) and interview it\n"
     "  --press WIDGET       then press the named HUD button (repeatable), 3 s apart\n"
     "  --turn DEGREES       then turn the player that far about the vertical\n"
     "  --input STEPS        keys and clicks by frame: \"1 click 0.5 0.5; 5 tap E; 6 key W down; 60 key W up; 61 look -100 20\"\n"
+    "  --play FILE          play the steps of FILE as a person would, each checked; exits 1 at one not answered\n"
     "  --render-scale F     draw the store at F (0.5 to 1) of the window's size\n"
     "  --showcase           a full store: every section open, every shelf stocked, people walking\n"
     "  --autoplay           watch the store's own player; any key or button hands control back\n"
@@ -146,6 +147,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             std::string problem;
             if (!value(v) || !ParseInputScript(v, problem)) return Fail(error, problem.empty() ? "--input needs steps" : problem.c_str());
             o.input = v;
+        } else if (a == "--play") {
+            if (!value(v) || v.empty()) return Fail(error, "--play needs a file");
+            o.play = v;
         } else if (a == "--camera") {
             if (!value(v) || !ParseCamera(v, o.camera)) return Fail(error, "--camera needs X,Y,Z,YAW,PITCH");
             o.fixedCamera = true;
@@ -153,7 +157,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             return Fail(error, ("unknown option " + a).c_str());
         }
     }
-    if (!o.screenshot.empty() && o.frames == 0) return Fail(error, "--screenshot needs --frames");
+    if (!o.screenshot.empty() && o.frames == 0 && o.play.empty()) return Fail(error, "--screenshot needs --frames or --play");
     return o;
 }
 

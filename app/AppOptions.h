@@ -23,6 +23,9 @@ struct AppOptions {
     float turn = 0;
     // Keys, mouse moves and clicks by frame, put into SDL's queue (see InputScript.h).
     std::string input;
+    // A person's play read from this file, step by step, each checked (see PlayScript.h); the
+    // run ends with the last step, and fails with the first that is not answered.
+    std::filesystem::path play;
     std::filesystem::path screenshot;  // written after the last frame of a --frames run
     int windowWidth = 0, windowHeight = 0;  // 0: full screen on the desktop
     bool help = false;

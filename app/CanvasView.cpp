@@ -30,6 +30,7 @@ void CanvasView::Draw(Engine::UICanvas& canvas, const TextLayout& text, const En
     _acceptInput = acceptInput;
     _interactive.clear();
     _hitRects.clear();
+    _pressed.clear();
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     _frame = FitCanvas(Engine::Vector2(screen.x, screen.y), canvas.referenceSize, _uiScale);
     _fit = PanelFit{};
@@ -133,10 +134,23 @@ bool CanvasView::HasWidgetAt(float x, float y) const {
     return false;
 }
 
+bool CanvasView::DrawnForPresses(const Engine::GameObject& widget, float& x0, float& y0, float& x1, float& y1) const {
+    for (const HitRect& r : _hitRects)
+        if (r.widget == &widget) {
+            x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+            return true;
+        }
+    return false;
+}
+
+bool CanvasView::Pressed(const Engine::GameObject& widget) const {
+    return std::find(_pressed.begin(), _pressed.end(), &widget) != _pressed.end();
+}
+
 void CanvasView::Interact(Engine::GameObject& o, ImVec2 a, ImVec2 b, int id) {
     if (!_acceptInput || !Engine::ReceivesInput(&o)) return;
     if (b.x - a.x < 2 || b.y - a.y < 2) return;
-    _hitRects.push_back({a.x, a.y, b.x, b.y});
+    _hitRects.push_back({a.x, a.y, b.x, b.y, &o});
     // An invisible window over the widget, so ImGui tells the game the pointer is on the UI.
     std::string name = "##widget" + std::to_string(id);
     ImGui::SetNextWindowPos(a);
@@ -148,13 +162,14 @@ void CanvasView::Interact(Engine::GameObject& o, ImVec2 a, ImVec2 b, int id) {
     if (ImGui::Begin(name.c_str(), nullptr, flags)) {
         ImGui::InvisibleButton("##hit", ImVec2(b.x - a.x, b.y - a.y));
         if (auto* button = o.GetComponent<Engine::Button>()) {
-            if (ImGui::IsItemActivated()) button->Hold();
+            if (ImGui::IsItemActivated() && button->Hold()) _pressed.push_back(&o);
             if (ImGui::IsItemDeactivated()) button->Release();
         } else if (auto* toggle = o.GetComponent<Engine::Toggle>()) {
-            if (ImGui::IsItemClicked()) toggle->Press();
+            if (ImGui::IsItemClicked() && toggle->Press()) _pressed.push_back(&o);
         } else if (auto* slider = o.GetComponent<Engine::Slider>(); slider && slider->interactable && ImGui::IsItemActive()) {
             float t = (ImGui::GetIO().MousePos.x - a.x) / (b.x - a.x);
             slider->SetValue(slider->minValue + std::clamp(t, 0.0f, 1.0f) * (slider->maxValue - slider->minValue));
+            _pressed.push_back(&o);
         }
     }
     ImGui::End();

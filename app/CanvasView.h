@@ -25,6 +25,11 @@ public:
     // A widget that takes presses was drawn at this window point in the last frame: a click
     // there is the HUD's, whatever the pointer did since.
     bool HasWidgetAt(float x, float y) const;
+    // Where the widget was drawn last frame to take presses, in window pixels; false when it
+    // was not (hidden, covered by a blocker, not interactable).
+    bool DrawnForPresses(const Engine::GameObject& widget, float& x0, float& y0, float& x1, float& y1) const;
+    // A press, a toggle or a slide reached the widget in the last frame and it took it.
+    bool Pressed(const Engine::GameObject& widget) const;
 
 private:
     void DrawWidget(Engine::GameObject& o, float parentAlpha, const Engine::GameObject* skip);
@@ -45,8 +50,10 @@ private:
     std::vector<Pressable> _interactive;
     struct HitRect {
         float x0, y0, x1, y1;
+        const Engine::GameObject* widget;
     };
     std::vector<HitRect> _hitRects;
+    std::vector<const Engine::GameObject*> _pressed;
     TextShaper _shaper;
 };
 

@@ -2,6 +2,7 @@
 #include "app/ContactSheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "models/ModelObject.h"
@@ -16,13 +17,18 @@ using Engine::Vector3;
 
 namespace {
 
-// The name under a model, read from the camera's side (+z).
-void Label(Engine::Runtime& rt, const std::string& name, const Vector3& at, float millimetres) {
+// The name under a model, read from the camera's side (+z), with spaces for underscores,
+// shrunk to the room it has.
+void Label(Engine::Runtime& rt, const std::string& name, const Vector3& at, float millimetres, float room) {
     Engine::GameObject* o = rt.CreateObject("Label " + name);
     o->transform.SetPositionAndRotation(at, Engine::EulerDegrees({-60, 0, 0}));
     auto* text = o->AddComponent<Engine::Text>();
     auto slash = name.find('/');
     text->text = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::replace(text->text.begin(), text->text.end(), '_', ' ');
+    // A letter is about 0.8 of the capitals' height wide.
+    const float wide = static_cast<float>(text->text.size()) * millimetres * 0.8f / 1000.0f;
+    if (wide > room) millimetres *= room / wide;
     text->fontSize = millimetres;
     text->color = {1, 1, 1, 1};
 }
@@ -35,11 +41,12 @@ float HalfWidth(const Quillfen::ModelPart& part, const Engine::Matrix4& parent) 
     return w;
 }
 
-void Place(Engine::Runtime& rt, const Quillfen::Model& model, const Vector3& at, float scale, float labelMillimetres, float labelAhead) {
+void Place(Engine::Runtime& rt, const Quillfen::Model& model, const Vector3& at, float scale, float labelMillimetres, float labelAhead,
+           float room) {
     Engine::GameObject* o = Quillfen::BuildModel(rt, model);
     o->transform.SetPosition(at);
     o->transform.SetLocalScale(Vector3(scale));
-    Label(rt, model.name, at + Vector3(0, 0.01f, labelAhead), labelMillimetres);
+    Label(rt, model.name, at + Vector3(0, 0.035f, labelAhead), labelMillimetres, room);
 }
 
 }  // namespace
@@ -62,20 +69,38 @@ SheetCamera BuildContactSheet(const Quillfen::GameScene& scene) {
         float x = -width / 2;
         for (std::size_t i = begin; i < end && i < racks.size(); ++i) {
             float half = HalfWidth(racks[i]->root, Engine::Matrix4(1.0f));
-            Place(rt, *racks[i], {x + half, 0, back + row * 2.6f}, 1, 110, 0.8f);
+            Place(rt, *racks[i], {x + half, 0, back + row * 2.6f}, 1, 160, 0.8f, 2 * half + 0.5f);
             x += 2 * half + 0.6f;
         }
     }
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        Place(rt, *boxes[i], {(static_cast<float>(i) - boxes.size() * 0.5f + 0.5f) * 0.95f, 0, back + 4.6f}, 1.2f, 55, 0.45f);
-    const int perRow = 13;
+    // Boxes in two rows with their names staggered, products in rows of nine: room for names
+    // that read at 1280x720.
+    const std::size_t boxesPerRow = (boxes.size() + 1) / 2;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const float col = static_cast<float>(i % boxesPerRow) - (static_cast<float>(boxesPerRow) - 1) * 0.5f;
+        Place(rt, *boxes[i], {col * 1.2f, 0, back + 4.4f + static_cast<float>(i / boxesPerRow) * 1.2f}, 1.2f, 100, 0.5f, 1.15f);
+    }
+    const int perRow = 9;
     for (std::size_t i = 0; i < items.size(); ++i) {
         float col = static_cast<float>(i % perRow) - (perRow - 1) * 0.5f;
         float row = static_cast<float>(i / perRow);
-        Place(rt, *items[i], {col * 0.9f, 0, back + 6.0f + row * 1.15f}, 3, 70, 0.5f);
+        Place(rt, *items[i], {col * 1.3f, 0, back + 7.2f + row * 1.1f}, 3, 110, 0.45f, 1.25f);
     }
-    camera.position = Vector3(0, 6.5f, back + 14.5f);
-    camera.angles = Engine::Vector2(180, 36);
+    const float rows = std::ceil(static_cast<float>(items.size()) / perRow);
+    // A dark mat under the boxes and products: white names read on it, where the road and
+    // the pavement's light stones would swallow some.
+    Quillfen::Model mat;
+    mat.name = "Sheet mat";
+    mat.kind = Quillfen::ModelKind::Prop;
+    mat.root.shape = Quillfen::PartShape::Box;
+    mat.root.size = Vector3(perRow * 1.3f + 0.6f, 0.02f, 3.9f + rows * 1.1f);
+    mat.root.position = Vector3(0, 0.01f, 0);
+    mat.root.color = {0.13f, 0.14f, 0.16f, 1};
+    Engine::GameObject* matObject = Quillfen::BuildModel(rt, mat);
+    matObject->transform.SetPosition({0, 0, back + 3.6f + mat.root.size.z * 0.5f});
+    // Close over the products, the racks at the top of the picture.
+    camera.position = Vector3(0, 7.0f, back + 9.0f + rows * 1.1f);
+    camera.angles = Engine::Vector2(180, 49);
     return camera;
 }
 

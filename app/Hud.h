@@ -50,6 +50,10 @@ public:
     // for the texts in the world.
     const ImFont* WorldFont() const { return _fonts.sizes.empty() ? nullptr : _fonts.sizes.back(); }
     const TextLayout* Text() const { return _text.get(); }
+    bool DrawnForPresses(const Engine::GameObject& widget, float& x0, float& y0, float& x1, float& y1) const {
+        return _canvas.DrawnForPresses(widget, x0, y0, x1, y1);
+    }
+    bool Pressed(const Engine::GameObject& widget) const { return _canvas.Pressed(widget); }
 
 private:
     // Follows the HUD of the running scene; the splash screen is held by weak references

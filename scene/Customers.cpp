@@ -1,6 +1,9 @@
 // Customers and the counter in the store scene.
 #include "scene/Customers.h"
 
+#include <cmath>
+
+
 #include "ai/AI_Manager.h"
 #include "ai/CustomerManager.h"
 #include "ai/CustomerTuning.h"
@@ -38,10 +41,21 @@ void BuildCounter(Engine::Runtime& rt, GameScene& scene) {
     counter->cashierPoint = store.Find(StoreNames::CashierPoint);
     counter->GroundSafeArea = store.Find(StoreNames::CounterSafeArea);
     for (Engine::Collider* c : fixture->GetComponents<Engine::Collider>()) counter->counterColliders.push_back(c);
-    // Behind the register at eye height, looking down at the counter's top.
+    // Behind the register at eye height, looking down at the counter's top between where
+    // the units are laid out and where the customer stands to pay: both must be in view to
+    // be tapped (straight ahead, the units lay outside the picture).
     GameObject* cam = At(rt, fixture, "Counter Camera", counter->playerPoint);
     cam->transform.SetPosition(cam->transform.position() + Vector3(0, 1.6f, 0));
     cam->transform.SetRotation(Engine::EulerDegrees(Vector3(35, 270, 0)));
+    if (!counter->itemPoints.empty() && !counter->queuePoints.empty()) {
+        Vector3 units(0);
+        for (GameObject* p : counter->itemPoints) units += p->transform.position() / static_cast<float>(counter->itemPoints.size());
+        const Vector3 customer = counter->queuePoints.front()->transform.position() + Vector3(0, 1.1f, 0);
+        const Vector3 look = (units + customer) * 0.5f - cam->transform.position();
+        const float yaw = glm::degrees(std::atan2(look.x, look.z));
+        const float pitch = glm::degrees(std::atan2(-look.y, std::sqrt(look.x * look.x + look.z * look.z)));
+        cam->transform.SetRotation(Engine::EulerDegrees(Vector3(pitch, yaw, 0)));
+    }
     counter->counterCamera = cam->AddComponent<Engine::Camera>();
     counter->counterCamera->priority = 0;
     counter->player = scene.player;

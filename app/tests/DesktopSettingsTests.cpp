@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"RenderScaleTooSmall", {"--render-scale", "0.2"}, "--render-scale needs a number from 0.5 to 1"},
                       OptionCase{"Benchmark", {"--benchmark", "300"}, ""},
                       OptionCase{"BenchmarkZero", {"--benchmark", "0"}, "--benchmark needs a number of frames, 1 to 100000"},
-                      OptionCase{"ScreenshotAlone", {"--screenshot", "a.png"}, "--screenshot needs --frames"},
+                      OptionCase{"ScreenshotAlone", {"--screenshot", "a.png"}, "--screenshot needs --frames or --play"},
                       OptionCase{"Unknown", {"--fly"}, "unknown option --fly"}),
     [](const auto& info) { return std::string(info.param.name); });
 

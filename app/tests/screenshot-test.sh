@@ -100,6 +100,16 @@ xvfb-run -a -s '-screen 0 1280x720x24' \
 "$check" "$work/summary.png" 1280 720 \
   --mean 0.30 0.30 0.32 0.70 29 40 49 25 \
   --mean 0.40 0.76 0.44 0.82 46 158 91 30
+# The contact sheet on a new data folder: no language panel over it, and the models' names
+# printed white on the dark mat under them, large enough to read: a row of names in the
+# middle (where the panel would be) and the two nearest rows.
+xvfb-run -a -s '-screen 0 1280x720x24' \
+  "$game" --windowed 1280x720 --contact-sheet "$work/sheet.png" --data-dir "$work/sheet"
+"$check" "$work/sheet.png" 1280 720 \
+  --mean 0.05 0.89 0.10 0.94 66 68 73 25 \
+  --count 0.25 0.512 0.75 0.54 245 245 245 15 40 \
+  --count 0.12 0.71 0.90 0.73 245 245 245 15 100 \
+  --count 0.12 0.84 0.90 0.86 245 245 245 15 100
 # A delivered box of apples seen from its front: the label names what is inside.
 mkdir -p "$work/box"
 prepare "$work/box"
