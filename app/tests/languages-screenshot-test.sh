@@ -3,18 +3,9 @@
 # left with its first words on the first line and its letters standing at least 14 pixels tall
 # at 1280x720. Exit 77 (skipped) where there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3 sim=$4
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is missing: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+. "$(dirname "$0")/screenshot-common.sh"
 welcome() {
-  mkdir -p "$work/$1"
-  "$sim" --data-dir "$work/$1" --exec "clock frames 1; ui press LanguageConfirmButton; clock frames 30; settings open; settings set language $1; settings close; clock frames 10" > /dev/null
-  find "$work/$1" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
+  player_state "$work/$1" "clock frames 1; ui press LanguageConfirmButton; clock frames 30; settings open; settings set language $1; settings close; clock frames 10"
   xvfb-run -a -s '-screen 0 1280x720x24' \
     "$game" --windowed 1280x720 --frames 5 --fast-forward 8 --screenshot "$work/$1.png" --data-dir "$work/$1"
 }

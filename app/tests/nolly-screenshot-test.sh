@@ -3,20 +3,8 @@
 # the screen arrow at the edge pointing back at the free box once the player has turned away
 # from it. Exit 77 (skipped) where there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3 sim=$4
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is missing: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-# A player state made headless; the store's own files are the game's to make.
-prepare() {
-  mkdir -p "$work/$1"
-  "$sim" --data-dir "$work/$1" --exec "$2" > /dev/null
-  find "$work/$1" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
-}
+. "$(dirname "$0")/screenshot-common.sh"
+prepare() { player_state "$work/$1" "$2"; }
 shot() {
   local name=$1; shift
   xvfb-run -a -s '-screen 0 1280x720x24' \

@@ -5,14 +5,9 @@
 # the register. The whole first day into the second is scripts/desktop-run.
 # Exit 77 (skipped) where there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3 plays=$4
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is missing: skipped"
-  exit 77
-fi
-rm -rf "$work"
+. "$(dirname "$0")/screenshot-common.sh"
+plays=$4
 mkdir -p "$work/data"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 cd "$work"
 if ! xvfb-run -a -s '-screen 0 1280x720x24' "$game" --windowed 1280x720 --data-dir "$work/data" \
      --play "$plays/opening.play" --screenshot "$work/last.png" > "$work/play.log" 2>&1; then

@@ -4,16 +4,8 @@
 # still inside the window; in a small window the bubble, its button and the corner panels
 # inside it. Exit 77 (skipped) where there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3 sim=$4
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is missing: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work/start"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-"$sim" --data-dir "$work/start" --exec "clock frames 1; ui press LanguageConfirmButton; clock frames 30" > /dev/null
-find "$work/start" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
+. "$(dirname "$0")/screenshot-common.sh"
+player_state "$work/start" "clock frames 1; ui press LanguageConfirmButton; clock frames 30"
 # NAME SIZE [UI_SCALE]
 shot() {
   cp -r "$work/start" "$work/$1"

@@ -9,20 +9,11 @@
 # the laptop's shop panel with a cart; and the developer overlays. Exit 77 (skipped) where
 # there is no virtual display to run it on.
 set -euo pipefail
-game=$1 check=$2 work=$3 sim=$4
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is missing: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+. "$(dirname "$0")/screenshot-common.sh"
 # A player who has chosen a language already and is past the first day's steps: the first
 # launch's language panel and Nolly stay away.
-# Only the player state stays: the store's own files are the game's to make.
 prepare() {
-  "$sim" --data-dir "$1" --exec "clock frames 1; ui press LanguageConfirmButton; tutorial skip; clock frames 30" > /dev/null
-  find "$1" -mindepth 1 -maxdepth 1 ! -name 'prefs.db*' -exec rm -rf {} +
+  player_state "$1" "clock frames 1; ui press LanguageConfirmButton; tutorial skip; clock frames 30"
 }
 shot() {
   local name=$1; shift
