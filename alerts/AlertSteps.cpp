@@ -1,9 +1,7 @@
 // Reading the authored step list.
 #include "alerts/AlertSteps.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen {
@@ -76,14 +74,12 @@ std::vector<AuthoredAlertStep> ParseAlertSteps(const std::string& json, std::vec
 
 std::vector<AuthoredAlertStep> LoadAlertSteps(const std::filesystem::path& assets, std::vector<std::string>& errors) {
     const std::filesystem::path file = assets / "alerts" / "steps.json";
-    std::ifstream in(file);
-    if (!in) {
+    auto text = Engine::ReadFileText(file);
+    if (!text) {
         errors.push_back("alert steps: cannot read " + file.string());
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseAlertSteps(text.str(), errors);
+    return ParseAlertSteps(*text, errors);
 }
 
 }  // namespace Tillwick::Quillfen

@@ -2,9 +2,7 @@
 #include "checkout/CheckoutPanel.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "checkout/AuthoredColor.h"
 #include "checkout/CashCounter.h"
@@ -15,6 +13,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/JsonEntry.h"
 #include "ui/UIManager.h"
 
@@ -394,11 +393,8 @@ CheckoutPanel* BuildCheckoutPanel(Engine::UICanvas& canvas, const std::filesyste
     }
     auto* panel = root->AddComponent<CheckoutPanel>();
     const std::filesystem::path file = assets / "checkout" / "register.json";
-    std::ifstream in(file);
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        panel->settings = ParseCheckoutPanelSettings(text.str(), file.filename().string(), errors);
+    if (auto text = Engine::ReadFileText(file)) {
+        panel->settings = ParseCheckoutPanelSettings(*text, file.filename().string(), errors);
     } else {
         errors.push_back(file.string() + ": cannot be opened");
     }

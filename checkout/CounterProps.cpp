@@ -1,9 +1,6 @@
 // The checkout's props at the counter.
 #include "checkout/CounterProps.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "ai/Customer.h"
 #include "checkout/CashCounter.h"
 #include "checkout/CounterTaps.h"
@@ -13,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace Tillwick::Quillfen {
 
@@ -227,10 +225,8 @@ CounterProps* BuildCounterProps(Engine::Runtime& runtime, std::shared_ptr<const 
                                 std::vector<std::string>& errors) {
     MoneySettings faces;
     const std::filesystem::path file = assets / "checkout" / "money.json";
-    if (std::ifstream in(file); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        faces = ParseMoneySettings(text.str(), file.filename().string(), errors);
+    if (auto text = Engine::ReadFileText(file)) {
+        faces = ParseMoneySettings(*text, file.filename().string(), errors);
     } else {
         errors.push_back(file.string() + ": cannot be opened");
     }

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/JsonEntry.h"
 
 namespace QuillfenMonetization::AdsManagement {
@@ -195,14 +194,12 @@ AdsAssets ParseAdsAssets(const std::string& text, const std::string& label, std:
 
 AdsAssets LoadAdsAssets(const std::filesystem::path& adsFolder, std::vector<std::string>& errors) {
     const std::filesystem::path file = adsFolder / kAdsSettingFile;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = Tillwick::Engine::ReadFileText(file);
+    if (!text) {
         errors.push_back(file.string() + ": cannot be read");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseAdsAssets(text.str(), file.string(), errors);
+    return ParseAdsAssets(*text, file.string(), errors);
 }
 
 }  // namespace QuillfenMonetization::AdsManagement

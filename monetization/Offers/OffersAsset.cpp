@@ -1,10 +1,9 @@
 // Reading and checking the authored offer panels.
 #include "monetization/Offers/OffersAsset.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/JsonEntry.h"
 
 namespace QuillfenMonetization::Offers {
@@ -58,14 +57,12 @@ OffersAsset ParseOffers(const std::string& text, const std::string& label, std::
 
 OffersAsset LoadOffers(const std::filesystem::path& offersFolder, std::vector<std::string>& errors) {
     const std::filesystem::path file = offersFolder / "offers.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = Tillwick::Engine::ReadFileText(file);
+    if (!text) {
         errors.push_back(file.string() + ": cannot be read");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseOffers(text.str(), file.string(), errors);
+    return ParseOffers(*text, file.string(), errors);
 }
 
 }  // namespace QuillfenMonetization::Offers
