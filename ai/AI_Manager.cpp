@@ -8,7 +8,7 @@
 
 namespace Tillwick::Quillfen::AI {
 
-void AI_Manager::Awake() { ClaimInstance(Instance, this, false); }
+void AI_Manager::Awake() { ClaimInstance(s_Instance, this, false); }
 
 // The first scan waits for the store's racks to stand; no ad is asked for under the
 // loading screen.
@@ -18,13 +18,13 @@ void AI_Manager::Start() {
 
 void AI_Manager::ScanPath() {
     Rescan();
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance()) ads->ShowAutoInterstitial();
 }
 
 void AI_Manager::Rescan() {
     ++scanCount;
     if (rescanWalkables) rescanWalkables();
-    if (CustomerManager* customers = CustomerManager::Instance.Get())
+    if (CustomerManager* customers = CustomerManager::Instance())
         for (Customer* c : customers->AllCustomers())
             if (c->IsWalking()) c->RecomputePath();
 }

@@ -10,7 +10,7 @@ namespace Tillwick::Quillfen::AI {
 
 class AI_Manager : public Engine::Component {
 public:
-    static inline Engine::Ref<AI_Manager> Instance;
+    static AI_Manager* Instance() { return s_Instance.Get(); }
 
     Engine::GameObject* shopDoorPoint = nullptr;
     Engine::GameObject* sleepingPoint = nullptr;
@@ -28,6 +28,9 @@ public:
 
     void Awake() override;
     void Start() override;
+
+private:
+    static inline Engine::Ref<AI_Manager> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen::AI

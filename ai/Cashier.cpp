@@ -46,7 +46,7 @@ OperationResult CashierOutline::CashierClicked() {
 
 namespace {
 
-CashierManager* Manager() { return CashierManager::Instance.Get(); }
+CashierManager* Manager() { return CashierManager::Instance(); }
 
 constexpr float kPathCheckEvery = 0.5f;
 // A walk that ends short of its target this close counts as there (a crowded counter).

@@ -25,7 +25,7 @@ const char* ToString(CashierHiringStatus status) {
 
 namespace {
 
-CashierManager* Manager() { return CashierManager::Instance.Get(); }
+CashierManager* Manager() { return CashierManager::Instance(); }
 
 bool CooledDown() {
     CashierManager* m = Manager();
@@ -134,7 +134,7 @@ void CashierHiringPanel::ShowPrompt(const std::string& term) {
     if (!promptRt || !promptText) return;
     promptText->SetTerm(term);
     if (promptRt->activeSelf()) return;
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Prompt_Negative, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Prompt_Negative, hapticForce::Light);
     promptRt->SetActive(true);
     promptRt->transform.SetLocalScale(Engine::Vector3(0));
     Engine::Tweens::Scale(promptRt->transform, 1.0f, 0.2f);
@@ -148,7 +148,7 @@ void CashierHiringPanel::HidePrompt() {
 }
 
 void CashierHiringPanel::PlayTap() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap, hapticForce::Medium);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap, hapticForce::Medium);
 }
 
 void CashierHiringPanel::AnimatePanel(bool enable) {

@@ -37,7 +37,7 @@ void Shuffle(std::vector<T>& list, Engine::Random& rng) {
 }  // namespace
 
 void CashierManager::Awake() {
-    ClaimInstance(Instance, this, false);
+    ClaimInstance(s_Instance, this, false);
     // Read, not drawn: the session's stream stays where it was.
     _random.Seed(runtime().random().StateChecksum() ^ 0xC0FFEE5EEDull);
     spawnTimer = spawnGap;
@@ -57,7 +57,7 @@ void CashierManager::Start() {
 }
 
 void CashierManager::OnDestroy() {
-    if (Instance.Get() == this) Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 bool CashierManager::IsDayTime() const {
@@ -261,7 +261,7 @@ void CashierManager::OnHiringPanelClosed(CashierHiringStatus status) {
     ToggleInterviewCam(false, status == CashierHiringStatus::None ? 0 : ReactionTime, nullptr);
     if (status == CashierHiringStatus::Hired && counterHasWaitingCustomers()) startCashierCheckout();
     if (UIManager* hud = UIManager::Instance()) hud->ControlsStatusChange(true);
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance()) ads->ShowAutoInterstitial();
     Cashier* cashier = interviewingCashier;
     interviewingCashier = nullptr;
     cashier->InterviewEnded(status);

@@ -28,7 +28,7 @@ namespace Tillwick::Quillfen::AI {
 class CashierManager : public Abst_AI_Management {
 public:
     // The last one created wins.
-    static inline Engine::Ref<CashierManager> Instance;
+    static CashierManager* Instance() { return s_Instance.Get(); }
     // The key-value key holding the day a cashier was hired on.
     static constexpr const char* kHiredOnDayKey = "CashierHiredOnDay";
 
@@ -115,6 +115,9 @@ private:
     // The applicants draw from a stream of their own, so hiring never changes what the
     // customers of the same seed do.
     Engine::Random _random;
+
+private:
+    static inline Engine::Ref<CashierManager> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen::AI

@@ -49,7 +49,7 @@ const char* ToString(CustomerState state) {
     return i >= 0 && i < 13 ? names[i] : "";
 }
 
-CustomerManager* Customer::Manager() const { return CustomerManager::Instance.Get(); }
+CustomerManager* Customer::Manager() const { return CustomerManager::Instance(); }
 
 void Customer::ShowScaled(GameObject* object, float scale, float duration) {
     if (!object) return;
@@ -178,7 +178,7 @@ void Customer::Snap() {
 
 void Customer::TakeNextDecision() {
     CustomerManager* manager = Manager();
-    AI_Manager* world = AI_Manager::Instance.Get();
+    AI_Manager* world = AI_Manager::Instance();
     CashCounter* counter = CashCounter::Instance();
     switch (currentState) {
         case CustomerState::JustInitialized:
@@ -217,7 +217,7 @@ void Customer::TakeNextDecision() {
                 break;
             }
             isInShop = true;
-            if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(SoundType::CustomerShopEnter);
+            if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundType::CustomerShopEnter);
             ShowScaled(cartArt, 1, 0.5f);
             SetWalkType(CustomerWalkType::WithBasket);
             GoToNextRack();
@@ -284,7 +284,7 @@ void Customer::LeaveTheShop() {
     if (CustomerManager* m = Manager()) m->LeaveShop(*this);
     else currentState = CustomerState::LeavingShop;
     isInShop = false;
-    if (AI_Manager* world = AI_Manager::Instance.Get()) SetDestination(world->shopDoorPoint);
+    if (AI_Manager* world = AI_Manager::Instance()) SetDestination(world->shopDoorPoint);
 }
 
 void Customer::GoToEndPoint() {
@@ -309,7 +309,7 @@ void Customer::BeBuyerImmediately() {
     customerType = CustomerType::Buyers;
     if (CustomerManager* m = Manager()) m->GoInShop(*this);
     SetArrivalDistance(0.5f);
-    if (AI_Manager* world = AI_Manager::Instance.Get(); world && world->shopDoorPoint) {
+    if (AI_Manager* world = AI_Manager::Instance(); world && world->shopDoorPoint) {
         transform().SetPosition(world->shopDoorPoint->transform.position());
         currentDestinationTarget = world->shopDoorPoint;
     }

@@ -18,7 +18,7 @@ namespace Tillwick::Quillfen::AI {
 using Engine::GameObject;
 using Engine::Vector3;
 
-void CustomerManager::Awake() { ClaimInstance(Instance, this, false); }
+void CustomerManager::Awake() { ClaimInstance(s_Instance, this, false); }
 
 void CustomerManager::ApplyTuning(const CustomerTuning& t) {
     maxPopulation = t.maxPopulation;
@@ -51,7 +51,7 @@ void CustomerManager::SpawnTimerCompleted() { (void)SpawnIfNeeded(); }
 
 void CustomerManager::GoInShop(Customer& customer) {
     ++customerCountInShop;
-    if (AI_Manager* world = AI_Manager::Instance.Get()) customer.SetDestination(world->shopDoorPoint);
+    if (AI_Manager* world = AI_Manager::Instance()) customer.SetDestination(world->shopDoorPoint);
     customer.currentState = CustomerState::GoingInShop;
 }
 
@@ -94,7 +94,7 @@ OperationResult CustomerManager::SendCustomerImmediately() {
 void CustomerManager::DeactivateCustomer(Customer& customer) {
     if (!customer.initialized) return;  // already in its pool
     if (existingPopulationCount > 0) --existingPopulationCount;
-    AI_Manager* world = AI_Manager::Instance.Get();
+    AI_Manager* world = AI_Manager::Instance();
     customer.Sleep(world ? world->sleepingPoint : nullptr);
     (customer.genderType == GenderType::Female ? femalePooledCustomers : malePooledCustomers).push_back(&customer);
 }

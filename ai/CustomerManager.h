@@ -20,7 +20,7 @@ class Customer;
 
 class CustomerManager : public Abst_AI_Management {
 public:
-    static inline Engine::Ref<CustomerManager> Instance;
+    static CustomerManager* Instance() { return s_Instance.Get(); }
 
     float buyerGap = 10;
     float buyerTimer = 0;
@@ -76,6 +76,9 @@ private:
     Customer* MakeCustomer(GenderType gender);
     std::vector<Customer*> _all;
     long long _nextId = 1;
+
+private:
+    static inline Engine::Ref<CustomerManager> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen::AI

@@ -87,7 +87,7 @@ int UnpaidUnitsPlacement::Units() const {
 
 UnpaidUnitsPlacement PlaceUnpaidUnits() {
     UnpaidUnitsPlacement out;
-    AI::CustomerManager* customers = AI::CustomerManager::Instance.Get();
+    AI::CustomerManager* customers = AI::CustomerManager::Instance();
     if (!customers) return out;
     Placer placer(out);
     for (const AI::Customer* c : customers->AllCustomers()) {

@@ -145,9 +145,9 @@ void AlertSystem::ActivateControls() {
 }
 
 void AlertSystem::PlaySoundOf(int sound, bool haptics) {
-    if (!::SoundManager::Instance) return;
-    if (haptics) ::SoundManager::Instance->PlaySound(static_cast<SoundType>(sound), hapticForce::Light);
-    else ::SoundManager::Instance->PlaySound(static_cast<SoundType>(sound));
+    if (!::SoundManager::Instance()) return;
+    if (haptics) ::SoundManager::Instance()->PlaySound(static_cast<SoundType>(sound), hapticForce::Light);
+    else ::SoundManager::Instance()->PlaySound(static_cast<SoundType>(sound));
 }
 
 // The bubble stays out of the way of a full-screen panel and comes back after it.
@@ -451,7 +451,7 @@ void AlertSystem::CounterEntered() {
     if (!IsActive(AlertName::StartCheckOut)) return;
     TrackStep(ET::TutorialStepType::enterCheckout);
     Complete(AlertName::StartCheckOut);
-    if (auto* customers = AI::CustomerManager::Instance.Get()) (void)customers->SendCustomerImmediately();
+    if (auto* customers = AI::CustomerManager::Instance()) (void)customers->SendCustomerImmediately();
 }
 
 void AlertSystem::OnCustomerProcessed() {
@@ -505,7 +505,7 @@ void AlertSystem::CheckGamePlayControllsStatus() {
     }
     if (GateInteractionCollider) GateInteractionCollider->SetEnabled(IsStepCompleted(AlertName::SliderPriceChange));
     Show(ShopBtn, CanStartShoingShopBtn());
-    if (auto* customers = AI::CustomerManager::Instance.Get()) customers->PickConstantItemCount = alertIndex < static_cast<int>(AlertName::AddProductToCart);
+    if (auto* customers = AI::CustomerManager::Instance()) customers->PickConstantItemCount = alertIndex < static_cast<int>(AlertName::AddProductToCart);
     CheckAdsHeld();
 }
 
@@ -590,7 +590,7 @@ void AlertSystem::SkipAlerts() {
     Prefs::SetFlag("FirstOrangeBox", true);
     if (vCam) vCam->priority = 0;
     Show(ShopBtn, true);
-    if (auto* customers = AI::CustomerManager::Instance.Get()) customers->PickConstantItemCount = false;
+    if (auto* customers = AI::CustomerManager::Instance()) customers->PickConstantItemCount = false;
     CheckAdsHeld();
     Engine::ReportEvent(runtime(), "TutorialSkipped");
 }

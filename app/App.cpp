@@ -181,7 +181,7 @@ bool PanelWantsPointer() {
     const auto* ui = Quillfen::UIManager::Instance();
     if (!ui) return false;
     const bool controlsOff = ui->gameplayPanelCanvasgrp && !ui->gameplayPanelCanvasgrp->interactable;
-    const auto* cashiers = Quillfen::AI::CashierManager::Instance.Get();
+    const auto* cashiers = Quillfen::AI::CashierManager::Instance();
     const bool interview = cashiers && cashiers->hiringPanel && cashiers->hiringPanel->isActive;
     return ui->fullScreenUIVisible || ui->StorePanelShown() || controlsOff || interview;
 }
@@ -535,7 +535,7 @@ int RunApp(const AppOptions& options) {
         if (options.contactSheet.empty()) hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
         // Beside the settings panel, the desktop's own settings; the file is written once the
         // panel closes.
-        bool settingsOpen = Quillfen::SettingsPanel::Instance && Quillfen::SettingsPanel::Instance->IsOpen();
+        bool settingsOpen = Quillfen::SettingsPanel::Instance() && Quillfen::SettingsPanel::Instance()->IsOpen();
         if (settingsOpen && desktopView.Draw(settings, nullptr)) {
             desktopSettingsChanged = true;
             if (desktopView.windowChanged) DesktopSettingsView::ApplyWindow(window.window, settings);

@@ -129,7 +129,7 @@ Quillfen::ShelfProduct* ShelfOf(const std::string& text, bool& tag) {
 // pick up a box.
 GameObject* NearestBox(const Vector3& from) {
     auto* boxes = Quillfen::BoxManager::Instance();
-    auto* hands = Quillfen::InteractionSystem::Instance.Get();
+    auto* hands = Quillfen::InteractionSystem::Instance();
     if (!boxes) return nullptr;
     GameObject* best = nullptr;
     float bestDistance = 1e9f;
@@ -285,7 +285,7 @@ bool Evaluate(const PlayView& at, const std::vector<std::string>& args, int paid
     const std::string& name = args[0];
     const std::string arg = args.size() > 1 ? args[1] : "";
     auto* alerts = Quillfen::AlertSystem::Instance();
-    auto* hands = Quillfen::InteractionSystem::Instance.Get();
+    auto* hands = Quillfen::InteractionSystem::Instance();
     auto* counter = Quillfen::CashCounter::Instance();
     auto* ui = at.scene.hud;
     double n = 0;
@@ -599,7 +599,7 @@ bool ScriptedPlayer::Look(const PlayView& at, const std::string& name, std::vect
         return false;
     }
     const float dYaw = Wrap180(yaw - body->yaw()), dPitch = pitch - body->lookPitch();
-    auto* hands = Quillfen::InteractionSystem::Instance.Get();
+    auto* hands = Quillfen::InteractionSystem::Instance();
     const bool aimed = hands && hands->InView() && Related(hands->InView()->gameObject(), target);
     // Looked at once the hands aim at it, or the eye is on its middle.
     if ((aimed && std::abs(dYaw) < 6 && std::abs(dPitch) < 6) || (std::abs(dYaw) < 1.5f && std::abs(dPitch) < 1.5f)) {

@@ -78,11 +78,11 @@ bool HasCollider(const Quillfen::Interactable& target) {
 
 void PlayerDriver::Aim(const PlayerInput& input) {
     // The game's hands aim and act; the keys and buttons press theirs.
-    if (Quillfen::InteractionSystem* hands = Quillfen::InteractionSystem::Instance.Get()) {
+    if (Quillfen::InteractionSystem* hands = Quillfen::InteractionSystem::Instance()) {
         _aimed = hands->InView();
         // The act key is the on-screen action button held down: it repeats while stocking
         // and a long press lifts a rack.
-        if (auto* touch = Quillfen::PlayerTouchControls::Instance.Get()) {
+        if (auto* touch = Quillfen::PlayerTouchControls::Instance()) {
             Quillfen::UIVirtualActionButton& button = touch->actionButton;
             if (input.act && !button.isPressed) button.OnPointerDown(Engine::Runtime::Current().time().time);
             if (!input.actHeld && !input.act && button.isPressed) button.OnPointerUp();

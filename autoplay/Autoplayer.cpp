@@ -48,7 +48,7 @@ using namespace AutoplayerShared;
 
 bool ByCreation::operator()(const ShelfProduct* a, const ShelfProduct* b) const { return a->InstanceId() < b->InstanceId(); }
 
-void Autoplayer::Awake() { Instance = this; }
+void Autoplayer::Awake() { s_Instance = this; }
 
 void Autoplayer::Start() { StartRoutine(Play()); }
 
@@ -286,7 +286,7 @@ Engine::Routine Autoplayer::PressGate() {
 
 // Once licensed, a cashier runs the counter for the day while the player keeps the shelves.
 bool Autoplayer::WantsApplicant() const {
-    AI::CashierManager* staff = AI::CashierManager::Instance.Get();
+    AI::CashierManager* staff = AI::CashierManager::Instance();
     if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return false;
     // A few tries a day: an applicant out of reach must not keep the player from the store.
     DayClock* clock = DayClock::Instance();
@@ -303,7 +303,7 @@ bool Autoplayer::WantsApplicant() const {
 
 Engine::Routine Autoplayer::HireCashier() {
     _doing = "hiring a cashier";
-    AI::CashierManager* staff = AI::CashierManager::Instance.Get();
+    AI::CashierManager* staff = AI::CashierManager::Instance();
     AI::Cashier* applicant = WaitingApplicant();
     if (!staff || !applicant || !applicant->currentSkinOutLine) co_return;
     Engine::Ref<AI::Cashier> keep(applicant);

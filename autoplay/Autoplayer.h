@@ -52,7 +52,7 @@ using ShelfMap = std::map<ShelfProduct*, T, ByCreation>;
 
 class Autoplayer : public Engine::Component {
 public:
-    static inline Engine::Ref<Autoplayer> Instance;
+    static Autoplayer* Instance() { return s_Instance.Get(); }
 
     // Days to play from now: each ends with its summary closed and the next day started.
     int daysToPlay = 1;
@@ -176,6 +176,9 @@ private:
     long long _saleTotal = 0;
     // Nolly's steps, while a newcomer's store has them.
     TutorialPlay _tutorial{*this};
+
+private:
+    static inline Engine::Ref<Autoplayer> s_Instance;
 };
 
 // "Day 3: 24 served of 25 queued, income $81.20, spending $40.10, profit $41.10, balance $96.50, level 2".

@@ -19,7 +19,7 @@ inline float Wrap180(float degrees) { return std::fmod(degrees + 540.0f, 360.0f)
 
 inline float Flat(const Engine::Vector3& a, const Engine::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-inline InteractionSystem* Hands() { return InteractionSystem::Instance.Get(); }
+inline InteractionSystem* Hands() { return InteractionSystem::Instance(); }
 
 inline const Item* Product(ItemType type) {
     const ItemManager* items = ItemManager::Instance();

@@ -39,7 +39,7 @@ void Stock(SimGame& game) {
 }
 
 int Walking() {
-    const AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
+    const AI::CustomerManager* m = AI::CustomerManager::Instance();
     int n = 0;
     if (m)
         for (const AI::Customer* c : m->AllCustomers()) n += c->initialized ? 1 : 0;
@@ -74,7 +74,7 @@ Day Play(double seconds, bool customers) {
         options.dataDir = dir;
         options.assets = Tillwick::Quillfen::DefaultAssetsFolder();
         SimGame game(options);
-        if (!customers) AI::CustomerManager::Instance.Get()->maxPopulation = 0;
+        if (!customers) AI::CustomerManager::Instance()->maxPopulation = 0;
         Stock(game);
         Tillwick::Sim::ServingPlayer player;
         player.restocking = Tillwick::Sim::ServingPlayer::Restocking::BringBoxes;
@@ -94,7 +94,7 @@ Day Play(double seconds, bool customers) {
         day.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         day.gameSeconds = game.runtime().time().time - start;
         day.served = player.served;
-        day.spawned = AI::CustomerManager::Instance.Get()->totalSpawnedCount;
+        day.spawned = AI::CustomerManager::Instance()->totalSpawnedCount;
         day.longestQueue = player.peakQueue;
     }
     std::filesystem::remove_all(dir);

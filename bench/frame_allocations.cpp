@@ -83,7 +83,7 @@ struct Scene {
     // Nobody is let out onto the street: a passer-by's first walk makes its objects, which
     // is a scene changing, not a steady frame.
     Scene() {
-        Quillfen::AI::CustomerManager::Instance.Get()->maxPopulation = 0;
+        Quillfen::AI::CustomerManager::Instance()->maxPopulation = 0;
         game.Seconds(10);  // past the splash and every start-up task
         player = game.scene().player->GetComponent<Engine::FirstPersonController>();
     }

@@ -66,7 +66,7 @@ void BM_FullDayHeadless(benchmark::State& state) {
         Tillwick::Quillfen::GameSceneOptions options;
         options.assets = Tillwick::Quillfen::DefaultAssetsFolder();
         auto scene = Tillwick::Quillfen::BuildGameScene(rt, options);
-        if (nobody) Tillwick::Quillfen::AI::CustomerManager::Instance.Get()->maxPopulation = 0;
+        if (nobody) Tillwick::Quillfen::AI::CustomerManager::Instance()->maxPopulation = 0;
         rt.Step(1.0f / 60);
         scene.gate->ShopOpenCloseClicked();
         auto* hud = Tillwick::Quillfen::UIManager::Instance();

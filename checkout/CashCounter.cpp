@@ -36,7 +36,7 @@ constexpr int kCounterCameraPriority = 15;
 constexpr float kViewMoveSeconds = 1.0f;
 
 void Play(SoundType sound, bool haptic = true) {
-    if (SoundManager* s = SoundManager::Instance) haptic ? s->PlaySound(sound, hapticForce::Light) : s->PlaySound(sound);
+    if (SoundManager* s = SoundManager::Instance()) haptic ? s->PlaySound(sound, hapticForce::Light) : s->PlaySound(sound);
 }
 
 std::string Dollars(float value) { return "$" + Extensions::ToString_F2_InvariantCulture(value); }
@@ -55,14 +55,14 @@ void CashCounter::OnAwake() {
 
 // The floor kept clear before the counter shows exactly while a rack is being placed.
 void CashCounter::OnEnable() {
-    if (InteractionSystem* interaction = InteractionSystem::Instance.Get(); interaction && !_rackBuilding)
+    if (InteractionSystem* interaction = InteractionSystem::Instance(); interaction && !_rackBuilding)
         _rackBuilding = interaction->OnRackBuildStatusChange.Subscribe([this](bool building, bool) {
             if (GroundSafeArea) GroundSafeArea->SetActive(building);
         });
 }
 
 void CashCounter::OnDisable() {
-    if (InteractionSystem* interaction = InteractionSystem::Instance.Get(); interaction && _rackBuilding)
+    if (InteractionSystem* interaction = InteractionSystem::Instance(); interaction && _rackBuilding)
         interaction->OnRackBuildStatusChange.Unsubscribe(_rackBuilding);
     _rackBuilding = 0;
 }
@@ -161,7 +161,7 @@ OperationResult CashCounter::ReadyToBeProcessed(Customer* customer) {
     if (ProcessPending()) return OperationResult::Silent("the last customer is still leaving");
     std::vector<float> prices;
     for (const AI::PurchasedItem& p : customer->purchasedItems) prices.push_back(p.price);
-    if (AI::CustomerManager* m = AI::CustomerManager::Instance.Get()) sale.userXpPerCustomer = m->userXpPerCustomer;
+    if (AI::CustomerManager* m = AI::CustomerManager::Instance()) sale.userXpPerCustomer = m->userXpPerCustomer;
     OperationResult r = sale.BeginCustomer(std::move(prices));
     if (!r) return r;
     _serving = customer;
@@ -248,7 +248,7 @@ OperationResult CashCounter::ScanItem(int index, bool byUserTap) {
         // A cashier's customer pays the full total without the payment steps.
         if (cashierHired && !isActivatedByUser) _processIn = 1.0f;
         else if (_serving) {
-            AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
+            AI::CustomerManager* m = AI::CustomerManager::Instance();
             _serving->PayTheBill(m ? m->PickPaymentMethod() : PaymentMethod::Cash);
         }
     }
@@ -281,7 +281,7 @@ OperationResult CashCounter::PaymentReceived() {
     if (!_serving->presentingPayment) return OperationResult::Silent("the customer has not presented the payment");
     float cash = 0;
     if (_serving->paymentMethod == PaymentMethod::Cash) {
-        AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
+        AI::CustomerManager* m = AI::CustomerManager::Instance();
         const bool exact = m ? m->IsExactReceivingCashValueType() : true;
         cash = DetermineCashFromCustomer(sale.bill.TotalBillAmount(), exact, sale.tray.cashValues, runtime().random());
     }
@@ -312,8 +312,8 @@ void CashCounter::TriggerProcessingCustomerReaction(CustomerReactionType reactio
     auto sound = [ref = Engine::Ref<Customer>(c), reaction] {
         Customer* who = ref.Get();
         if (!who) return;
-        if (SoundManager* s = SoundManager::Instance) s->PlayCustomerReactionSound(who->genderType, reaction);
-        if (HapticsManager* h = HapticsManager::Instance) h->PlayHaptics(hapticForce::Light);
+        if (SoundManager* s = SoundManager::Instance()) s->PlayCustomerReactionSound(who->genderType, reaction);
+        if (HapticsManager* h = HapticsManager::Instance()) h->PlayHaptics(hapticForce::Light);
     };
     if (c) {
         if (reaction != CustomerReactionType::Bad && changeHandedOver) {

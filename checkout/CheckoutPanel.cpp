@@ -34,7 +34,7 @@ constexpr int kCashButtonCount = 13;
 std::string Money(float value) { return "$" + Format::Fixed2(value); }
 
 void PlaySound(SoundType sound, hapticForce haptic = hapticForce::Light) {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(sound, haptic);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(sound, haptic);
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ OperationResult CheckoutPanel::ProcessEnteredValue() {
     ShowCashPanel(false);
     if (counter->sale.lastPrompt() == LocalizationType::ExtraChangeGiven) {
         ShowPrompt(LocalizationType::ExtraChangeGiven, Format::Fixed2(counter->sale.lastExtraChange()));
-        if (HapticsManager::Instance) HapticsManager::Instance->PlayHaptics(hapticForce::Medium);
+        if (HapticsManager::Instance()) HapticsManager::Instance()->PlayHaptics(hapticForce::Medium);
     }
     return r;
 }

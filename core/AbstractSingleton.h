@@ -12,7 +12,6 @@ template <class T>
 class AbstractSingleton : public Engine::Component {
 public:
     static T* Instance() { return s_Instance.Get(); }
-    static inline Engine::Ref<T> s_Instance;
 
     // The creation step: a second live manager destroys its own object.
     void Awake() final {
@@ -26,10 +25,13 @@ public:
 
 protected:
     virtual void OnAwake() {}
+
+private:
+    static inline Engine::Ref<T> s_Instance;
 };
 
 // The "last created wins" and "a second one destroys itself" patterns of the components
-// that keep their own static Instance.
+// that keep their own instance slot.
 template <class T>
 bool ClaimInstance(Engine::Ref<T>& slot, T* self, bool destroyDuplicate) {
     if (destroyDuplicate) {

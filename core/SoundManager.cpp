@@ -102,11 +102,11 @@ SoundManager* SoundManager::Create(Runtime& runtime, const SoundTable& table) {
 // ---- sound manager -----------------------------------------------------------------
 
 void SoundManager::Awake() {
-    if (Instance && Instance != this) {
+    if (s_Instance && s_Instance != this) {
         runtime().Destroy(gameObject());
         return;
     }
-    Instance = this;
+    s_Instance = this;
     gameObject()->DontDestroyOnLoad();
     if (bgMusicAudioSource) _bgMusicVol = bgMusicAudioSource->volume();
     if (playerWalkAudioSource) _playerWalkVol = playerWalkAudioSource->volume();
@@ -114,7 +114,7 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (s_Instance == this) s_Instance = nullptr;
 }
 
 void SoundManager::Start() {
@@ -168,7 +168,7 @@ bool SoundManager::IsBirdsChirpingTime() const {
 }
 
 void SoundManager::PlaySound(SoundType soundType, hapticForce hapticsType) {
-    if (HapticsManager::Instance) HapticsManager::Instance->PlayHaptics(hapticsType);
+    if (HapticsManager::Instance()) HapticsManager::Instance()->PlayHaptics(hapticsType);
     PlaySound(soundType);
 }
 
@@ -215,17 +215,17 @@ void SoundManager::BGMusciVolume(float value) {
 // ---- haptics -------------------------------------------------------------------------
 
 void HapticsManager::Awake() {
-    if (Instance && Instance != this) {
+    if (s_Instance && s_Instance != this) {
         runtime().Destroy(gameObject());
         return;
     }
-    Instance = this;
+    s_Instance = this;
     gameObject()->DontDestroyOnLoad();
     _hapticsDelayed = true;
 }
 
 void HapticsManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (s_Instance == this) s_Instance = nullptr;
 }
 
 void HapticsManager::PlayHaptics(hapticForce force) {

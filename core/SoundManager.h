@@ -35,7 +35,7 @@ bool ParseSoundTable(std::string_view text, const std::filesystem::path& file, S
 
 class SoundManager : public Tillwick::Engine::Component {
 public:
-    static inline SoundManager* Instance = nullptr;
+    static SoundManager* Instance() { return s_Instance; }
     // Game minutes since midnight on the HUD's clock, which keeps it current; none without a HUD.
     std::optional<float> timeOfDay;
     // The effect level the settings panel shows, live while its slider moves (it is stored
@@ -68,11 +68,12 @@ public:
 
 private:
     Tillwick::Engine::Ref<SoundManager> _self;
+    static inline SoundManager* s_Instance = nullptr;
 };
 
 class HapticsManager : public Tillwick::Engine::Component {
 public:
-    static inline HapticsManager* Instance = nullptr;
+    static HapticsManager* Instance() { return s_Instance; }
 
     bool _hapticsDelayed = false;
     float continuesHapticsDelay = 0.2f;
@@ -83,4 +84,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    static inline HapticsManager* s_Instance = nullptr;
 };

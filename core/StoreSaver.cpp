@@ -33,11 +33,11 @@ void StoreSaver::Recover(Engine::Runtime& runtime) {
     (void)Engine::RecoverSaveSet(services.dataFolder, FileNames(), Keys(), *services.store, services.log);
 }
 
-void StoreSaver::Awake() { s_instance = this; }
+void StoreSaver::Awake() { s_Instance = this; }
 
 
 void StoreSaver::OnDestroy() {
-    if (s_instance.Get() == this) s_instance = {};
+    if (s_Instance.Get() == this) s_Instance = {};
 }
 
 void StoreSaver::SetProvider(Part part, Provider provider) { _providers[static_cast<int>(part)] = std::move(provider); }
@@ -111,7 +111,7 @@ bool StoreSaver::Ready() const {
 }
 
 StoreSaver::Hold::Hold() {
-    _saver = Engine::Ref<StoreSaver>(s_instance.Get());
+    _saver = Engine::Ref<StoreSaver>(s_Instance.Get());
     if (auto* s = _saver.Get()) ++s->_holds;
 }
 

@@ -29,7 +29,7 @@ public:
         std::function<File()> build;
     };
 
-    static StoreSaver* Instance() { return s_instance.Get(); }
+    static StoreSaver* Instance() { return s_Instance.Get(); }
     // The values that travel with the files, and the files, by name in the data folder.
     static const std::vector<std::string>& Keys();
     static const std::vector<std::string>& FileNames();
@@ -68,7 +68,7 @@ private:
     bool ValuesChanged() const;
     bool Ready() const;
 
-    static inline Engine::Ref<StoreSaver> s_instance;
+    static inline Engine::Ref<StoreSaver> s_Instance;
     std::array<Provider, 3> _providers;
     Engine::SaveSetValues _lastValues;
     int _holds = 0;

@@ -9,7 +9,7 @@
 
 namespace Tillwick::Quillfen {
 
-void CheatPanel::Awake() { ClaimInstance(Instance, this, false); }
+void CheatPanel::Awake() { ClaimInstance(s_Instance, this, false); }
 
 OperationResult CheatPanel::AddCash() { return Cheats::AddCash(kCash); }
 OperationResult CheatPanel::AddEnergy() { return Cheats::AddEnergy(kEnergy); }

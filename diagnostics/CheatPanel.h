@@ -15,7 +15,7 @@ namespace Tillwick::Quillfen {
 
 class CheatPanel : public Engine::Component {
 public:
-    static inline Engine::Ref<CheatPanel> Instance;
+    static CheatPanel* Instance() { return s_Instance.Get(); }
     static constexpr float kCash = 10000;
     static constexpr int kEnergy = 1000;
     static constexpr int kXp = 10;
@@ -53,6 +53,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    static inline Engine::Ref<CheatPanel> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen

@@ -55,7 +55,7 @@ void DevPanelManager::Apply(Tuning which, float value) {
             if (auto* capsule = OnPlayer<Engine::CharacterController>()) capsule->SetHeight(value);
             break;
         case PlaceItemSpeedTime:
-            if (auto* interaction = InteractionSystem::Instance.Get()) interaction->PlaceItemSpeedTime = value;
+            if (auto* interaction = InteractionSystem::Instance()) interaction->PlaceItemSpeedTime = value;
             break;
         case FOV:
             if (ShopManager* shop = ShopManager::Instance())

@@ -21,7 +21,7 @@ std::string MemoryProfilerDisplay::Label(const Engine::MemoryFigures& f, std::si
 }
 
 void MemoryProfilerDisplay::Awake() {
-    ClaimInstance(Instance, this, false);
+    ClaimInstance(s_Instance, this, false);
     if (!myText) myText = gameObject()->GetComponent<Engine::Text>();
 }
 

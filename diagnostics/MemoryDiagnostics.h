@@ -14,7 +14,7 @@ namespace Tillwick::Quillfen {
 
 class MemoryProfilerDisplay : public Engine::Component {
 public:
-    static inline Engine::Ref<MemoryProfilerDisplay> Instance;
+    static MemoryProfilerDisplay* Instance() { return s_Instance.Get(); }
     Engine::Text* myText = nullptr;
     float m_allocatedRam = 0;
     float m_reservedRam = 0;
@@ -32,6 +32,9 @@ protected:
 private:
     Engine::DelayedCallHandle _next = 0;
     void Schedule();
+
+private:
+    static inline Engine::Ref<MemoryProfilerDisplay> s_Instance;
 };
 
 class MemoryAlert : public Engine::Component {

@@ -29,7 +29,7 @@ void Gate::ShopOpenClose(bool open, bool disableOutline) {
         isOpen = open;
         Prefs::SetShopIsOpened(open);
         if (auto* shop = ShopManager::Instance()) shop->isOpened = open;
-        if (auto* sound = SoundManager::Instance) sound->PlaySound(SoundType::ShopOpenClosed, hapticForce::Light);
+        if (auto* sound = SoundManager::Instance()) sound->PlaySound(SoundType::ShopOpenClosed, hapticForce::Light);
         if (OpenMesh) OpenMesh->SetActive(open);
         if (CloseMesh) CloseMesh->SetActive(!open);
     }

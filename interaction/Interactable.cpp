@@ -11,13 +11,13 @@ void Interactable::Interact(bool isRightInteraction) {
     outlineShown = true;
     outlineRight = isRightInteraction;
     if (outline) outline->SetActive(true);
-    if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->ShowAimPrompt(*this);
+    if (InteractionSystem* is = InteractionSystem::Instance()) is->ShowAimPrompt(*this);
 }
 
 void Interactable::StopInteract() {
     outlineShown = false;
     if (outline) outline->SetActive(false);
-    if (UIManager* hud = UIManager::Instance(); hud && InteractionSystem::Instance) hud->PopOutToastMsg();
+    if (UIManager* hud = UIManager::Instance(); hud && InteractionSystem::Instance()) hud->PopOutToastMsg();
 }
 
 void Interactable::InteractRack() {

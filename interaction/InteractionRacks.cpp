@@ -159,7 +159,7 @@ OperationResult InteractionSystem::OnRackInteractionDeleteClicked() {
     const Furniture furniture = items ? items->FindMeFurniture(rack->rackType, sales ? sales->variationType : VariationType::Single) : Furniture{};
     if (Wallet* wallet = Wallet::Instance(); wallet && furniture.unitPrice > 0)
         (void)wallet->AddCash(Money::Round(furniture.unitPrice * 0.4f), QuillfenMonetization::EventsTracking::CashSourceType::FurnitureSold);
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(SoundType::StructureSellSound, hapticForce::Medium);
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(SoundType::StructureSellSound, hapticForce::Medium);
     InteractionPicked = nullptr;
     TriggerInteractionOutView();
     ShowStoreBuildPanel(false);

@@ -26,15 +26,15 @@ namespace Tillwick::Quillfen {
 namespace {
 
 void Play(SoundType sound) {
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(sound);
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(sound);
 }
 
 void Play(SoundType sound, hapticForce force) {
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(sound, force);
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(sound, force);
 }
 
 void Haptic(hapticForce force) {
-    if (::HapticsManager::Instance) ::HapticsManager::Instance->PlayHaptics(force);
+    if (::HapticsManager::Instance()) ::HapticsManager::Instance()->PlayHaptics(force);
 }
 
 bool CustomersAt(const Rack& rack) {

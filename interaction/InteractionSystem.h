@@ -36,7 +36,7 @@ using RackBuildHandler = Event<bool, bool>;
 class InteractionSystem : public Engine::Component {
 public:
     // The last one created wins.
-    static inline Engine::Ref<InteractionSystem> Instance;
+    static InteractionSystem* Instance() { return s_Instance.Get(); }
 
     // The held object and the aimed-at object; never the same one.
     Engine::Ref<Interactable> InteractionPicked;
@@ -135,7 +135,7 @@ public:
 
     bool IsAnyExtraGUIPanelOn() const;
 
-    void Awake() override { ClaimInstance(Instance, this, false); }
+    void Awake() override { ClaimInstance(s_Instance, this, false); }
 
 private:
     InteractionProperties HeldProperties() const;
@@ -149,6 +149,9 @@ private:
     bool _rackHoldActive = false;
     Engine::Ref<Interactable> _touched;
     double _touchedAt = -1;
+
+private:
+    static inline Engine::Ref<InteractionSystem> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen

@@ -63,7 +63,7 @@ Vector3 PlayerInteractionController::ThrowDirection(const Engine::Transform& cam
     return Engine::AngleAxisDegrees(-45.0f, camera.right()) * camera.forward();
 }
 
-void PlayerInteractionController::Awake() { _is = InteractionSystem::Instance; }
+void PlayerInteractionController::Awake() { _is = InteractionSystem::Instance(); }
 
 void PlayerInteractionController::OnEnable() { Subscribe(true); }
 
@@ -71,7 +71,7 @@ void PlayerInteractionController::OnDisable() { Subscribe(false); }
 
 void PlayerInteractionController::Subscribe(bool on) {
     if (on == _subscribed) return;
-    if (on) _is = InteractionSystem::Instance;
+    if (on) _is = InteractionSystem::Instance();
     if (!_is) {
         _subscribed = false;  // gone before the hands: nothing left to leave
         return;
@@ -460,7 +460,7 @@ void PlayerInteractionController::OnApplicationPause(bool paused) {
 void BoxInteract::OnCollisionStay(const Engine::Collision& collision) {
     if (!collision.gameObject || collision.gameObject->layer() != StoreLayers::Walls) return;
     if (redOutLineObj) redOutLineObj->SetActive(true);
-    if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->isBoxCollidingWall = true;
+    if (InteractionSystem* is = InteractionSystem::Instance()) is->isBoxCollidingWall = true;
 }
 
 void BoxInteract::OnCollisionExit(const Engine::Collision& collision) {
@@ -470,7 +470,7 @@ void BoxInteract::OnCollisionExit(const Engine::Collision& collision) {
 
 void BoxInteract::OnDisable() {
     if (redOutLineObj) redOutLineObj->SetActive(false);
-    if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->isBoxCollidingWall = false;
+    if (InteractionSystem* is = InteractionSystem::Instance()) is->isBoxCollidingWall = false;
 }
 
 void CharacterPush::Push(Engine::Rigidbody& body, const Vector3& moveDirection, float strength) {

@@ -9,18 +9,18 @@
 
 namespace Tillwick::Quillfen {
 
-void PlayerTouchControls::Awake() { ClaimInstance(Instance, this, false); }
+void PlayerTouchControls::Awake() { ClaimInstance(s_Instance, this, false); }
 
 void PlayerTouchControls::Bind(Engine::FirstPersonController* controller) {
     body = controller;
     relay.Bind(stick, look);
     actionButton.buttonStateOutputEvent.Subscribe([] {
-        if (InteractionSystem* is = InteractionSystem::Instance.Get()) (void)is->ActionClicked();
+        if (InteractionSystem* is = InteractionSystem::Instance()) (void)is->ActionClicked();
     });
     actionButton.buttonStateOutputEventUP.Subscribe([] {
-        if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->RackMouseUp();
+        if (InteractionSystem* is = InteractionSystem::Instance()) is->RackMouseUp();
     });
-    if (InteractionSystem* is = InteractionSystem::Instance.Get()) is->actionButton = &actionButton;
+    if (InteractionSystem* is = InteractionSystem::Instance()) is->actionButton = &actionButton;
     if (UIManager* hud = UIManager::Instance())
         hud->OnControlsStatusChange.Subscribe([ref = Engine::Ref<PlayerTouchControls>(this)](bool active) {
             if (PlayerTouchControls* self = ref.Get()) {
@@ -43,7 +43,7 @@ void PlayerTouchControls::Update() {
 }
 
 void PlayerTouchControls::OnDestroy() {
-    if (InteractionSystem* is = InteractionSystem::Instance.Get(); is && is->actionButton == &actionButton) is->actionButton = nullptr;
+    if (InteractionSystem* is = InteractionSystem::Instance(); is && is->actionButton == &actionButton) is->actionButton = nullptr;
 }
 
 }  // namespace Tillwick::Quillfen

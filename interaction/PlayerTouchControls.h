@@ -13,7 +13,7 @@ namespace Tillwick::Quillfen {
 
 class PlayerTouchControls : public Engine::Component {
 public:
-    static inline Engine::Ref<PlayerTouchControls> Instance;
+    static PlayerTouchControls* Instance() { return s_Instance.Get(); }
 
     UIVirtualTouchZone stick;
     UIVirtualLookTouchZone look;
@@ -35,6 +35,9 @@ protected:
 
 private:
     bool _feeding = false;
+
+private:
+    static inline Engine::Ref<PlayerTouchControls> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen

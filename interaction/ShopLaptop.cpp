@@ -12,7 +12,7 @@ OperationResult ShopLaptop::OnPointerUp() {
     const bool tap = time >= 0 && runtime().time().time - time < kTapSeconds;
     time = -1;
     if (!tap) return OperationResult::Silent("a long touch is looking around");
-    InteractionSystem* is = InteractionSystem::Instance.Get();
+    InteractionSystem* is = InteractionSystem::Instance();
     if (!is) return OperationResult::Silent("no interaction system");
     return is->StoreLaptopClicked(this, true);
 }

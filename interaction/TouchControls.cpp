@@ -23,7 +23,7 @@ Vector2 Inverted(Vector2 v, bool x, bool y) {
 // slack a repeat would fire a frame early or late depending on rounding.
 constexpr double kTimeSlack = 1e-6;
 
-InteractionSystem* Interaction() { return InteractionSystem::Instance.Get(); }
+InteractionSystem* Interaction() { return InteractionSystem::Instance(); }
 
 }  // namespace
 

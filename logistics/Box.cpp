@@ -9,7 +9,7 @@ namespace Tillwick::Quillfen {
 void Box::OnCollisionEnter(const Engine::Collision&) {
     if (!hasThrown) return;
     hasThrown = false;
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(SoundType::Box_Drop, hapticForce::Light);
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(SoundType::Box_Drop, hapticForce::Light);
 }
 
 void Box::OnDestroy() {

@@ -160,7 +160,7 @@ void CartSystem::WriteRow(CartItem& row, const OrderItem& entry) {
 }
 
 void CartSystem::PlayTapSound() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap, hapticForce::Light);
 }
 
 // ---- shop row selectors ------------------------------------------------------------------
@@ -295,7 +295,7 @@ OperationResult CartSystem::BuyClicked() {
         (void)hud->DeductCash(cartTotalAmount, CashSinkType::Stock);
         orders->OrderItems(ordersInCart);
     }
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Order_Placed, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Order_Placed, hapticForce::Light);
     ClearClicked();
     return OperationResult::Ok();
 }

@@ -159,7 +159,7 @@ void OrderSystem::CleanUp() {
 }
 
 void OrderSystem::ItemTimerCompleted() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::OrderArrival);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::OrderArrival);
     // Outside the tutorial step the arrival still counts for it, so it never waits for one.
     if (deliveryWaitingActive()) completeDeliveryWaiting();
     if (!Prefs::GetFlag("DeliveryWaiting")) Prefs::SetFlag("DeliveryWaiting", true);
@@ -354,7 +354,7 @@ void OrderSystem::AdoptStoredQueue(StoredState& stored) {
 
     if (!stored.queueText.empty() && !stored.queue.data) {
         Warn("the stored order queue cannot be read (" + stored.queue.error + "); starting with an empty queue. Its text: " + Clipped(stored.queueText));
-        if (auto* splash = SplashScreenManager::instance) splash->ReportUnreadableFile("the order queue (" + stored.queue.error + ")");
+        if (auto* splash = SplashScreenManager::Instance()) splash->ReportUnreadableFile("the order queue (" + stored.queue.error + ")");
     }
     for (const std::string& d : stored.queue.dropped) Warn("stored order left out: " + d);
 
@@ -398,7 +398,7 @@ void OrderSystem::AdoptStoredQueue(StoredState& stored) {
 
 Engine::Routine OrderSystem::LoadData() {
     co_await Engine::WaitForSeconds{static_cast<float>(kStartDelaySeconds)};
-    while (SplashScreenManager::instance && !SplashScreenManager::instance->AllDataLoaded()) co_await Engine::WaitForSeconds{1};
+    while (SplashScreenManager::Instance() && !SplashScreenManager::Instance()->AllDataLoaded()) co_await Engine::WaitForSeconds{1};
     co_await Engine::WaitUntil{[this] { return firstLoaded; }};
     if (!deliveryStarted) OpenGate();
 }
@@ -406,13 +406,13 @@ Engine::Routine OrderSystem::LoadData() {
 void OrderSystem::OpenGateOnceLoaded() {
     if (deliveryStarted || !firstLoaded) return;
     // Dropped boxes need the box manager's file in, or its load would replace them.
-    if (SplashScreenManager::instance && !SplashScreenManager::instance->AllDataLoaded()) return;
+    if (SplashScreenManager::Instance() && !SplashScreenManager::Instance()->AllDataLoaded()) return;
     OpenGate();
 }
 
 void OrderSystem::OpenGate() {
     deliveryStarted = true;
-    if (auto* splash = SplashScreenManager::instance) splash->odersDataLoaded = true;
+    if (auto* splash = SplashScreenManager::Instance()) splash->odersDataLoaded = true;
     TimeCalculation();
 }
 

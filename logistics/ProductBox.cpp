@@ -79,7 +79,7 @@ void ProductBox::OpenBox() {
         doWeHaveItems = true;
         CreateItems(index);
     }
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(SoundType::BoxOpening);
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(SoundType::BoxOpening);
     isOpen = true;
     if (anim) anim->SetBool("Open", true);
 }
@@ -128,7 +128,7 @@ bool ProductBox::GetNextItem(GameObject*& item, bool& isLast) {
         needUpdate = false;
         OnStockChanged.Raise();
     }
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->PlayAutoInterstitial();
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance()) ads->PlayAutoInterstitial();
     return false;
 }
 

@@ -49,7 +49,7 @@ Engine::Routine TrashBin::DumpFlight(Engine::Ref<Engine::GameObject> obj) {
     const Engine::Vector3 start = obj->transform.position();
     const Engine::Vector3 end = dumpTarget ? dumpTarget->transform.position() : transform().position();
     const Engine::Vector3 startScale = obj->transform.localScale();
-    const InteractionSystem* is = InteractionSystem::Instance.Get();
+    const InteractionSystem* is = InteractionSystem::Instance();
     const float duration = is ? is->PlaceItemSpeedTime : 0.2f;
     const float height = is ? is->tempHeight : 2.0f;
     float elapsed = 0;
@@ -73,14 +73,14 @@ Engine::Routine TrashBin::DumpFlight(Engine::Ref<Engine::GameObject> obj) {
 
 void TrashBin::Discarded() {
     Engine::ReportEvent("BoxDiscarded");
-    if (::SoundManager::Instance) ::SoundManager::Instance->PlaySound(SoundType::TrashThrow, hapticForce::Medium);
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
+    if (::SoundManager::Instance()) ::SoundManager::Instance()->PlaySound(SoundType::TrashThrow, hapticForce::Medium);
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance()) ads->ShowAutoInterstitial();
 }
 
 void TrashBin::OnCollisionEnter(const Engine::Collision& collision) {
     if (isInTransition || !collision.gameObject) return;
     Box* box = collision.gameObject->GetComponentInParent<Box>();
-    InteractionSystem* is = InteractionSystem::Instance.Get();
+    InteractionSystem* is = InteractionSystem::Instance();
     if (!box || box->isDumping || !is || !dynamic_cast<TrashBin*>(is->InView())) return;
     if (box == is->Picked()) return;  // the box in the hands goes in through the trash action
     if (!Tutorial::TrashAllowed()) return;

@@ -106,7 +106,7 @@ void BindBubble(GameScene& scene, AlertSystem& alerts) {
         arrows->brain = scene.cameraBrain;
         alerts._ScreenArrowHandler = arrows;
     }
-    if (auto* touch = PlayerTouchControls::Instance.Get()) {
+    if (auto* touch = PlayerTouchControls::Instance()) {
         touch->lookArea = alerts.LookArea;
         touch->moveArea = alerts.MoveArea;
     }

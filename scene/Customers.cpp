@@ -97,7 +97,7 @@ void BuildCustomers(Engine::Runtime& rt, const GameSceneOptions& options, GameSc
 
     // What the day flow asks of the customers and the counter.
     scene.hud->customersInShop = [] {
-        const AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
+        const AI::CustomerManager* m = AI::CustomerManager::Instance();
         return m && m->HasCustomersInShop();
     };
     scene.hud->customersQueueing = [] {

@@ -86,7 +86,7 @@ GameObject* Child(Runtime& rt, GameObject* parent, const std::string& name, bool
 }
 
 void BuildSound(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
-    if (SoundManager::Instance) return;  // survives from an earlier scene
+    if (SoundManager::Instance()) return;  // survives from an earlier scene
     SoundTable table;
     std::string error;
     if (!LoadSoundTable(options.assets / "sounds" / "sounds.json", table, error)) scene.warnings.push_back(error);
@@ -138,7 +138,7 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     hud->BindShopWidgets(*canvas, scene.errors);
     if (CheckoutPanel* panel = BuildCheckoutPanel(*canvas, options.assets, scene.errors))
         panel->interstitialDueOnLeave = [] {
-            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
             return caller && caller->NeedToPlayInterstitial(true);
         };
 
@@ -374,7 +374,7 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     scene.player = player;
     if (scene.boxes) scene.boxes->SpawnPointsHolder = store->GroupContainer(StoreNames::DeliverySpawnPoints);
     scene.hud->OnRescanPath.Subscribe([] {
-        if (AI::AI_Manager* world = AI::AI_Manager::Instance.Get()) world->ScanPath();
+        if (AI::AI_Manager* world = AI::AI_Manager::Instance()) world->ScanPath();
     });
 
     // The gate's logic stands where the entrance is; the entrance's volume under it is
@@ -392,14 +392,14 @@ void JoinStore(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
 // the lower one needs no include of them.
 void WireManagers(GameScene& scene) {
     scene.items->OnShopDataLoaded.Subscribe([items = Engine::Ref<ItemManager>(scene.items)] {
-        if (auto* cashiers = AI::CashierManager::Instance.Get(); cashiers && items) cashiers->hasLicense = items->shop.shop.cashierHire.purchased;
+        if (auto* cashiers = AI::CashierManager::Instance(); cashiers && items) cashiers->hasLicense = items->shop.shop.cashierHire.purchased;
         if (auto* purchases = Purchases::Instance()) purchases->OnLicensePurchased.Raise();
     });
     scene.purchases->OnExpensionPurchased.Subscribe([shop = Engine::Ref<ShopManager>(scene.shop)] {
         if (shop && shop->isActiveAndEnabled()) shop->OnExpensionPurchased();
     });
     scene.purchases->OnCashierLicensePurchased.Subscribe([] {
-        if (auto* cashiers = AI::CashierManager::Instance.Get()) {
+        if (auto* cashiers = AI::CashierManager::Instance()) {
             cashiers->hasLicense = true;
             cashiers->OnCashierLicensePurchased.Raise();
         }
@@ -442,11 +442,11 @@ GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     // next first scan instead of it.
     if (scene.counter) {
         scene.counter->interstitialDueOnFirstScan = [] {
-            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
             return caller && caller->NeedToPlayInterstitial(true);
         };
         scene.counter->customerProcessedAdDue = [] {
-            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+            auto* caller = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
             return caller && caller->CustomerProcessed();
         };
     }

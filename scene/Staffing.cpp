@@ -91,7 +91,7 @@ void JoinStaffingToStore(GameScene& scene) {
 }
 
 AI::Cashier* WaitingApplicant() {
-    AI::CashierManager* m = AI::CashierManager::Instance.Get();
+    AI::CashierManager* m = AI::CashierManager::Instance();
     if (!m) return nullptr;
     for (AI::Cashier* c : m->ActiveCashiers())
         if (c->currentState == AI::CashierState::WaitingOnOfferPoint) return c;

@@ -66,7 +66,7 @@ Census Count() {
     if (BoxManager* boxes = BoxManager::Instance())
         for (const Box* b : boxes->boxesWeHave)
             if (const auto* pb = dynamic_cast<const ProductBox*>(b)) c.Box(*pb, pb->gameObject()->name);
-    if (AI::CustomerManager* m = AI::CustomerManager::Instance.Get())
+    if (AI::CustomerManager* m = AI::CustomerManager::Instance())
         for (const Customer* x : m->AllCustomers()) {
             for (const AI::PurchasedItem& p : x->purchasedItems) {
                 ++c.units[static_cast<int>(p.itemType)];
@@ -164,7 +164,7 @@ bool StoreInvariants::Cash() {
 }
 
 bool StoreInvariants::Customers() {
-    AI::CustomerManager* m = AI::CustomerManager::Instance.Get();
+    AI::CustomerManager* m = AI::CustomerManager::Instance();
     CashCounter* counter = CashCounter::Instance();
     if (!m) return true;
     int inside = 0, awake = 0;

@@ -21,7 +21,7 @@ long long Cents(float dollars) { return std::llround(static_cast<double>(dollars
 }  // namespace
 
 void DayClock::OnAwake() {
-    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
+    if (auto* sound = SoundManager::Instance()) sound->timeOfDay = spendTimeOfTheDay;
 }
 
 void DayClock::Start() {
@@ -78,7 +78,7 @@ void DayClock::UpdateCurrentTimeText() {
     clockHours = static_cast<int>(std::floor(spendTimeOfTheDay / 60.0f));
     clockMinutes = static_cast<int>(std::ceil(std::fmod(spendTimeOfTheDay, 60.0f)));
     OnClockChanged.Raise();
-    if (auto* sound = SoundManager::Instance) sound->timeOfDay = spendTimeOfTheDay;
+    if (auto* sound = SoundManager::Instance()) sound->timeOfDay = spendTimeOfTheDay;
 }
 
 std::string DayClock::ClockText() const {
@@ -155,7 +155,7 @@ DaySummary DayClock::Summary() const {
 
 void DayClock::OnDestroy() {
     SavePrefs();
-    if (auto* sound = SoundManager::Instance; sound && Instance() == this) sound->timeOfDay.reset();
+    if (auto* sound = SoundManager::Instance(); sound && Instance() == this) sound->timeOfDay.reset();
 }
 
 void DayClock::OnApplicationPause(bool paused) {

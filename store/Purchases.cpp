@@ -18,7 +18,7 @@ namespace ET = QuillfenMonetization::EventsTracking;
 namespace {
 
 void PlayTap() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap);
 }
 
 void TrackPurchase(ET::PurchasableGameItemType type, ET::PurchasableGameItemCategory category, ET::GameItemPurchaseSources source,

@@ -87,8 +87,8 @@ void UIManager::SetToastText(LocalizationType type) {
 }
 
 void UIManager::PopInToastMsg(bool isPositive) {
-    if (!isPositive && _lastPromptWasPositive && SoundManager::Instance)
-        SoundManager::Instance->PlaySound(SoundType::Prompt_Negative, hapticForce::Medium);
+    if (!isPositive && _lastPromptWasPositive && SoundManager::Instance())
+        SoundManager::Instance()->PlaySound(SoundType::Prompt_Negative, hapticForce::Medium);
     _lastPromptWasPositive = isPositive;
     toastPositive = isPositive;
     toastVisible = true;

@@ -15,11 +15,11 @@ namespace Tillwick::Quillfen {
 namespace {
 
 void PlaySound(SoundType type, hapticForce haptics) {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(type, haptics);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(type, haptics);
 }
 
 void PlayTap() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap);
 }
 
 // "${0:0.##}" of a whole number of cents.
@@ -34,12 +34,12 @@ void SetText(Engine::Text* text, const std::string& value, Engine::Color color) 
 }  // namespace
 
 Engine::Color UIManager::RightColor() const {
-    auto* interaction = InteractionSystem::Instance.Get();
+    auto* interaction = InteractionSystem::Instance();
     return interaction ? interaction->rightInteractionColor : Engine::Color{0.25f, 0.85f, 0.35f, 1};
 }
 
 Engine::Color UIManager::WrongColor() const {
-    auto* interaction = InteractionSystem::Instance.Get();
+    auto* interaction = InteractionSystem::Instance();
     return interaction ? interaction->wrongInteractionColor : Engine::Color{0.95f, 0.25f, 0.2f, 1};
 }
 

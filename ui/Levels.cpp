@@ -135,7 +135,7 @@ void UIManager::ShowUnlockDots(Engine::GameObject* tabDot) {
 Routine UIManager::PresentLevelUp(int level) {
     _presentingLevelUp = true;
     fullScreenUIVisible = true;
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::LevelUp, hapticForce::Medium);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::LevelUp, hapticForce::Medium);
 
     // Last level's rows go, one a frame.
     while (gridParent && !gridParent->children().empty()) {
@@ -192,7 +192,7 @@ Routine UIManager::PresentLevelUp(int level) {
 
 OperationResult UIManager::CloseLevelUp() {
     if (!IsShown(levelUpPanel)) return OperationResult::Silent("the level-up card is not shown");
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap);
     FadeThrough(
         0.2f,
         [this] {

@@ -100,7 +100,7 @@ void UIManager::PriceChangeValueChange(float value) {
 void UIManager::RefreshPriceTexts() {
     // The slider's sound on the 1st, 5th, 9th... change, so a drag does not rattle.
     if (_valueChangeFrameCount == 0) {
-        if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::PriceSliderAdjustment);
+        if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::PriceSliderAdjustment);
         _valueChangeFrameCount = 3;
     } else {
         --_valueChangeFrameCount;

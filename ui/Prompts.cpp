@@ -34,7 +34,7 @@ void PopPrompt(Engine::GameObject* o) {
 }  // namespace
 
 void UIManager::PlayTapSound() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap);
 }
 
 void UIManager::OnInteractionInView(const InteractionProperties& p) {

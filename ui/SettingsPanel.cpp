@@ -68,12 +68,12 @@ int SettingsPanel::FrameRateOfStep(int step) { return step == 0 ? 30 : step == 1
 
 void SettingsPanel::SetSoundVolume(float value) {
     _soundVolume = value;
-    if (SoundManager::Instance) SoundManager::Instance->soundLevel = value;
+    if (SoundManager::Instance()) SoundManager::Instance()->soundLevel = value;
 }
 
 void SettingsPanel::SetMusicVolume(float value) {
     _musicSliderValue = value;
-    if (SoundManager::Instance) SoundManager::Instance->BGMusciVolume(value);
+    if (SoundManager::Instance()) SoundManager::Instance()->BGMusciVolume(value);
 }
 
 float SettingsPanel::CameraSensitivity() const {
@@ -89,7 +89,7 @@ void SettingsPanel::SetCameraSensitivity(float value) {
 // ---- life ------------------------------------------------------------------------------
 
 void SettingsPanel::Awake() {
-    ClaimInstance(Instance, this, false);
+    ClaimInstance(s_Instance, this, false);
     _isActive = false;
     _settingInitialSliderValues = true;
     UIManager* hud = UIManager::Instance();
@@ -111,7 +111,7 @@ void SettingsPanel::OnDisable() { SavePrefs(); }
 
 void SettingsPanel::OnDestroy() {
     SavePrefs();
-    if (SoundManager::Instance && Instance.Get() == this) SoundManager::Instance->soundLevel.reset();
+    if (SoundManager::Instance() && s_Instance.Get() == this) SoundManager::Instance()->soundLevel.reset();
 }
 
 void SettingsPanel::OnApplicationPause(bool paused) {
@@ -145,7 +145,7 @@ void SettingsPanel::SavePrefs() {
 // ---- handlers -------------------------------------------------------------------------
 
 void SettingsPanel::PlayTap() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap, hapticForce::Light);
 }
 
 void SettingsPanel::MarkChanged() {
@@ -289,7 +289,7 @@ OperationResult SettingsPanel::TogglePanel(bool enable) {
         _anySettingsChanged = false;
         SendSettingChangedEvents();
     }
-    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get()) ads->ShowAutoInterstitial();
+    if (auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance()) ads->ShowAutoInterstitial();
     // The levels are kept as the panel goes away, not only when the app does.
     SavePrefs();
     if (!content) return OperationResult::Ok();

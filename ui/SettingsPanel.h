@@ -20,7 +20,7 @@ namespace Tillwick::Quillfen {
 class SettingsPanel : public Engine::Component {
 public:
     // The last one created wins.
-    static inline Engine::Ref<SettingsPanel> Instance;
+    static SettingsPanel* Instance() { return s_Instance.Get(); }
 
     // Authored.
     float openCloseTime = 0.3f;
@@ -109,6 +109,9 @@ private:
     float _musicSliderValue = 0.5f;
     float _camSenseSliderValue = 0.25f;
     std::vector<Engine::Button*> _toggleButtons;
+
+private:
+    static inline Engine::Ref<SettingsPanel> s_Instance;
 };
 
 }  // namespace Tillwick::Quillfen

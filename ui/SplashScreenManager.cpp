@@ -13,7 +13,7 @@ namespace QuillfenMonetization::AdsManagement {
 void SplashScreenManager::Awake() {
     if (loadingFillRT) _startingFillXPos = loadingFillRT->anchoredPosition.x;
     _fillImmediately = false;
-    instance = this;
+    s_Instance = this;
     Tillwick::Quillfen::LoadingScreen::Register(this, this);
     isLoading = true;
     _firstTimeLoad = runtime().time().realTime < 3.0;
@@ -30,8 +30,8 @@ void SplashScreenManager::DataLoaded(Tillwick::Quillfen::StoredData what) {
 }
 
 void SplashScreenManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
+    if (s_Instance == this) {
+        s_Instance = nullptr;
         Tillwick::Quillfen::LoadingScreen::Unregister(this);
         isLoading = false;
     }
@@ -43,7 +43,7 @@ void SplashScreenManager::Start() {
 }
 
 void SplashScreenManager::FillImmediately() {
-    if (instance) instance->_fillImmediately = true;
+    if (s_Instance) s_Instance->_fillImmediately = true;
 }
 
 void SplashScreenManager::JoinDiscord() {
@@ -51,7 +51,7 @@ void SplashScreenManager::JoinDiscord() {
 }
 
 void SplashScreenManager::Update() {
-    if (!isLoading || instance != this) return;
+    if (!isLoading || s_Instance != this) return;
     float step = runtime().time().deltaTime / splashTime * (_lastFill > slowDownAtFill ? 0.5f : 2.0f);
     if (!AllDataLoaded())
         step *= 0.2f;
@@ -68,7 +68,7 @@ void SplashScreenManager::Update() {
 void SplashScreenManager::EndTheSplash() {
     if (!AllDataLoaded()) return;
     isLoading = false;
-    instance = nullptr;
+    s_Instance = nullptr;
     Tillwick::Quillfen::LoadingScreen::Unregister(this);
     if (_firstTimeLoad || invokeSplashScreenEndedOnSceneLoad)
         for (auto& callback : std::vector<std::function<void()>>(onSplashScreenEnded))

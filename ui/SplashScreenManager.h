@@ -14,7 +14,7 @@ namespace QuillfenMonetization::AdsManagement {
 
 class SplashScreenManager : public Tillwick::Engine::Component, public Tillwick::Quillfen::ILoadingScreen {
 public:
-    static inline SplashScreenManager* instance = nullptr;
+    static SplashScreenManager* Instance() { return s_Instance; }
     static inline bool& isLoading = Tillwick::Quillfen::LoadingScreen::isLoading;
 
     Tillwick::Engine::RectTransform* loadingFillRT = nullptr;
@@ -51,6 +51,9 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    static inline SplashScreenManager* s_Instance = nullptr;
 };
 
 }  // namespace QuillfenMonetization::AdsManagement

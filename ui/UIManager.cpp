@@ -83,7 +83,7 @@ void UIManager::Start() {
     // Writing the XP back raises the XP event, which runs the level bar.
     Prefs::SetUserXp(Prefs::UserXp());
     RestoreLanguage();
-    if (auto* interaction = InteractionSystem::Instance.Get())
+    if (auto* interaction = InteractionSystem::Instance())
         interaction->OnInteractionChange.Subscribe([self = Engine::Ref<UIManager>(this)](InteractionProperties p) {
             if (UIManager* hud = self.Get()) hud->OnInteractionInView(p);
         });

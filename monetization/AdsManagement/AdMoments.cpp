@@ -11,7 +11,7 @@
 namespace QuillfenMonetization::AdsManagement {
 
 void AdMoment() {
-    if (AdsCaller* caller = AdsCaller::Instance.Get()) caller->PlayAutoInterstitial();
+    if (AdsCaller* caller = AdsCaller::Instance()) caller->PlayAutoInterstitial();
 }
 
 void NewDayStarted() {

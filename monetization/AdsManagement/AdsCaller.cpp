@@ -36,7 +36,7 @@ void AdsCaller::Configure(const AdMomentSettings& m) {
 }
 
 void AdsCaller::Awake() {
-    Tillwick::Quillfen::ClaimInstance(Instance, this, false);
+    Tillwick::Quillfen::ClaimInstance(s_Instance, this, false);
     _autoAdsGapTimer = autoAdsGapTime;
     _oneSecondTimer = 0;
     _customerCountForAds = 0;
@@ -136,7 +136,7 @@ void AdsCaller::ShowPrompt(int secondsLeft) {
     if (promptText) promptText->SetParameterValue("VALUE", std::to_string(secondsLeft));
     if (!promptRt) return;
     if (AtScale(promptRt, 1)) return;
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Prompt_Negative, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Prompt_Negative, hapticForce::Light);
     promptRt->SetActive(true);
     Engine::Tweens::Kill(promptRt);
     Engine::Tweens::Scale(promptRt->transform, 1.0f, kPromptTime);

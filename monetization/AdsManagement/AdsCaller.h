@@ -14,7 +14,7 @@ namespace QuillfenMonetization::AdsManagement {
 
 class AdsCaller : public Tillwick::Engine::Component {
 public:
-    static inline Tillwick::Engine::Ref<AdsCaller> Instance;
+    static AdsCaller* Instance() { return s_Instance.Get(); }
 
     int autoAdsGapTime = 90;
     int playAutoAdsOnLevel = 2;
@@ -59,6 +59,9 @@ private:
     bool CheckoutInterstitialDue() const;
     static bool PlayerAtCounter();
     static void FreeMemory();
+
+private:
+    static inline Tillwick::Engine::Ref<AdsCaller> s_Instance;
 };
 
 }  // namespace QuillfenMonetization::AdsManagement

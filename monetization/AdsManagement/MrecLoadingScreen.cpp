@@ -11,7 +11,7 @@ namespace QuillfenMonetization::AdsManagement {
 
 void MrecLoadingScreen::Awake() {
     if (loadingFillRT) _startingFillXPos = loadingFillRT->anchoredPosition.x;
-    instance = this;
+    s_Instance = this;
     isLoading = true;
     _firstTimeLoad = runtime().time().realTime < 3.0;
 }
@@ -28,7 +28,7 @@ void MrecLoadingScreen::Start() {
 
 // Quick to 0.7, then slower: with the defaults 2.45 s and 4.2 s.
 void MrecLoadingScreen::Update() {
-    if (!isLoading || instance != this) return;
+    if (!isLoading || s_Instance != this) return;
     _lastFill += runtime().time().deltaTime / splashTime * (_lastFill > slowDownAtFill ? 0.5f : 2.0f);
     if (loadingFillRT) loadingFillRT->anchoredPosition.x = _startingFillXPos + (0 - _startingFillXPos) * std::clamp(_lastFill, 0.0f, 1.0f);
     if (_lastFill >= 1) EndTheScreen();
@@ -37,7 +37,7 @@ void MrecLoadingScreen::Update() {
 void MrecLoadingScreen::EndTheScreen() {
     if (_ended) return;
     _ended = true;
-    if (instance == this) instance = nullptr;
+    if (s_Instance == this) s_Instance = nullptr;
     isLoading = false;
     if (!_firstTimeLoad || invokeScreenEndFirstTime)
         for (auto& callback : std::vector<std::function<void()>>(onLoadingScreenEnded))
@@ -50,8 +50,8 @@ void MrecLoadingScreen::EndTheScreen() {
 }
 
 void MrecLoadingScreen::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
+    if (s_Instance == this) {
+        s_Instance = nullptr;
         isLoading = false;
     }
 }

@@ -13,7 +13,7 @@ namespace QuillfenMonetization::AdsManagement {
 
 class MrecLoadingScreen : public Tillwick::Engine::Component {
 public:
-    static inline MrecLoadingScreen* instance = nullptr;
+    static MrecLoadingScreen* Instance() { return s_Instance; }
     static inline bool isLoading = false;
 
     Tillwick::Engine::RectTransform* loadingFillRT = nullptr;
@@ -38,6 +38,9 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    static inline MrecLoadingScreen* s_Instance = nullptr;
 };
 
 }  // namespace QuillfenMonetization::AdsManagement

@@ -24,11 +24,11 @@ using EventsTracking::InteractionStatusType;
 namespace {
 
 void CancelAdBreak() {
-    if (auto* caller = AdsManagement::AdsCaller::Instance.Get()) caller->CancelInvokedAutoAd();
+    if (auto* caller = AdsManagement::AdsCaller::Instance()) caller->CancelInvokedAutoAd();
 }
 
 void Tap() {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(SoundType::Tap, hapticForce::Light);
+    if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(SoundType::Tap, hapticForce::Light);
 }
 
 void Track(InteractionStatusType status, EventsTracking::OfferTypeForEvents offer) {
@@ -74,7 +74,7 @@ void OfferPanel::TogglePanel(bool enable) {
         if (background) background->SetEnabled(false);
         return;
     }
-    if (HapticsManager::Instance) HapticsManager::Instance->PlayHaptics(hapticForce::Light);
+    if (HapticsManager::Instance()) HapticsManager::Instance()->PlayHaptics(hapticForce::Light);
     isActive = enable;
     gameObject()->SetActive(true);
     Engine::Vector2 target{0, 0};

@@ -26,7 +26,7 @@ const CashierWageDatum kBracket{"test", 2, 6, 20, 60};
 struct HiringGame : GameFixture {
     explicit HiringGame(std::filesystem::path folder = {}) : GameFixture(std::move(folder)) {
         PassSplash();
-        manager = CashierManager::Instance.Get();
+        manager = CashierManager::Instance();
         manager->spawnProbability = BinomialProbability(100);
         manager->cashiersWageData = {kBracket};
     }
@@ -98,7 +98,7 @@ TEST(CashierHiring, TheInterviewShowsTheWageForTheHoursLeftAndAHireIsPaidOnce) {
     // Within the half second after the interview opened, a hire is refused.
     EXPECT_FALSE(panel->HiredCashierClicked());
     g.Seconds(0.6);
-    auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+    auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
     ASSERT_TRUE(ads);
     const int interstitials = ads->autoInterstitialRequests;
     EXPECT_TRUE(panel->HiredCashierClicked());
@@ -160,7 +160,7 @@ TEST(CashierHiring, ATapInterviewsOnlyTheApplicantAimedAt) {
     g.SetHoursLeft(300);
     Cashier* applicant = g.WaitingApplicant();
     ASSERT_NE(applicant, nullptr);
-    InteractionSystem* hands = InteractionSystem::Instance.Get();
+    InteractionSystem* hands = InteractionSystem::Instance();
     ASSERT_TRUE(hands && applicant->currentSkinOutLine);
     auto tap = [&] {
         hands->ObjectPointerDown(applicant->currentSkinOutLine);

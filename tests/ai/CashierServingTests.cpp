@@ -30,7 +30,7 @@ TEST(CashierServing, TheDaysCountersComeOutAsWhenThePlayerServes) {
         s.Run("cheat xp 3000");
         s.Run("cheat cash 500");
         s.Run("gate open");
-        AI::CashierManager* m = AI::CashierManager::Instance.Get();
+        AI::CashierManager* m = AI::CashierManager::Instance();
         ASSERT_TRUE(m);
         if (cashier) {
             for (const char* line : {"shop open", "shop tab growth", "shop buy cashier", "shop close"}) EXPECT_EQ(s.Run(line), "") << line;

@@ -59,7 +59,7 @@ struct StoreSession {
         std::string error;
         return console.Find<Quillfen::AI::Customer>(game, name, error);
     }
-    Quillfen::AI::CustomerManager& customers() { return *Quillfen::AI::CustomerManager::Instance.Get(); }
+    Quillfen::AI::CustomerManager& customers() { return *Quillfen::AI::CustomerManager::Instance(); }
     Quillfen::CashCounter& counter() { return *Quillfen::CashCounter::Instance(); }
     void Seconds(double s) { game.Seconds(s); }
     // Runs until `done` holds or `limit` game seconds pass; whether it held.

@@ -259,7 +259,7 @@ TEST(AlertSystem, TheCustomerSentForTheCounterStepNeverOverfillsTheStore) {
     s.Run("clock advance 8");
     s.Run("gate open");
     s.Run("clock advance 20");
-    auto& customers = *AI::CustomerManager::Instance.Get();
+    auto& customers = *AI::CustomerManager::Instance();
     const int capacity = s.game.scene().counter->MaxCustomerCapacity();
     customers.customerCountInShop = capacity;
     EXPECT_FALSE(customers.SendCustomerImmediately());

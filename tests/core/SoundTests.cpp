@@ -20,16 +20,16 @@ int EffectPlays(GameFixture& g) {
 
 TEST(SoundTest, NoEffectDuringTheSplashNorAtLevelZeroButHapticsStillFire) {
     GameFixture g;
-    SoundManager::Instance->PlaySound(SoundType::ItemScan, hapticForce::Light);
+    SoundManager::Instance()->PlaySound(SoundType::ItemScan, hapticForce::Light);
     EXPECT_EQ(EffectPlays(g), 0);  // the splash is up
     EXPECT_EQ(g.platform.vibrator.vibrations, (std::vector<int>{30}));
     g.PassSplash();
-    SoundManager::Instance->PlaySound(SoundType::ItemScan);
+    SoundManager::Instance()->PlaySound(SoundType::ItemScan);
     EXPECT_EQ(EffectPlays(g), 1);
     // The level the effects obey is the settings panel's, live as its slider moves.
-    Tillwick::Quillfen::SettingsPanel::Instance->SoundSliderChanged(0);
+    Tillwick::Quillfen::SettingsPanel::Instance()->SoundSliderChanged(0);
     g.Frames(30);
-    SoundManager::Instance->PlaySound(SoundType::LevelUp, hapticForce::Medium);
+    SoundManager::Instance()->PlaySound(SoundType::LevelUp, hapticForce::Medium);
     EXPECT_EQ(EffectPlays(g), 1);
     EXPECT_EQ(g.platform.vibrator.vibrations.back(), 50);
 }
@@ -37,24 +37,24 @@ TEST(SoundTest, NoEffectDuringTheSplashNorAtLevelZeroButHapticsStillFire) {
 TEST(SoundTest, VolumeFollowsTheTableAndTheSettingAndAFullPoolDropsEffects) {
     GameFixture g;
     g.PassSplash();
-    Tillwick::Quillfen::SettingsPanel::Instance->SoundSliderChanged(0.5f);
-    auto& entry = SoundManager::Instance->soundsData[static_cast<int>(SoundType::Tap)];
-    SoundManager::Instance->PlaySound(SoundType::Tap);
+    Tillwick::Quillfen::SettingsPanel::Instance()->SoundSliderChanged(0.5f);
+    auto& entry = SoundManager::Instance()->soundsData[static_cast<int>(SoundType::Tap)];
+    SoundManager::Instance()->PlaySound(SoundType::Tap);
     ASSERT_EQ(EffectPlays(g), 1);
     EXPECT_FLOAT_EQ(g.platform.audio.plays.back().volume, entry.volume * 0.5f);
-    for (int i = 0; i < 20; ++i) SoundManager::Instance->PlaySound(SoundType::LevelUp);  // 1 s clips
-    EXPECT_EQ(EffectPlays(g), SoundManager::Instance->_maxParallelAudioSourceCount);
+    for (int i = 0; i < 20; ++i) SoundManager::Instance()->PlaySound(SoundType::LevelUp);  // 1 s clips
+    EXPECT_EQ(EffectPlays(g), SoundManager::Instance()->_maxParallelAudioSourceCount);
 }
 
 TEST(SoundTest, MissingTableEntriesAreAddedAndPlaySilence) {
     GameFixture g;
     g.PassSplash();
-    auto& data = SoundManager::Instance->soundsData;
+    auto& data = SoundManager::Instance()->soundsData;
     ASSERT_EQ(data.size(), static_cast<size_t>(kSoundTypeCount));
     for (int i = 0; i < kSoundTypeCount; ++i) EXPECT_EQ(static_cast<int>(data[i].soundType), i);
     Debugger::SetEnabled(true);
     Debugger::ClearRecent();
-    SoundManager::Instance->PlaySound(SoundType::Nolly_Intro);  // authored without a clip
+    SoundManager::Instance()->PlaySound(SoundType::Nolly_Intro);  // authored without a clip
     EXPECT_EQ(EffectPlays(g), 0);
     EXPECT_TRUE(Debugger::Logged("No Audio Clip found for SoundType Nolly_Intro"));
 }
@@ -64,12 +64,12 @@ TEST(SoundTest, BirdsSingUntilFivePm) {
     auto* hud = Tillwick::Quillfen::UIManager::Instance();
     Tillwick::Quillfen::DayClock::Instance()->_remainingDayTime = 720 - (16 * 60 + 59 - 540);  // 4:59 PM
     hud->UpdateCurrentTimeText();
-    EXPECT_TRUE(SoundManager::Instance->IsBirdsChirpingTime());
+    EXPECT_TRUE(SoundManager::Instance()->IsBirdsChirpingTime());
     Tillwick::Quillfen::DayClock::Instance()->_remainingDayTime -= 1;  // 5:00 PM
     hud->UpdateCurrentTimeText();
-    EXPECT_FALSE(SoundManager::Instance->IsBirdsChirpingTime());
+    EXPECT_FALSE(SoundManager::Instance()->IsBirdsChirpingTime());
     g.Frames(1);
-    EXPECT_FLOAT_EQ(SoundManager::Instance->birdsChirpingAudioSource->volume(), 0);
+    EXPECT_FLOAT_EQ(SoundManager::Instance()->birdsChirpingAudioSource->volume(), 0);
 }
 
 TEST(SoundTest, ReactionSoundsFollowGenderAndMood) {
@@ -81,14 +81,14 @@ TEST(SoundTest, ReactionSoundsFollowGenderAndMood) {
     for (Case c : {Case{GenderType::Female, CustomerReactionType::Good, "Reaction_Female_Good.wav"},
                    Case{GenderType::Male, CustomerReactionType::Normal, "Reaction_Male_Normal.wav"},
                    Case{GenderType::Male, CustomerReactionType::Bad, "Reaction_Male_Bad.wav"}}) {
-        SoundManager::Instance->PlayCustomerReactionSound(c.gender, c.reaction);
+        SoundManager::Instance()->PlayCustomerReactionSound(c.gender, c.reaction);
         EXPECT_EQ(g.platform.audio.plays.back().clip, c.clip);
     }
 }
 
 TEST(HapticsTest, RequestsWithinTheGapAreDroppedAndTheSwitchIsObeyed) {
     GameFixture g;
-    auto* haptics = HapticsManager::Instance;
+    auto* haptics = HapticsManager::Instance();
     g.Seconds(0.3);  // past the gate's own start-up click
     g.platform.vibrator.vibrations.clear();
     haptics->PlayHaptics(hapticForce::Medium);

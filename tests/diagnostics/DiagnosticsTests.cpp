@@ -28,7 +28,7 @@ namespace {
 
 TEST(FPSDisplayTest, MeasuresIntervalsAndCollectsTheRangeOnlyOnceSettled) {
     GameFixture g;
-    CheatPanel* cheats = CheatPanel::Instance.Get();
+    CheatPanel* cheats = CheatPanel::Instance();
     ASSERT_TRUE(cheats && cheats->ShowFPS(true));
     auto* fps = cheats->fpsCounter->GetComponent<FPSDisplay>();
     g.Seconds(1.2);
@@ -71,8 +71,8 @@ TEST(MemoryAlertTest, TheTwentyFirstWarningFreesMemoryButSendsNoEvent) {
 TEST(MemoryOverlayTest, ShowsTheFiguresAndTheRuntimesCounts) {
     GameFixture g;
     g.platform.memory.figures = {63.5, 128.5};
-    CheatPanel::Instance->ShowMemory(true);
-    auto* text = CheatPanel::Instance->memoryDisplay->GetComponent<Tillwick::Engine::Text>();
+    CheatPanel::Instance()->ShowMemory(true);
+    auto* text = CheatPanel::Instance()->memoryDisplay->GetComponent<Tillwick::Engine::Text>();
     std::string expected = "Allocated: 64MBs \nReserved: 128MBs\nObjects: " + std::to_string(g.runtime.ObjectCount());
     EXPECT_EQ(text->text.rfind(expected, 0), 0u) << text->text;
     g.platform.memory.figures = {80, 200};
@@ -91,13 +91,13 @@ TEST(DevPanelTest, StoredTuningTakesEffectOnlyOnceThePanelHasStarted) {
     float before = PlayerMoveSpeed(g);
     g.Seconds(1);
     EXPECT_FLOAT_EQ(PlayerMoveSpeed(g), before);
-    ASSERT_TRUE(CheatPanel::Instance->ShowDevPanel(true));
+    ASSERT_TRUE(CheatPanel::Instance()->ShowDevPanel(true));
     EXPECT_TRUE(UIManager::Instance()->fullScreenUIVisible);
     g.Frames(1);
     EXPECT_FLOAT_EQ(PlayerMoveSpeed(g), 9);
     EXPECT_FLOAT_EQ(ShopManager::Instance()->virtualCam->fieldOfView, 70);
     EXPECT_FLOAT_EQ(ShopManager::Instance()->HoldingCam->fieldOfView, 70);
-    auto* tuning = CheatPanel::Instance->devPanel->GetComponentInChildren<DevPanelManager>(true);
+    auto* tuning = CheatPanel::Instance()->devPanel->GetComponentInChildren<DevPanelManager>(true);
     EXPECT_EQ(tuning->texts[DevPanelManager::MoveSpeed]->text, "9");
     EXPECT_EQ(tuning->texts[DevPanelManager::JumpForce]->text, "1.2");
     tuning->sliders[DevPanelManager::GravityPull]->SetValue(-30);
@@ -121,9 +121,9 @@ TEST(DevPanelTest, ClearAllPrefsStartsAFreshPlayerInANewScene) {
 
 TEST(CheatPanelTest, ToggleSpeedTwiceReturnsToNormalSpeed) {
     GameFixture g;
-    CheatPanel::Instance->ToggleSpeed();
+    CheatPanel::Instance()->ToggleSpeed();
     EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 3);
-    CheatPanel::Instance->ToggleSpeed();
+    CheatPanel::Instance()->ToggleSpeed();
     EXPECT_FLOAT_EQ(g.runtime.time().timeScale, 1);
 }
 
@@ -135,14 +135,14 @@ TEST(CheatPanelTest, AdsOffBlocksTheBannerAndInterstitialsAndOnShowsTheBannerAga
     g.Seconds(4);
     ads->ShowBanner(Ads::AdCallLocation::Banner);
     ASSERT_TRUE(Ads::AdsManager::BannerIsVisible);
-    CheatPanel::Instance->ToggleAds();
+    CheatPanel::Instance()->ToggleAds();
     EXPECT_FALSE(Ads::AdsManager::BannerIsVisible);
     ads->ShowBanner(Ads::AdCallLocation::Banner);
     EXPECT_FALSE(Ads::AdsManager::BannerIsVisible) << "blocked";
     g.Seconds(ads->AdsGapTime() + 1);
     ads->PlayInterstitialAd(Ads::AdCallLocation::Auto);
     EXPECT_FALSE(ads->FullScreenAdShowing()) << "interstitials blocked";
-    CheatPanel::Instance->ToggleAds();
+    CheatPanel::Instance()->ToggleAds();
     EXPECT_TRUE(Ads::AdsManager::BannerIsVisible);
     ads->PlayInterstitialAd(Ads::AdCallLocation::Auto);
     EXPECT_TRUE(ads->FullScreenAdShowing());

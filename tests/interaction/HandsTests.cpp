@@ -54,7 +54,7 @@ struct Store {
         auto r = console.Execute(game, line);
         return r.ok ? r.output : "ERROR " + r.output;
     }
-    InteractionSystem& is() { return *InteractionSystem::Instance.Get(); }
+    InteractionSystem& is() { return *InteractionSystem::Instance(); }
     UIManager& hud() { return *UIManager::Instance(); }
     ProductBox* Box(int n) { return dynamic_cast<ProductBox*>(BoxManager::Instance()->FindBox(n)); }
     ShelfProduct* FruitShelf(int k) {

@@ -78,7 +78,7 @@ TEST(ProductBox, TheLastItemSaysSoAndAnEmptiedBoxSavesOnceButAsksForAnAdEachTime
     GameFixture g(folder.path());
     g.PassSplash();
     while (g.runtime.time().realTime < 7) g.Frames(1);
-    auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance.Get();
+    auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
     ASSERT_TRUE(ads);
     const int before = ads->autoInterstitialRequests;  // the start-up's own ad moment
     ProductBox* box = g.scene.boxes->CreateBoxWithItem(ItemType::Apple, 0);

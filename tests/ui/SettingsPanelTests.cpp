@@ -37,7 +37,7 @@ bool Press(const std::string& name) {
 
 float LookSpeed(GameFixture& g) { return g.scene.player->GetComponent<Tillwick::Engine::FirstPersonController>()->RotationSpeed; }
 
-float MusicChannel() { return SoundManager::Instance->bgMusicAudioSource->volume(); }
+float MusicChannel() { return SoundManager::Instance()->bgMusicAudioSource->volume(); }
 
 int Reports(const char* name) {
     int n = 0;
@@ -49,9 +49,9 @@ std::string Text(const ET::EventValue* v) { return v && std::holds_alternative<s
 
 TEST(SettingsPanelTest, AFreshInstallAppliesTheDefaultsWithoutMarkingAChange) {
     GameFixture g;
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     ASSERT_TRUE(panel);
-    float authoredMusic = SoundManager::Instance->_bgMusicVol;
+    float authoredMusic = SoundManager::Instance()->_bgMusicVol;
     g.Seconds(0.3);
     EXPECT_FLOAT_EQ(panel->SoundVolume(), 0.75f);
     EXPECT_FLOAT_EQ(panel->MusicVolume(), 0.5f);
@@ -87,13 +87,13 @@ TEST(SettingsPanelTest, SavedValuesAreAppliedAFifthOfASecondAfterStart) {
         Prefs::SetShadowsEnabled(false);
     }
     GameFixture g(dir.path());
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
-    float authoredMusic = SoundManager::Instance->_bgMusicVol;
+    SettingsPanel* panel = SettingsPanel::Instance();
+    float authoredMusic = SoundManager::Instance()->_bgMusicVol;
     g.Seconds(0.1);
     EXPECT_FLOAT_EQ(g.runtime.services().display.renderScale, 1.0f);  // not yet
     g.Seconds(0.2);
     EXPECT_FLOAT_EQ(panel->SoundVolume(), 0.3f);
-    EXPECT_FLOAT_EQ(SoundManager::Instance->SoundLevel(), 0.3f);
+    EXPECT_FLOAT_EQ(SoundManager::Instance()->SoundLevel(), 0.3f);
     EXPECT_FLOAT_EQ(MusicChannel(), authoredMusic * 0.25f);
     EXPECT_FLOAT_EQ(LookSpeed(g), panel->camSensitivityMinMax.y);
     EXPECT_FLOAT_EQ(g.runtime.services().display.renderScale, 0.6f);
@@ -108,15 +108,15 @@ TEST(SettingsPanelTest, SavedValuesAreAppliedAFifthOfASecondAfterStart) {
 TEST(SettingsPanelTest, EachControlAppliesAtOnceAndTheStepsAreStoredAtOnce) {
     GameFixture g;
     g.PassSplash();
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     ASSERT_TRUE(Press("SettingsButton"));
     g.Seconds(0.5);
     EXPECT_TRUE(UIManager::Instance()->fullScreenUIVisible);
-    float authoredMusic = SoundManager::Instance->_bgMusicVol;
+    float authoredMusic = SoundManager::Instance()->_bgMusicVol;
     Widget<Slider>("MusicSlider")->SetValue(0.25f);
     EXPECT_FLOAT_EQ(MusicChannel(), authoredMusic * 0.25f);
     Widget<Slider>("SoundSlider")->SetValue(0.4f);
-    EXPECT_FLOAT_EQ(SoundManager::Instance->SoundLevel(), 0.4f);
+    EXPECT_FLOAT_EQ(SoundManager::Instance()->SoundLevel(), 0.4f);
     EXPECT_FLOAT_EQ(Prefs::SoundVolLevel(), 0.75f) << "the levels wait for the panel to save";
     Widget<Slider>("CamSensitivitySlider")->SetValue(0);
     EXPECT_FLOAT_EQ(LookSpeed(g), panel->camSensitivityMinMax.x);
@@ -142,7 +142,7 @@ TEST(SettingsPanelTest, EachControlAppliesAtOnceAndTheStepsAreStoredAtOnce) {
 TEST(SettingsPanelTest, TheLevelsAreNotStoredInTheFirstFourSeconds) {
     GameFixture g;
     g.Seconds(1);
-    SettingsPanel::Instance->SoundSliderChanged(0.2f);
+    SettingsPanel::Instance()->SoundSliderChanged(0.2f);
     g.runtime.SetPaused(true);
     EXPECT_FALSE(g.platform.store->HasKey("SoundVolLevel"));
     g.runtime.SetPaused(false);
@@ -154,13 +154,13 @@ TEST(SettingsPanelTest, TheLevelsAreNotStoredInTheFirstFourSeconds) {
 TEST(SettingsPanelTest, ClosingAfterAChangeReportsOnceAndWithoutOneNothing) {
     GameFixture g;
     g.PassSplash();
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
-    int interstitials = QuillfenMonetization::AdsManagement::AdsCaller::Instance->autoInterstitialRequests;
+    SettingsPanel* panel = SettingsPanel::Instance();
+    int interstitials = QuillfenMonetization::AdsManagement::AdsCaller::Instance()->autoInterstitialRequests;
     ASSERT_TRUE(panel->TogglePanel(true));
     EXPECT_FALSE(panel->TogglePanel(true)) << "already open";
     ASSERT_TRUE(panel->TogglePanel(false));
     EXPECT_EQ(Reports("settingsChanged"), 0);
-    EXPECT_EQ(QuillfenMonetization::AdsManagement::AdsCaller::Instance->autoInterstitialRequests, interstitials + 1);
+    EXPECT_EQ(QuillfenMonetization::AdsManagement::AdsCaller::Instance()->autoInterstitialRequests, interstitials + 1);
 
     panel->TogglePanel(true);
     Widget<Slider>("SoundSlider")->SetValue(0.1f);
@@ -189,19 +189,19 @@ TEST(SettingsPanelTest, ALanguageStepIsShownAtOnceAndReportedAsAChoice) {
     GameFixture g;
     g.PassSplash();
     UIManager::Instance()->CloseLanguagePanel(true);
-    SettingsPanel::Instance->TogglePanel(true);
+    SettingsPanel::Instance()->TogglePanel(true);
     ASSERT_TRUE(Press("SettingsLanguageNextButton"));
     EXPECT_EQ(Prefs::SelectedLanguage(), 1);
     EXPECT_EQ(Widget<Tillwick::Engine::Text>("SettingsTitle")->text, "Paramètres");
     int before = Reports("languageSelected");
-    SettingsPanel::Instance->TogglePanel(false);
+    SettingsPanel::Instance()->TogglePanel(false);
     EXPECT_EQ(Reports("languageSelected"), before + 1);
     EXPECT_EQ(Text(ET::EventsTracker::Instance()->LastEvent("settingsChanged")->Find("language")), "French");
 }
 
 TEST(SettingsPanelTest, TurningShadowsOffAndOnRestoresTheAuthoredMode) {
     GameFixture g;
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     // A scene whose sun casts hard shadows: the panel remembers that at creation.
     panel->_defaultLightShadows = LightShadows::Hard;
     g.Seconds(0.3);
@@ -226,10 +226,10 @@ TEST(SettingsPanelTest, TheLevelNames) {
 TEST(SettingsPanelTest, TheLinksOpenTheirPagesInTheBrowser) {
     GameFixture g;
     g.PassSplash();
-    SettingsPanel::Instance->TogglePanel(true);
+    SettingsPanel::Instance()->TogglePanel(true);
     ASSERT_TRUE(Press("InstagramButton"));
     ASSERT_TRUE(Press("SupportButton"));
-    EXPECT_EQ(g.platform.browser.opened, (std::vector<std::string>{Prefs::SocialMediaLink(SocialMediaType::Instagram), SettingsPanel::Instance->supportFormUrl}));
+    EXPECT_EQ(g.platform.browser.opened, (std::vector<std::string>{Prefs::SocialMediaLink(SocialMediaType::Instagram), SettingsPanel::Instance()->supportFormUrl}));
     EXPECT_EQ(Text(ET::EventsTracker::Instance()->LastEvent("socialMediaClicked")->Find("platform")), "instagram");
     EXPECT_EQ(Reports("socialMediaClicked"), 1) << "the support form is not a social page";
 }
@@ -239,7 +239,7 @@ TEST(SettingsPanelTest, ChangedSettingsSurviveARestart) {
     {
         GameFixture g(dir.path());
         g.PassSplash();
-        SettingsPanel::Instance->TogglePanel(true);
+        SettingsPanel::Instance()->TogglePanel(true);
         Widget<Slider>("MusicSlider")->SetValue(0.25f);
         Widget<Slider>("ResolutionSlider")->SetValue(0);
         g.runtime.SetPaused(true);  // sent away with the panel open
@@ -247,8 +247,8 @@ TEST(SettingsPanelTest, ChangedSettingsSurviveARestart) {
     }
     GameFixture g(dir.path());
     g.Seconds(0.3);
-    EXPECT_FLOAT_EQ(SettingsPanel::Instance->MusicVolume(), 0.25f);
-    EXPECT_FLOAT_EQ(MusicChannel(), SoundManager::Instance->_bgMusicVol * 0.25f);
+    EXPECT_FLOAT_EQ(SettingsPanel::Instance()->MusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(MusicChannel(), SoundManager::Instance()->_bgMusicVol * 0.25f);
     EXPECT_FLOAT_EQ(g.runtime.services().display.renderScale, 0.6f);
 }
 

@@ -21,14 +21,14 @@ TEST(SplashTest, WithEveryFileAppliedTheBarFillsInAboutSixAndTwoThirdSeconds) {
     EXPECT_TRUE(SplashScreenManager::isLoading);
     double t = TimeToEnd(g) + 1.0 / 60;  // the fixture already ran one frame
     EXPECT_NEAR(t, 6.65, 0.05);
-    EXPECT_EQ(SplashScreenManager::instance, nullptr);
+    EXPECT_EQ(SplashScreenManager::Instance(), nullptr);
     g.Seconds(1.3);  // the fade covers, then the splash object goes
     EXPECT_EQ(g.runtime.Find("SplashScreen", true), nullptr);
 }
 
 TEST(SplashTest, FastFillRunsFifteenTimesFasterUpTo0925) {
     GameFixture g;
-    auto* s = SplashScreenManager::instance;
+    auto* s = SplashScreenManager::Instance();
     while (s->_lastFill < 0.5f) g.Frames(1);
     SplashScreenManager::FillImmediately();
     double start = g.runtime.time().time;
@@ -44,7 +44,7 @@ TEST(SplashTest, FastFillRunsFifteenTimesFasterUpTo0925) {
 
 TEST(SplashTest, AFileNeverAppliedHoldsTheBarFull) {
     GameFixture g;
-    auto* s = SplashScreenManager::instance;
+    auto* s = SplashScreenManager::Instance();
     g.Frames(2);  // the box file's reader has reported; act as if it never had
     s->boxDataLoaded = false;
     g.Seconds(60);
@@ -58,7 +58,7 @@ TEST(SplashTest, AFileNeverAppliedHoldsTheBarFull) {
 
 TEST(SplashTest, AFileStillLoadingMakesTheBarCrawlAtAFifth) {
     GameFixture slow;
-    auto* s2 = SplashScreenManager::instance;
+    auto* s2 = SplashScreenManager::Instance();
     while (s2->_lastFill < 0.9f) slow.Frames(1);
     s2->shopDatalLoaded = false;
     float before = s2->_lastFill;
@@ -69,7 +69,7 @@ TEST(SplashTest, AFileStillLoadingMakesTheBarCrawlAtAFifth) {
 TEST(SplashTest, EndCallbacksRunOnTheFirstLoadOnly) {
     GameFixture g;
     int ended = 0;
-    SplashScreenManager::instance->onSplashScreenEnded.push_back([&] { ++ended; });
+    SplashScreenManager::Instance()->onSplashScreenEnded.push_back([&] { ++ended; });
     TimeToEnd(g);
     EXPECT_EQ(ended, 1);
 }

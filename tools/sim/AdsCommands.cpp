@@ -145,7 +145,7 @@ void AdsState(SimGame& game, nlohmann::ordered_json& s) {
     out["pendingRewardedResult"] = !g_handRewarded.asked      ? nlohmann::ordered_json(nullptr)
                                    : g_handRewarded.answer    ? nlohmann::ordered_json(*g_handRewarded.answer ? "rewarded" : "not rewarded")
                                                               : nlohmann::ordered_json("waiting");
-    if (auto* caller = Ads::AdsCaller::Instance.Get())
+    if (auto* caller = Ads::AdsCaller::Instance())
         out["adBreak"] = {{"gapTimer", caller->_autoAdsGapTimer},
                           {"countDown", caller->_autoAdInvoked ? nlohmann::ordered_json(caller->countDownShown) : nlohmann::ordered_json(nullptr)},
                           {"customersForAd", caller->_customerCountForAds},

@@ -17,7 +17,7 @@ using Quillfen::AI::Cashier;
 using Quillfen::AI::CashierManager;
 using Quillfen::AI::CashierState;
 
-CashierManager* Manager() { return CashierManager::Instance.Get(); }
+CashierManager* Manager() { return CashierManager::Instance(); }
 
 CommandResult Answer(const Quillfen::OperationResult& r) { return CommandResult::Ok(r.ok ? std::string() : r.Describe()); }
 

@@ -54,7 +54,7 @@ CommandResult Leave(SimGame& game, const CommandArgs&) {
 
 // Real customers in the store: no customer may be invented beside them.
 bool StoreHasCustomers() {
-    const auto* m = Quillfen::AI::CustomerManager::Instance.Get();
+    const auto* m = Quillfen::AI::CustomerManager::Instance();
     const CashCounter* counter = CashCounter::Instance();
     return (m && m->HasCustomersInShop()) || (counter && (counter->HasCustomersInQueue() || counter->CurrentCustomer()));
 }

@@ -231,7 +231,7 @@ void CoreState(SimGame&, nlohmann::ordered_json& s) {
     s["isDayTime"] = shop && shop->isDayTime;
     s["isOpened"] = shop && shop->isOpened;
     s["urgentAlert"] = hud ? hud->urgentAlertTerm : "";
-    auto* splash = SplashScreenManager::instance;
+    auto* splash = SplashScreenManager::Instance();
     s["splash"] = {{"isLoading", SplashScreenManager::isLoading},
                    {"fill", splash ? std::round(static_cast<double>(splash->_lastFill) * 1000.0) / 1000.0 : 1.0},
                    {"AllDataLoaded", splash ? splash->AllDataLoaded() : true}};

@@ -26,7 +26,7 @@ std::string NameOf(const Customer& c) { return ObjectName{"customer", c.customer
 
 CommandResult Send(SimGame&, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    CustomerManager* m = CustomerManager::Instance.Get();
+    CustomerManager* m = CustomerManager::Instance();
     if (!m) return CommandResult::Error("the store has no customers");
     std::string why;
     Customer* c = m->SendBuyer(why);
@@ -83,7 +83,7 @@ nlohmann::ordered_json Describe(const Customer& c) {
 }
 
 void CustomersState(SimGame&, nlohmann::ordered_json& s) {
-    const CustomerManager* m = CustomerManager::Instance.Get();
+    const CustomerManager* m = CustomerManager::Instance();
     if (!m) return;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Customer* c : m->AllCustomers())
@@ -97,7 +97,7 @@ void CustomersState(SimGame&, nlohmann::ordered_json& s) {
 
 void RegisterCustomerCommands(Console& console) {
     console.AddObjectKind("customer", [](SimGame&, const ObjectName& name) -> Engine::Object* {
-        const CustomerManager* m = CustomerManager::Instance.Get();
+        const CustomerManager* m = CustomerManager::Instance();
         if (!m || !name.parts.empty()) return nullptr;
         for (Customer* c : m->AllCustomers())
             if (c->customerId == name.number) return c;

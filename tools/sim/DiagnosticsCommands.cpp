@@ -26,7 +26,7 @@ using Quillfen::OperationResult;
 CommandResult Answer(const OperationResult& r) { return CommandResult::Ok(r.ok ? std::string() : r.Describe()); }
 
 CheatPanel* Cheats(std::string& error) {
-    CheatPanel* panel = CheatPanel::Instance.Get();
+    CheatPanel* panel = CheatPanel::Instance();
     if (!panel) error = "there are no developer tools in this scene";
     return panel;
 }
@@ -106,7 +106,7 @@ std::string TextOf(const Engine::GameObject* o) {
 }
 
 void DeveloperState(SimGame& game, nlohmann::ordered_json& s) {
-    CheatPanel* panel = CheatPanel::Instance.Get();
+    CheatPanel* panel = CheatPanel::Instance();
     if (!panel) return;
     nlohmann::ordered_json j;
     bool fpsShown = panel->fpsCounter && panel->fpsCounter->activeInHierarchy();

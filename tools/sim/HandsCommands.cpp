@@ -142,14 +142,14 @@ CommandResult Aim(Console& console, SimGame& game, const CommandArgs& args) {
     }
     if (glm::length(direction) < 1e-6f) return CommandResult::Error("direction must not be zero");
     LookAlong(game, direction);
-    InteractionSystem* is = InteractionSystem::Instance.Get();
+    InteractionSystem* is = InteractionSystem::Instance();
     const std::string aimed = is ? NameOf(is->InView()) : "";
     return CommandResult::Ok(aimed.empty() ? "nothing aimed at" : aimed);
 }
 
 CommandResult Press(SimGame& game, const CommandArgs& args) {
     if (args.size() != 1) return CommandResult::Error("expects one of pick place takeback drop throw open close trash price rotate-left rotate-right sell cancel action");
-    InteractionSystem* is = InteractionSystem::Instance.Get();
+    InteractionSystem* is = InteractionSystem::Instance();
     if (!is) return CommandResult::Error("no interaction system");
     const std::string& b = args[0];
     OperationResult r;
@@ -187,7 +187,7 @@ CommandResult Press(SimGame& game, const CommandArgs& args) {
 
 CommandResult Hold(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    PlayerTouchControls* touch = PlayerTouchControls::Instance.Get();
+    PlayerTouchControls* touch = PlayerTouchControls::Instance();
     if (!touch) return CommandResult::Error("no touch controls");
     if (touch->actionButton.isPressed) return CommandResult::Error("the action button is held already");
     touch->actionButton.OnPointerDown(game.runtime().time().time);
@@ -197,7 +197,7 @@ CommandResult Hold(SimGame& game, const CommandArgs& args) {
 
 CommandResult Release(SimGame& game, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    PlayerTouchControls* touch = PlayerTouchControls::Instance.Get();
+    PlayerTouchControls* touch = PlayerTouchControls::Instance();
     if (!touch) return CommandResult::Error("no touch controls");
     if (!touch->actionButton.isPressed) return CommandResult::Error("the action button is not held");
     touch->actionButton.OnPointerUp();
@@ -257,7 +257,7 @@ CommandResult Walk(Console& console, SimGame& game, const CommandArgs& args) {
 
 void HandsState(SimGame& game, ordered_json& s) {
     PlayerInteractionController* hands = Hands(game);
-    InteractionSystem* is = InteractionSystem::Instance.Get();
+    InteractionSystem* is = InteractionSystem::Instance();
     if (!hands || !is) return;
     ordered_json h;
     const Vector3 p = game.scene().player->transform.position();

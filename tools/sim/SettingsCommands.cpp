@@ -22,7 +22,7 @@ CommandResult Describe(const Quillfen::OperationResult& r) { return CommandResul
 
 CommandResult Toggle(bool open, const CommandArgs& args) {
     if (!args.empty()) return CommandResult::Error("takes no arguments");
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     if (!panel) return CommandResult::Error("there is no settings panel");
     return Describe(panel->TogglePanel(open));
 }
@@ -61,7 +61,7 @@ CommandResult Language(SettingsPanel& panel, const std::string& text) {
 
 CommandResult Set(SimGame&, const CommandArgs& args) {
     if (args.size() != 2) return CommandResult::Error("expects a setting and a value");
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     if (!panel) return CommandResult::Error("there is no settings panel");
     const std::string& key = args[0];
     const std::string& value = args[1];
@@ -77,7 +77,7 @@ CommandResult Set(SimGame&, const CommandArgs& args) {
 }
 
 CommandResult Link(SimGame&, const CommandArgs& args) {
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     if (!panel) return CommandResult::Error("there is no settings panel");
     if (args.size() != 1) return CommandResult::Error("expects facebook, instagram, discord or support");
     const std::string& which = args[0];
@@ -101,14 +101,14 @@ const char* ShadowsName(Engine::LightShadows s) {
 }
 
 void SettingsState(SimGame& game, nlohmann::ordered_json& s) {
-    SettingsPanel* panel = SettingsPanel::Instance.Get();
+    SettingsPanel* panel = SettingsPanel::Instance();
     if (!panel) return;
     const Engine::DisplayState& display = game.runtime().services().display;
     nlohmann::ordered_json j;
     j["open"] = panel->IsOpen();
     j["sound"] = Rounded(panel->SoundVolume());
     j["music"] = Rounded(panel->MusicVolume());
-    SoundManager* sound = SoundManager::Instance;
+    SoundManager* sound = SoundManager::Instance();
     j["musicChannel"] = sound && sound->bgMusicAudioSource ? Rounded(sound->bgMusicAudioSource->volume()) : 0.0;
     j["sensitivity"] = Rounded(panel->CamSensitivityLevel());
     j["lookSpeed"] = Rounded(panel->CameraSensitivity());
