@@ -288,6 +288,7 @@ Engine::Routine Autoplayer::PressGate() {
 bool Autoplayer::WantsApplicant() const {
     AI::CashierManager* staff = AI::CashierManager::Instance();
     if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return false;
+    if (_tutorial.AsksForExpansion()) return false;  // the cash is kept for the new section
     // A few tries a day: an applicant out of reach must not keep the player from the store.
     DayClock* clock = DayClock::Instance();
     if (_hireTries >= kHireTriesPerDay || !clock || clock->_dayEnded) return false;
@@ -394,7 +395,7 @@ Engine::Routine Autoplayer::Serve() {
 Engine::Routine Autoplayer::Morning() {
     _doing = "getting ready";
     PlanShelves();
-    co_await VisitLaptop(true);
+    co_await VisitLaptop(false);
     // The clock waits for the gate: the deliveries come in and the shelves fill first.
     const double deadline = runtime().time().time + 900;
     for (;;) {
@@ -483,10 +484,17 @@ Engine::Routine Autoplayer::CloseTheDay() {
     DayClock* clock = DayClock::Instance();
     // The summary waits for the last customer to leave.
     const double until = runtime().time().time + 600;
+    bool grown = false;
     while (runtime().time().time < until) {
         co_await Panels();
         if (QueueWaiting()) {
             co_await Serve();
+            continue;
+        }
+        // Growth once the day's takings are known, so what it buys is paid out of them.
+        if (!grown && _tutorial.MayOrder()) {
+            grown = true;
+            co_await VisitLaptop(true, false);
             continue;
         }
         if (hud->EndTheDay().ok) break;
@@ -597,16 +605,6 @@ void Autoplayer::Watch() {
         _cashBeforeSale = -1;
     }
 }
-
-namespace {
-
-std::string Dollars(long long cents) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%s$%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100, std::llabs(cents) % 100);
-    return buf;
-}
-
-}  // namespace
 
 std::string DescribeDay(const AutoplayedDay& d) {
     std::string out = "Day " + std::to_string(d.day) + ": " + std::to_string(d.served) + " served of " + std::to_string(d.queued) +

@@ -25,6 +25,7 @@ class Runtime;
 namespace Tillwick::Quillfen {
 
 struct GameScene;
+class Box;
 class ProductBox;
 class ShelfProduct;
 class Interactable;
@@ -102,8 +103,12 @@ private:
     Routine Restock(ShelfProduct* shelf, ProductBox* box);
     Routine PutAway();
     Routine PriceShelf(ShelfProduct* shelf);
-    // With `growth`, licences, an expansion and the cashier's licence first.
-    Routine VisitLaptop(bool growth);
+    // With `growth`, licences, an expansion and the cashier's licence first; with `stock`,
+    // the cart of products.
+    Routine VisitLaptop(bool growth, bool stock = true);
+    Routine Grow();
+    Routine PressGrowthRow(bool expansion, int index, bool& bought);
+
     Routine PressGate();
     Routine HireCashier();
     Routine WalkTo(Engine::Vector3 goal, float reach);
@@ -121,6 +126,10 @@ private:
     bool EmptyShelfWaiting() const;
     long long Allowance() const;
     bool Affordable(float dollars) const;
+    bool GrowthFits(float dollars, int opensAt) const;
+
+    // Cash the next morning's stock needs.
+    long long StockReserveCents() const;
     bool Sellable(int licence) const;
     // Cash kept back after a purchase for growth.
     static constexpr long long kGrowthReserveCents = 3000;
@@ -167,7 +176,7 @@ private:
     // The queue as last seen: who, and since when.
     std::map<const void*, double> _queuedSince;
     ShelfMap<double> _emptySince;
-    std::map<const ProductBox*, double> _unreachableUntil;
+    std::map<const Box*, double> _unreachableUntil;
     int _hireTries = 0;  // interviews sought today
     static constexpr int kHireTriesPerDay = 3;
     // Applicants not hired, until when.

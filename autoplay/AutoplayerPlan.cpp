@@ -237,9 +237,88 @@ long long Autoplayer::Allowance() const {
     return std::max<long long>(0, cap - s.supplyCents - s.otherCents);
 }
 
+// ---- growth ----
+
+long long Autoplayer::StockReserveCents() const {
+    DayClock* clock = DayClock::Instance();
+    const DaySummary s = clock ? clock->Summary() : DaySummary{};
+    return std::max<long long>(kGrowthReserveCents, s.supplyCents);
+}
+
+// The day's own trading pays for it, or it has waited a whole level already (then the day
+// shows the loss, and the summary line says what was bought).
+bool Autoplayer::GrowthFits(float dollars, int opensAt) const {
+    const long long price = std::llround(dollars * 100.0f);
+    if (CashCents() - price < StockReserveCents()) return false;
+    DayClock* clock = DayClock::Instance();
+    const DaySummary s = clock ? clock->Summary() : DaySummary{};
+    const long long profit = s.incomeCents - s.supplyCents - s.otherCents;
+    const ItemManager* items = ItemManager::Instance();
+    const int level = items ? items->FindMeLevel() : 0;
+    return profit - price > 0 || level > opensAt;
+}
+
+// The section, its tab and the row's own button, as a finger goes; true when it was bought.
+Engine::Routine Autoplayer::PressGrowthRow(bool expansion, int index, bool& bought) {
+    bought = false;
+    UIManager* hud = UIManager::Instance();
+    ItemManager* items = ItemManager::Instance();
+    if (!hud || !items || !hud->StorePanelShown()) co_return;
+    auto tap = [hud](const char* widget) {
+        Engine::Button* button = hud->canvas ? hud->canvas->Get<Engine::Button>(widget) : nullptr;
+        return button && button->Press();
+    };
+    tap("ShopGrowthBar");
+    co_await WaitForSeconds{pressGap};
+    tap(expansion ? "ShopExpansionBar" : "ShopLicenseBar");
+    co_await WaitForSeconds{pressGap};
+    auto& rows = expansion ? hud->expansionData : hud->licenseData;
+    auto& list = expansion ? items->shop.shop.expansions : items->shop.shop.licenses;
+    if (index < 0 || index >= static_cast<int>(rows.size()) || index >= static_cast<int>(list.size())) co_return;
+    Engine::Button* button = rows[static_cast<std::size_t>(index)].button;
+    const bool pressed = button && button->Press();
+    bought = list[static_cast<std::size_t>(index)].purchased;
+    Note(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + (bought ? ": bought" : pressed ? ": refused" : ": row not pressable"));
+    if (bought) _today.bought.push_back(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + " for " + Dollars(std::llround(list[static_cast<std::size_t>(index)].price * 100.0f)));
+    co_await WaitForSeconds{pressGap};
+}
+
+// With the shop panel open: the next expansion when Nolly asks for it (saved for, nothing
+// else bought meanwhile), else licences, the next expansion and the cashier's licence as
+// the day's trading pays for them.
+Engine::Routine Autoplayer::Grow() {
+    UIManager* hud = UIManager::Instance();
+    ItemManager* items = ItemManager::Instance();
+    if (!hud || !items) co_return;
+    const int level = items->FindMeLevel();
+    auto& expansions = items->shop.shop.expansions;
+    int next = -1;
+    for (std::size_t i = 0; i < expansions.size() && next < 0; ++i)
+        if (!expansions[i].purchased) next = static_cast<int>(i);
+    const bool saving = _tutorial.AsksForExpansion();
+    if (next >= 0 && expansions[static_cast<std::size_t>(next)].level <= level) {
+        const License& e = expansions[static_cast<std::size_t>(next)];
+        const bool buy = saving ? CashCents() - std::llround(e.price * 100.0f) >= StockReserveCents() : GrowthFits(e.price, e.level);
+        bool bought = false;
+        if (buy) co_await PressGrowthRow(true, next, bought);
+    }
+    if (saving) co_return;
+    auto& licences = items->shop.shop.licenses;
+    for (std::size_t i = 0; i < licences.size(); ++i) {
+        if (licences[i].purchased || licences[i].level > level || !Sellable(static_cast<int>(i) + 1)) continue;
+        if (!GrowthFits(licences[i].price, licences[i].level)) continue;
+        bool bought = false;
+        co_await PressGrowthRow(false, static_cast<int>(i), bought);
+    }
+    const License& cashier = items->shop.shop.cashierHire;
+    if (!cashier.purchased && cashier.level <= level && hud->cashierLicenseScript)
+        if (hud->cashierLicenseScript->PurchaseLicense().ok) _today.bought.push_back("cashier licence");
+    PlanShelves();
+}
+
 // ---- the laptop ----
 
-Engine::Routine Autoplayer::VisitLaptop(bool growth) {
+Engine::Routine Autoplayer::VisitLaptop(bool growth, bool stock) {
     _doing = "at the laptop";
     UIManager* hud = UIManager::Instance();
     ItemManager* items = ItemManager::Instance();
@@ -254,30 +333,13 @@ Engine::Routine Autoplayer::VisitLaptop(bool growth) {
     if (!hud->StorePanelShown()) co_return;
     co_await _tutorial.AtLaptop();
 
-    // Growth first: a licence, the cashier's, an expansion, while the day stays in profit.
     if (growth) {
-        const long long reserve = kGrowthReserveCents;
-        const int level = items->FindMeLevel();
-        auto& licences = items->shop.shop.licenses;
-        for (std::size_t i = 0; i < licences.size(); ++i) {
-            if (licences[i].purchased || licences[i].level > level || !Sellable(static_cast<int>(i) + 1)) continue;
-            if (CashCents() - std::llround(licences[i].price * 100.0f) < reserve || !Affordable(licences[i].price)) continue;
-            if (hud->PurchaseLicense(static_cast<int>(i)).ok) _today.bought.push_back("licence " + licences[i].name);
-            co_await WaitForSeconds{pressGap};
+        co_await Grow();
+        if (!stock) {
+            (void)hud->CloseStorePanel();
+            co_await WaitForSeconds{0.5f};
+            co_return;
         }
-        auto& expansions = items->shop.shop.expansions;
-        for (std::size_t i = 0; i < expansions.size(); ++i) {
-            if (expansions[i].purchased) continue;
-            if (expansions[i].level <= level && CashCents() - std::llround(expansions[i].price * 100.0f) >= reserve * 2 && Affordable(expansions[i].price)) {
-                if (hud->PurchaseExpansion(static_cast<int>(i)).ok) _today.bought.push_back("expansion " + expansions[i].name);
-                co_await WaitForSeconds{pressGap};
-            }
-            break;  // in order: only the next one can be bought
-        }
-        const License& cashier = items->shop.shop.cashierHire;
-        if (!cashier.purchased && cashier.level <= level && hud->cashierLicenseScript)
-            if (hud->cashierLicenseScript->PurchaseLicense().ok) _today.bought.push_back("cashier licence");
-        PlanShelves();
     }
 
     // First a shelf's worth of every product on the plan, the cheapest boxes first (more

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,12 @@ inline bool Licensed(const Item& item) {
     const auto& licences = items->shop.shop.licenses;
     const int i = item.license - 1;
     return i >= 0 && i < static_cast<int>(licences.size()) && licences[static_cast<std::size_t>(i)].purchased;
+}
+
+inline std::string Dollars(long long cents) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s$%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100, std::llabs(cents) % 100);
+    return buf;
 }
 
 inline long long CashCents() { return std::llround(static_cast<double>(Prefs::UserCash()) * 100.0); }

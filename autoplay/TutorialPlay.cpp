@@ -65,6 +65,8 @@ bool TutorialPlay::MayOrder() const {
     return at == StepPosition(AlertName::LaptopInteractToOpenShop) && (!racks || racks->GetRacks().empty());
 }
 
+bool TutorialPlay::AsksForExpansion() const { return Guiding() && Step() == AlertName::NewShopSectionPurchase; }
+
 bool TutorialPlay::HasWork() const {
     if (!Guiding()) return false;
     const AlertName step = Step();

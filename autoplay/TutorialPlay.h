@@ -30,6 +30,8 @@ public:
     Engine::Routine Work();
     // The laptop waits for its step (which itself waits until the shelves are sold empty).
     bool MayOrder() const;
+    // Nolly asks for the next store section: the cash goes there before anything else grows.
+    bool AsksForExpansion() const;
     // The tutorial camera holds the controls while it shows a step's target; walking and
     // looking wait for them to come back rather than give up.
     bool HoldsControls() const;

@@ -47,6 +47,17 @@ struct PlayedDay {
     }
 };
 
+std::vector<std::string> CompletedSteps(const std::vector<std::string>& lines) {
+    std::vector<std::string> completed;
+    const std::string mark = "\"AlertCompleted\",\"args\":{\"step\":\"";
+    for (const std::string& line : lines)
+        if (const auto p = line.find(mark); p != std::string::npos) {
+            const auto from = p + mark.size();
+            completed.push_back(line.substr(from, line.find('"', from) - from));
+        }
+    return completed;
+}
+
 TEST(Autoplayer, PlaysAFreshPlayersFirstDayThroughTheHands) {
     PlayedDay run;
     ASSERT_TRUE(run.bot->finished()) << "stuck " << run.bot->doing();
@@ -83,23 +94,56 @@ TEST(Autoplayer, FollowsNollysStepsInOrderAndOrdersOnlyOnceTheLaptopsStepCame) {
     const AlertSystem* alerts = AlertSystem::Instance();
     ASSERT_NE(alerts, nullptr);
     EXPECT_GE(alerts->alertIndex, static_cast<int>(AlertName::NewLicencePurchase));
-    std::vector<std::string> completed;
+    const std::vector<std::string>& lines = run.game->platform().events.lines();
+    const std::vector<std::string> completed = CompletedSteps(lines);
     long firstStockBought = -1, laptopStep = -1;
-    long at = 0;
-    for (const std::string& line : run.game->platform().events.lines()) {
-        ++at;
-        if (const auto p = line.find("\"AlertCompleted\",\"args\":{\"step\":\""); p != std::string::npos) {
-            const auto from = p + 33;
-            completed.push_back(line.substr(from, line.find('"', from) - from));
-            if (completed.back() == "LaptopInteractToOpenShop") laptopStep = at;
-        }
-        if (firstStockBought < 0 && line.find("\"currencySink\":\"stock\"") != std::string::npos) firstStockBought = at;
+    for (long at = 0; at < static_cast<long>(lines.size()); ++at) {
+        if (lines[static_cast<std::size_t>(at)].find("\"AlertCompleted\",\"args\":{\"step\":\"LaptopInteractToOpenShop\"") != std::string::npos) laptopStep = at;
+        if (firstStockBought < 0 && lines[static_cast<std::size_t>(at)].find("\"currencySink\":\"stock\"") != std::string::npos) firstStockBought = at;
     }
     std::vector<std::string> expected;
     for (int i = 0; i < alerts->alertIndex; ++i) expected.push_back(std::string(ToString(static_cast<AlertName>(i))));
     EXPECT_EQ(completed, expected);
     ASSERT_GT(laptopStep, 0);
     EXPECT_GT(firstStockBought, laptopStep) << "nothing is ordered before Nolly sends the player to the laptop";
+}
+
+// A newcomer's store sent away in the middle of Nolly's first steps and opened again: the
+// steps pick up at the first one not done, and the player goes on from there through all
+// twenty, the last the expansion it saved for, each once and in order.
+TEST(Autoplayer, ResumesNollysStepsAfterARestartAndCompletesAllTwenty) {
+    TempFolder folder;
+    SimOptions o;
+    o.dataDir = folder.path();
+    o.assets = AssetsFolder();
+    o.seed = 2;
+    auto game = std::make_unique<SimGame>(o);
+    Autoplayer* bot = StartAutoplayer(game->runtime(), game->scene(), 20);
+    const int middle = static_cast<int>(AlertName::SliderPriceChange);
+    for (int frame = 0; frame < 60 * 1200 && AlertSystem::Instance()->alertIndex <= middle; ++frame) game->Frames(1);
+    const int reached = AlertSystem::Instance()->alertIndex;
+    ASSERT_GT(reached, middle) << "stuck " << bot->doing();
+    game->runtime().Destroy(bot->gameObject());
+    game->Frames(1);
+    game->Restart();
+    ASSERT_TRUE(game->scene().errors.empty()) << game->scene().errors.front();
+    EXPECT_EQ(AlertSystem::Instance()->alertIndex, reached);
+    bot = StartAutoplayer(game->runtime(), game->scene(), 20);
+    // Days of play until the last step is done; a day with its morning takes well under an
+    // hour of game time.
+    for (int frame = 0; frame < 60 * 3600 * 12 && !AlertSystem::Instance()->Finished() && !bot->finished(); ++frame) game->Frames(1);
+    ASSERT_TRUE(AlertSystem::Instance()->Finished()) << "at step " << AlertSystem::Instance()->alertIndex << ", " << bot->doing();
+    std::vector<std::string> expected;
+    for (int i = 0; i <= static_cast<int>(AlertName::NewShopSectionPurchase); ++i) expected.push_back(std::string(ToString(static_cast<AlertName>(i))));
+    EXPECT_EQ(CompletedSteps(game->platform().events.lines()), expected);
+    EXPECT_TRUE(ItemManager::Instance()->shop.shop.expansions[0].purchased);
+    // While Nolly asked for the section the cash was kept for it: no licence in between.
+    bool asking = false;
+    for (const std::string& line : game->platform().events.lines()) {
+        if (line.find("\"step\":\"NewFurniturePurchase\"") != std::string::npos && line.find("AlertCompleted") != std::string::npos) asking = true;
+        if (line.find("\"step\":\"NewShopSectionPurchase\"") != std::string::npos && line.find("AlertCompleted") != std::string::npos) asking = false;
+        if (asking) EXPECT_EQ(line.find("\"itemType\":\"license\""), std::string::npos) << line;
+    }
 }
 
 TEST(Autoplayer, DescribesADayOnOneLine) {
