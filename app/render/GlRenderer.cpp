@@ -39,8 +39,8 @@ unsigned Compile(GLenum kind, std::initializer_list<const char*> sources) {
     return shader;
 }
 
-unsigned Link(const char* vertex, std::initializer_list<const char*> fragment) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, {vertex});
+unsigned Link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
     GLuint program = 0;
     if (vs && fs) {
@@ -109,7 +109,7 @@ int OrderOf(int surface) {
 }  // namespace
 
 GlRenderer::GlRenderer() {
-    _skyProgram = Link(Shaders::kSkyVertex, {Shaders::kVersion, Shaders::kFragmentCommon, Shaders::kSkyFragment});
+    _skyProgram = Link({Shaders::kSkyVertex}, {Shaders::kVersion, Shaders::kFragmentCommon, Shaders::kSkyFragment});
     // Every surface's programs compile, or none is drawn: a driver that refuses one is
     // found at the start, not the first time a shop window comes into view.
     bool compiled = _skyProgram != 0;
@@ -119,7 +119,7 @@ GlRenderer::GlRenderer() {
     _ok = true;
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_skyVao);
-    _textProgram = Link(Shaders::kTextVertex, {Shaders::kTextFragment});
+    _textProgram = Link({Shaders::kTextVertex}, {Shaders::kTextFragment});
     glGenVertexArrays(1, &_textVao);
     glGenBuffers(1, &_textVbo);
     glBindVertexArray(_textVao);
@@ -158,7 +158,8 @@ GlRenderer::SurfaceProgram& GlRenderer::Program(int key) {
         if (k == key) return p;
     std::string defines = SurfaceProgramDefines(key);
     SurfaceProgram p;
-    p.id = Link(Shaders::kSurfaceVertex, {Shaders::kVersion, defines.c_str(), Shaders::kFragmentCommon, Shaders::kSurfaceFragment});
+    p.id = Link({Shaders::kVersion, defines.c_str(), Shaders::kSurfaceVertex},
+                {Shaders::kVersion, defines.c_str(), Shaders::kFragmentCommon, Shaders::kSurfaceFragment});
     auto at = [&](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
     p.viewProj = at("uViewProj");
     p.eye = at("uEye");
@@ -172,7 +173,7 @@ GlRenderer::SurfaceProgram& GlRenderer::Program(int key) {
     p.interiorMin = at("uInteriorMin");
     p.interiorMax = at("uInteriorMax");
     p.lampOrigin = at("uLampOrigin");
-    p.lampSpacing = at("uLampSpacing");
+    p.lampStep = at("uLampStep");
     p.ceiling = at("uCeiling");
     p.lampColor = at("uLampColor");
     p.rowA = at("uA");
@@ -251,14 +252,16 @@ void GlRenderer::UseProgram(SurfaceProgram& p, const RenderFrame& f, int surface
         Uniform(p.interiorMin, in.min);
         Uniform(p.interiorMax, in.max);
         glUniform2f(p.lampOrigin, in.lampOrigin.x, in.lampOrigin.y);
-        glUniform1f(p.lampSpacing, in.lampSpacing);
+        glUniform2f(p.lampStep, in.lampSpacing, in.lampSpacing > 0 ? 1.0f / in.lampSpacing : 0.0f);
         glUniform1f(p.ceiling, in.ceiling);
         Uniform(p.lampColor, LinearColor(in.lampColor));
     }
     if (p.surfaceSet != surface) {
         p.surfaceSet = surface;
         const Shaders::SurfaceRow& r = Shaders::kSurfaceTable[ClampSurface(surface)];
-        glUniform4fv(p.rowA, 1, r.a);
+        // The cell size goes up as its reciprocal: the pixels multiply.
+        const float a[4] = {r.a[0] > 0 ? 1.0f / r.a[0] : 0.0f, r.a[1] > 0 ? 1.0f / r.a[1] : 0.0f, r.a[2], r.a[3]};
+        glUniform4fv(p.rowA, 1, a);
         glUniform4fv(p.rowB, 1, r.b);
         glUniform4fv(p.rowC, 1, r.c);
         glUniform4fv(p.rowD, 1, r.d);

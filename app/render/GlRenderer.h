@@ -86,7 +86,7 @@ private:
     struct SurfaceProgram {
         unsigned id = 0;
         int viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, skyZenith = -1, skyHorizon = -1, ground = -1, ambient = -1,
-            evening = -1, interiorMin = -1, interiorMax = -1, lampOrigin = -1, lampSpacing = -1, ceiling = -1, lampColor = -1,
+            evening = -1, interiorMin = -1, interiorMax = -1, lampOrigin = -1, lampStep = -1, ceiling = -1, lampColor = -1,
             rowA = -1, rowB = -1, rowC = -1, rowD = -1;
         int frameSet = -1;  // the frame its frame uniforms were last set for
         int surfaceSet = -1;

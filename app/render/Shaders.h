@@ -6,7 +6,8 @@ namespace Tillwick::App::Shaders {
 inline const char* kVersion = "#version 330 core\n";
 
 // Colours arrive linear (vertex colours at upload, tints per instance), so no pow here.
-inline const char* kSurfaceVertex = R"(#version 330 core
+// Put after the version and the program's defines.
+inline const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -17,15 +18,20 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
+#ifdef UV
 out vec2 vUv;
+#endif
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // Parts are boxes scaled along their own axes or meshes scaled evenly: the model's
-    // own 3x3 keeps their normals' directions.
-    vNormal = mat3(iModel) * aNormal;
+    // own 3x3 keeps their normals' directions. Made unit here, where it is exact for a flat
+    // face; the pixels only take up what a curved face loses between its corners.
+    vNormal = normalize(mat3(iModel) * aNormal);
     vColor = aColor * iTint.rgb;
+#ifdef UV
     vUv = aUv;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -39,18 +45,36 @@ float hash(vec2 p) {
     p3 += dot(p3, p3.yzx + 33.33);
     return fract((p3.x + p3.y) * p3.z);
 }
-vec3 aces(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+// A software pixel's divisions and square roots are among its dearest operations: the
+// three channels' quotients share one division here.
+vec3 aces(vec3 x) {
+    vec3 a = x * (2.51 * x + 0.03), b = x * (2.43 * x + 0.59) + 0.14;
+    return clamp(a * vec3(b.y * b.z, b.x * b.z, b.x * b.y) * (1.0 / (b.x * b.y * b.z)), 0.0, 1.0);
+}
+// smoothstep from its lower edge and the reciprocal of its width: no division.
+float ramp(float e0, float invWidth, float x) {
+    float t = clamp((x - e0) * invWidth, 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+vec2 ramp(vec2 e0, vec2 invWidth, vec2 x) {
+    vec2 t = clamp((x - e0) * invWidth, 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
 )";
 
 // One program per surface family and lighting: software renderers run every branch of a
 // shader, so what a surface does not use is left out when the program is compiled
-// (CELLS, GROUT, GRAIN, SKIRTING, WINDOWS, GLOW, REFLECT; LIGHTING 0 outdoors, 1 indoors,
-// 2 either by position), and the surface's row of kSurfaceTable comes as uniforms.
+// (CELLS, GROUT, GRAIN, SKIRTING, WINDOWS, GLOW, REFLECT, SPECULAR, UV; LIGHTING 0
+// outdoors, 1 indoors, 2 either by position), and the surface's row of kSurfaceTable comes
+// as uniforms. Divisions are spared: reciprocals come from the uniforms, and a pixel's
+// lengths share one division.
 inline const char* kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
+#ifdef UV
 in vec2 vUv;
+#endif
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -62,12 +86,13 @@ uniform float uEvening;
 uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec2 uLampOrigin;
-uniform float uLampSpacing;
+uniform vec2 uLampStep;  // the spacing of the lamps and its reciprocal
 uniform float uCeiling;
 uniform vec3 uLampColor;
-// The surface's row (see kSurfaceTable): A cell size xy, row offset, tile variation;
-// B grout width, grout darkness, noise amount, windows; C noise scale xy, uv instead of
-// world, skirting; D gloss, shininess, glow, sky reflection.
+// The surface's row (see kSurfaceTable): A the reciprocal of the cell size xy (so it is
+// uploaded), row offset, tile variation; B grout width, grout darkness, noise amount,
+// windows; C noise scale xy, uv instead of world, skirting; D gloss, shininess, glow, sky
+// reflection.
 uniform vec4 uA;
 uniform vec4 uB;
 uniform vec4 uC;
@@ -83,24 +108,58 @@ void main() {
     float a = clamp(1.0 - r * r, 0.0, 1.0);
     fragColor = vec4(0.0, 0.0, 0.0, a * a * 0.5);
 #else
-    vec3 n = normalize(vNormal);
-    vec3 V = normalize(uEye - vWorld);
+    // One step of Newton's towards unit length: exact on flat faces (the normal is made unit
+    // per corner), and a curved face's middle is not left a few per cent short.
+    vec3 n = vNormal * (1.5 - 0.5 * dot(vNormal, vNormal));
+    vec3 toEye = uEye - vWorld;
+    float eyeDistance = sqrt(dot(toEye, toEye));
+#if LIGHTING == 0
+    vec3 V = toEye * (1.0 / eyeDistance);
+    vec3 L = -uSunDir;
+    vec3 lightColor = uSunColor;
+#else
+    // The ceiling lamp of this cell of the grid. The eye's and the lamp's directions and the
+    // lamp's fall-off, 9 / (d2 + 5), come from one division.
+    vec2 lamp = uLampOrigin + (floor((vWorld.xz - uLampOrigin) * uLampStep.y) + 0.5) * uLampStep.x;
+    vec3 toLamp = vec3(lamp.x, uCeiling - 0.02, lamp.y) - vWorld;
+    float d2 = dot(toLamp, toLamp);
+    float lampDistance = sqrt(d2), fall = d2 + 5.0;
+    float shared = 1.0 / (lampDistance * eyeDistance * fall);
+    vec3 V = toEye * (shared * lampDistance * fall);
+    vec3 lampL = toLamp * (shared * eyeDistance * fall);
+    vec3 lampColor = uLampColor * (9.0 * shared * lampDistance * eyeDistance);
+#if LIGHTING == 1
+    vec3 L = lampL;
+    vec3 lightColor = lampColor;
+#else
+    float inside = float(all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax)));
+    vec3 L = mix(-uSunDir, lampL, inside);
+    vec3 lightColor = mix(uSunColor, lampColor, inside);
+#endif
+#endif
     vec3 albedo = vColor;
 #if defined(CELLS) || defined(GRAIN) || defined(WINDOWS)
+#ifdef UV
+    vec2 pp = vUv;
+#else
     // World-planar coordinates for surfaces drawn on scaled boxes: metres on the face.
     vec3 an = abs(n);
     vec2 pp = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
-    pp = mix(pp, vUv, uC.z);
+#endif
 #endif
 #ifdef CELLS
     // Tiles, slabs, bricks and slats: cells in rows, each its own shade, grout between.
-    vec2 t = pp / uA.xy;
-    t.x += uA.z * mod(floor(t.y), 2.0);
+    vec2 t = pp * uA.xy;
+    t.x += uA.z * 2.0 * fract(floor(t.y) * 0.5);
     albedo *= 1.0 + uA.w * (hash(floor(t)) - 0.5);
 #ifdef GROUT
+    // smoothstep(0.6 fw + 0.4 w, fw + w, d) on both axes: the two widths' reciprocals from
+    // one division.
     vec2 d = abs(fract(t + 0.5) - 0.5);
     vec2 fw = fwidth(t);
-    vec2 line = (1.0 - smoothstep(fw * 0.6 + uB.x * 0.4, fw + uB.x, d)) * (1.0 - smoothstep(0.08, 0.35, fw));
+    vec2 width = fw * 0.4 + uB.x * 0.6;
+    vec2 line = (1.0 - ramp(fw * 0.6 + uB.x * 0.4, width.yx * (1.0 / (width.x * width.y)), d)) *
+                (1.0 - ramp(vec2(0.08), vec2(1.0 / 0.27), fw));
     albedo *= 1.0 - (1.0 - uB.y) * max(line.x, line.y);
 #endif
 #endif
@@ -114,7 +173,7 @@ void main() {
     vec3 emissive = vec3(0.0);
 #ifdef WINDOWS
     // A far building's face: floors of windows, some lit in the evening.
-    vec2 cell = pp / vec2(2.2, 3.0);
+    vec2 cell = pp * vec2(1.0 / 2.2, 1.0 / 3.0);
     vec2 f = fract(cell);
     float window = step(0.22, f.x) * step(f.x, 0.78) * step(0.3, f.y) * step(f.y, 0.82);
     float lit = step(0.45, hash(floor(cell) + 3.1)) * uEvening;
@@ -138,41 +197,34 @@ void main() {
 
 #if LIGHTING == 0
     // Outdoors: the sun and the sky.
-    vec3 L = -uSunDir;
-    vec3 lightColor = uSunColor;
     vec3 ambient = mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient;
 #else
-    // Indoors: the ceiling lamp of this cell of the grid, light thrown back from the room,
-    // and corners that gather shadow.
+    // Indoors: light thrown back from the room, and corners that gather shadow.
     vec3 e = min(vWorld - uInteriorMin, uInteriorMax - vWorld);
-    float ao = abs(n.y) > 0.5 ? mix(0.5, 1.0, smoothstep(0.0, 0.9, min(e.x, e.z)))
-                              : mix(0.62, 1.0, smoothstep(0.0, 0.55, vWorld.y)) * mix(0.72, 1.0, smoothstep(0.0, 0.45, uCeiling - vWorld.y));
-    vec2 lamp = uLampOrigin + (floor((vWorld.xz - uLampOrigin) / uLampSpacing) + 0.5) * uLampSpacing;
-    vec3 toLamp = vec3(lamp.x, uCeiling - 0.02, lamp.y) - vWorld;
-    float d2 = dot(toLamp, toLamp);
+    float ao = abs(n.y) > 0.5 ? mix(0.5, 1.0, ramp(0.0, 1.0 / 0.9, min(e.x, e.z)))
+                              : mix(0.62, 1.0, ramp(0.0, 1.0 / 0.55, vWorld.y)) * mix(0.72, 1.0, ramp(0.0, 1.0 / 0.45, uCeiling - vWorld.y));
 #if LIGHTING == 1
     albedo *= ao;
-    vec3 L = toLamp * inversesqrt(d2);
-    vec3 lightColor = uLampColor * (9.0 / (d2 + 5.0));
     vec3 ambient = uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5));
 #else
-    float inside = float(all(greaterThan(vWorld, uInteriorMin)) && all(lessThan(vWorld, uInteriorMax)));
     albedo *= mix(1.0, ao, inside);
-    vec3 L = mix(-uSunDir, toLamp * inversesqrt(d2), inside);
-    vec3 lightColor = mix(uSunColor, uLampColor * (9.0 / (d2 + 5.0)), inside);
     vec3 ambient = mix(mix(uGround, mix(uSkyHorizon, uSkyZenith, 0.5), n.y * 0.5 + 0.5) * uAmbient,
                        uLampColor * (0.3 + 0.12 * (n.y * 0.5 + 0.5)), inside);
 #endif
 #endif
     float ndl = max(dot(n, L), 0.0);
-    vec3 H = normalize(L + V);
-    // Schlick's stand-in for pow(x, shininess): a division instead of exp and log.
-    float nh = max(dot(n, H), 0.0);
-    vec3 specular = lightColor * (nh / (uD.y - uD.y * nh + nh)) * uD.x * step(0.0001, ndl);
-    vec3 color = albedo * (ambient + lightColor * ndl) + specular + emissive;
+    vec3 color = albedo * (ambient + lightColor * ndl) + emissive;
+#ifdef SPECULAR
+    // Blinn's half vector h / |h| and Schlick's stand-in for pow(nh, shininess),
+    // nh / (s - s nh + nh), in one division: n.h / (s |h| + (1 - s) n.h).
+    vec3 h = L + V;
+    float ndh = max(dot(n, h), 0.0);
+    float highlight = ndh / max(uD.y * sqrt(dot(h, h)) + (1.0 - uD.y) * ndh, 1e-6);
+    color += lightColor * (highlight * uD.x * step(0.0001, ndl));
+#endif
 #if LIGHTING != 1
     // Haze towards the horizon for what is far away (nothing indoors is far enough).
-    float fog = 1.0 - exp(-max(length(vWorld - uEye) - 30.0, 0.0) * 0.006);
+    float fog = 1.0 - exp(-max(eyeDistance - 30.0, 0.0) * 0.006);
     color = mix(color, uSkyHorizon, fog);
 #endif
     fragColor = vec4(sqrt(aces(color * 0.9)), 1.0);  // gamma 2: close enough, and cheap

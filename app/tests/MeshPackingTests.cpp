@@ -104,17 +104,21 @@ struct ProgramCase {
 
 TEST(SurfacePrograms, EachSurfaceGetsOnlyThePartsOfThePatternItUses) {
     const ProgramCase cases[] = {
-        {Surface::Plain, {"GRAIN"}},
-        {Surface::FloorTiles, {"CELLS", "GROUT", "GRAIN"}},
-        {Surface::WallPaint, {"GRAIN", "SKIRTING"}},
-        {Surface::Glass, {"REFLECT"}},
+        {Surface::Plain, {"GRAIN", "SPECULAR"}},
+        {Surface::FloorTiles, {"CELLS", "GROUT", "GRAIN", "SPECULAR"}},
+        {Surface::WallPaint, {"GRAIN", "SKIRTING", "SPECULAR"}},
+        // Grain and highlight too faint to see on the ceiling, a highlight on cloth.
+        {Surface::CeilingTiles, {"CELLS", "GROUT"}},
+        {Surface::Cloth, {"GRAIN", "UV"}},
+        {Surface::Cardboard, {"GRAIN", "SPECULAR", "UV"}},
+        {Surface::Glass, {"REFLECT", "SPECULAR"}},
         {Surface::Emissive, {"GLOW"}},
-        {Surface::Label, {"CELLS"}},
-        {Surface::Windows, {"GRAIN", "WINDOWS"}},
-        {Surface::Skin, {}},
-        {Surface::Blob, {"BLOB"}},
+        {Surface::Label, {"CELLS", "SPECULAR", "UV"}},
+        {Surface::Windows, {"GRAIN", "WINDOWS", "SPECULAR"}},
+        {Surface::Skin, {"SPECULAR"}},
+        {Surface::Blob, {"BLOB", "UV"}},
     };
-    const char* all[] = {"CELLS", "GROUT", "GRAIN", "SKIRTING", "WINDOWS", "GLOW", "REFLECT", "BLOB"};
+    const char* all[] = {"CELLS", "GROUT", "GRAIN", "SKIRTING", "WINDOWS", "GLOW", "REFLECT", "BLOB", "SPECULAR", "UV"};
     for (const ProgramCase& c : cases) {
         std::string defines = SurfaceProgramDefines(SurfaceProgramKey(static_cast<int>(c.surface), 1));
         for (const char* name : all)
