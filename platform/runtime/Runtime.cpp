@@ -3,10 +3,22 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/runtime/Tween.h"
 #include "platform/storage/Log.h"
+
+namespace {
+using ProfileClock = std::chrono::steady_clock;
+// Milliseconds since `mark`, moving the mark to now.
+double Lap(ProfileClock::time_point& mark) {
+    const auto now = ProfileClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
+}  // namespace
 
 namespace Tillwick::Engine {
 
@@ -284,30 +296,59 @@ void Runtime::Step(float dt, double realElapsed) {
     _time.time += _time.deltaTime;
     _time.frameCount++;
 
+    FrameProfile* profile = _profile;
+    ProfileClock::time_point mark;
+    auto stage = [&](FrameProfile::Stage at) {
+        if (profile) profile->stageMs[at] += Lap(mark);
+    };
+    auto systems = [&](FrameProfile::Stage at, auto&& call) {
+        for (RuntimeSystem* s : SnapshotSystems()) {
+            call(s);
+            if (profile) {
+                const double ms = Lap(mark);
+                profile->stageMs[at] += ms;
+                profile->Call(at, &typeid(*s), ms);
+            }
+        }
+    };
+    if (profile) {
+        profile->Clear(_time.frameCount);
+        mark = ProfileClock::now();
+    }
+
     ApplyTasks();
+    stage(FrameProfile::Tasks);
     RunPendingStarts();
+    stage(FrameProfile::Starts);
 
     _fixedAccumulator += _time.deltaTime;
     while (_fixedAccumulator + 1e-9 >= _time.fixedDeltaTime && _time.fixedDeltaTime > 0) {
         _fixedAccumulator -= _time.fixedDeltaTime;
         _time.fixedTime += _time.fixedDeltaTime;
         RunStep(FixedStepCall);
-        for (RuntimeSystem* s : SnapshotSystems()) s->FixedStep(_time.fixedDeltaTime);
+        stage(FrameProfile::FixedUpdates);
+        systems(FrameProfile::FixedSystems, [&](RuntimeSystem* s) { s->FixedStep(_time.fixedDeltaTime); });
     }
 
     RunStep(UpdateCall);
-    for (RuntimeSystem* s : SnapshotSystems()) s->Update(_time.deltaTime);
+    stage(FrameProfile::Updates);
+    systems(FrameProfile::Systems, [&](RuntimeSystem* s) { s->Update(_time.deltaTime); });
 
     TickRoutines();
+    stage(FrameProfile::Routines);
     TickDelayedCalls();
+    stage(FrameProfile::DelayedCalls);
     _tweens->Tick(_time.deltaTime, _time.unscaledDeltaTime);
+    stage(FrameProfile::Tweens);
 
     RunStep(LateUpdateCall);
-    for (RuntimeSystem* s : SnapshotSystems()) s->LateUpdate(_time.deltaTime);
+    stage(FrameProfile::LateUpdates);
+    systems(FrameProfile::LateSystems, [&](RuntimeSystem* s) { s->LateUpdate(_time.deltaTime); });
 
     ProcessDestroyQueue();
     if (_pendingScene) RunSceneLoad();
     CompactRegistries();
+    stage(FrameProfile::Destroys);
 
     _inFrame = false;
     s_current = outer;
@@ -328,12 +369,17 @@ void Runtime::RunStep(StepKind kind) {
             continue;
         }
         if (!c->_started || !c->isActiveAndEnabled()) continue;
+        ProfileClock::time_point t0 = _profile ? ProfileClock::now() : ProfileClock::time_point{};
         if (kind == FixedStepCall)
             c->FixedUpdate();
         else if (kind == UpdateCall)
             c->Update();
         else
             c->LateUpdate();
+        if (_profile) {
+            static constexpr FrameProfile::Stage stages[StepKinds] = {FrameProfile::FixedUpdates, FrameProfile::Updates, FrameProfile::LateUpdates};
+            _profile->Call(stages[kind], &typeid(*c), Lap(t0));
+        }
     }
 }
 
@@ -501,6 +547,7 @@ void Runtime::ApplyTasks() {
     std::size_t done = 0;
     for (; done < _tasks.size(); ++done) {
         Task& t = _tasks[done];
+        ProfileClock::time_point t0 = _profile ? ProfileClock::now() : ProfileClock::time_point{};
         if (_taskPolicy == TaskPolicy::Deterministic) {
             if (t.startFrame >= _time.frameCount) break;
             t.future.wait();
@@ -508,7 +555,16 @@ void Runtime::ApplyTasks() {
             break;
         }
         t.future.get();
+        Component* owner = t.hasOwner ? t.owner.Get() : nullptr;
+        if (_profile) {
+            // The wait is told apart from the apply: it is the worker's time the frame sat out.
+            const double waited = Lap(t0);
+            _profile->stageMs[FrameProfile::TaskWaits] += waited;
+            _profile->stageMs[FrameProfile::Tasks] -= waited;
+            _profile->Call(FrameProfile::TaskWaits, owner ? &typeid(*owner) : nullptr, waited);
+        }
         if (!t.hasOwner || OwnerLives(t)) t.apply();
+        if (_profile) _profile->Call(FrameProfile::Tasks, owner ? &typeid(*owner) : nullptr, Lap(t0));
     }
     _tasks.erase(_tasks.begin(), _tasks.begin() + static_cast<std::ptrdiff_t>(done));
 }
@@ -588,7 +644,9 @@ void Runtime::TickRoutines() {
             continue;
         }
         auto h = _routines[i].handle;
+        ProfileClock::time_point t0 = _profile ? ProfileClock::now() : ProfileClock::time_point{};
         if (Routine::Step(h, _time.time, _time.realTime, _time.frameCount)) _routines[i].stopped = true;
+        if (_profile) _profile->Call(FrameProfile::Routines, &typeid(*owner), Lap(t0));
     }
     // A routine can be stopped while it runs (it stops itself): destroy only here.
     auto it = std::remove_if(_routines.begin(), _routines.end(), [](RoutineEntry& r) {
@@ -639,7 +697,10 @@ void Runtime::TickDelayedCalls() {
         if (c.owner && (c.ownerToken.expired() || c.owner->_destroyRequested || c.owner->_gameObject->_destroyRequested)) continue;
         bool cancelledMeanwhile = false;
         for (DelayedCallHandle id : _cancelledDuringTick) cancelledMeanwhile |= id == c.id;
-        if (!cancelledMeanwhile) c.call();
+        if (cancelledMeanwhile) continue;
+        ProfileClock::time_point t0 = _profile ? ProfileClock::now() : ProfileClock::time_point{};
+        c.call();
+        if (_profile) _profile->Call(FrameProfile::DelayedCalls, c.owner ? &typeid(*c.owner) : nullptr, Lap(t0));
     }
     _cancelledDuringTick.clear();
 }

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/FrameProfile.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Routine.h"
@@ -223,6 +224,9 @@ public:
 
     std::size_t RunningRoutineCount() const;
 
+    // Fills `profile` every frame until handed null (the simulator's frame timing).
+    void SetFrameProfile(FrameProfile* profile) { _profile = profile; }
+
 private:
     friend class Component;
     friend class GameObject;
@@ -332,6 +336,7 @@ private:
     std::vector<RuntimeSystem*> _systemsSnapshot;
     const std::vector<RuntimeSystem*>& SnapshotSystems();
     std::function<void(Runtime&)> _pendingScene;
+    FrameProfile* _profile = nullptr;
 };
 
 // Static shortcuts to the current runtime's clock.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <ios>
 
@@ -332,6 +334,59 @@ TEST_F(RuntimeTest, SceneLoadKeepsOnlyObjectsMarkedToSurvive) {
     EXPECT_EQ(rt.Find("drop", true), nullptr);
     EXPECT_NE(rt.Find("fresh"), nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"d:disable", "d:destroy", "f:awake", "f:enable"}));
+}
+
+
+// A long frame is told by where it went: the stage, the slowest call's type, and a wait
+// for a worker's result apart from applying it.
+struct Dawdler : Component {
+    int updateMs = 0, lateMs = 0;
+    void Update() override { std::this_thread::sleep_for(std::chrono::milliseconds(updateMs)); }
+    void LateUpdate() override { std::this_thread::sleep_for(std::chrono::milliseconds(lateMs)); }
+};
+struct Quick : Component {
+    void Update() override {}
+};
+
+TEST(FrameProfile, NamesTheStageAndTheSlowestCall) {
+    struct Case {
+        const char* name;
+        int updateMs, lateMs, taskMs;
+        FrameProfile::Stage stage;
+        bool byDawdler;
+    } cases[] = {
+        {"update", 30, 0, 0, FrameProfile::Updates, true},
+        {"late update", 0, 30, 0, FrameProfile::LateUpdates, true},
+        {"a worker's result waited for", 0, 0, 30, FrameProfile::TaskWaits, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessRuntime h;
+        GameObject* o = h.runtime.CreateObject("o");
+        o->AddComponent<Quick>();
+        auto* d = o->AddComponent<Dawdler>();
+        h.Frames(1);
+        FrameProfile profile;
+        h.runtime.SetFrameProfile(&profile);
+        d->updateMs = c.updateMs;
+        d->lateMs = c.lateMs;
+        if (c.taskMs)
+            h.runtime.RunTask<int>(nullptr, [ms = c.taskMs] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); return 1; }, [](int&) {});
+        h.Frames(1);
+        EXPECT_EQ(profile.frame, h.runtime.time().frameCount);
+        EXPECT_GE(profile.stageMs[c.stage], c.updateMs + c.lateMs + c.taskMs - 1);
+        EXPECT_EQ(profile.slowestStage, c.stage);
+        if (c.byDawdler) {
+            ASSERT_NE(profile.slowestType, nullptr);
+            EXPECT_EQ(*profile.slowestType, typeid(Dawdler));
+        }
+        // Applying the result is not the wait.
+        EXPECT_LT(profile.stageMs[FrameProfile::Tasks], 20);
+        h.runtime.SetFrameProfile(nullptr);
+        d->updateMs = d->lateMs = 0;
+        h.Frames(1);
+        EXPECT_EQ(profile.frame, h.runtime.time().frameCount - 1);  // no longer filled
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include "autoplay/Autoplayer.h"
@@ -30,6 +33,37 @@ CommandResult Wait(SimGame& game, const CommandArgs& args) {
     if (args.size() != 1 || !ParseDouble(args[0], s) || s < 0 || s > 1e7) return CommandResult::Error("expects seconds, 0 or more");
     game.Seconds(s);
     return CommandResult::Ok();
+}
+
+std::string TypeName(const std::type_info* type) {
+    if (!type) return "?";
+    int status = 0;
+    char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type->name();
+    std::free(name);
+    for (const char* ns : {"Tillwick::Quillfen::", "Tillwick::Engine::", "Tillwick::"})
+        for (std::size_t at; (at = out.find(ns)) != std::string::npos;) out.erase(at, std::strlen(ns));
+    return out;
+}
+
+// One line for a long frame: its time, the stages that took most of it, the slowest single
+// call and what the store's player did in it.
+std::string DescribeSlowFrame(const Engine::FrameProfile& p, double ms, const std::string& steps) {
+    std::vector<int> order(Engine::FrameProfile::Stages);
+    for (int i = 0; i < Engine::FrameProfile::Stages; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return p.stageMs[a] > p.stageMs[b]; });
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "slow frame %llu: %.2f ms;", static_cast<unsigned long long>(p.frame), ms);
+    std::string out = buf;
+    for (int i = 0; i < 3 && p.stageMs[order[i]] >= 0.05; ++i) {
+        std::snprintf(buf, sizeof buf, " %s %.2f", Engine::FrameProfile::stageNames[order[i]], p.stageMs[order[i]]);
+        out += buf;
+    }
+    std::snprintf(buf, sizeof buf, "; slowest %s %.2f ms in %s", TypeName(p.slowestType).c_str(), p.slowestMs,
+                  Engine::FrameProfile::stageNames[p.slowestStage]);
+    out += buf;
+    if (!steps.empty()) out += "; player: " + steps;
+    return out;
 }
 
 CommandResult Frames(SimGame& game, const CommandArgs& args) {
@@ -97,10 +131,11 @@ long long ResidentKilobytes() {
 // them); `checksums` the state's checksum every 600 frames;
 // `reload FRAME` the game sent away and started again at that frame, the player carrying on;
 // `frames N` stops after N frames played, done or not; `timing` the frames' wall time at the
-// end; `trace` every step on the error stream.
+// end; `trace` every step on the error stream; `slow` (with timing) a line for each frame
+// over 1.67 ms saying where its time went.
 CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandArgs& args) {
     long long days = 1, reloadAt = -1, frameBudget = -1;
-    bool lines = false, counts = false, trace = false, checksums = false, timing = false, gotDays = false;
+    bool lines = false, counts = false, trace = false, checksums = false, timing = false, slow = false, gotDays = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "lines") lines = true;
@@ -108,15 +143,21 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         else if (a == "trace") trace = true;
         else if (a == "checksums") checksums = true;
         else if (a == "timing") timing = true;
+        else if (a == "slow") timing = slow = true;
         else if (a == "reload" && i + 1 < args.size() && ParseInt(args[i + 1], reloadAt) && reloadAt >= 0) ++i;
         else if (a == "frames" && i + 1 < args.size() && ParseInt(args[i + 1], frameBudget) && frameBudget > 0) ++i;
         else if (!gotDays && ParseInt(a, days) && days >= 1 && days <= 10000) gotDays = true;
-        else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [trace]");
+        else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [trace]");
     }
-    std::string pending;
+    std::string pending, frameSteps;
+    Engine::FrameProfile profile;
     auto start = [&](int toPlay) {
         Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
-        if (trace) bot->onStep = [](const std::string& step) { std::fprintf(stderr, "%s\n", step.c_str()); };
+        if (trace || slow)
+            bot->onStep = [trace, slow, &frameSteps](const std::string& step) {
+                if (trace) std::fprintf(stderr, "%s\n", step.c_str());
+                if (slow) frameSteps += (frameSteps.empty() ? "" : ", ") + step;
+            };
         // Lines go out as the days end, so a long run shows its progress.
         // With counts, the line waits for the next morning: the summary's own tweens and
         // routines are done by then, and what is left is what the day left behind.
@@ -149,6 +190,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
     std::string sums;
     double simSeconds = 0, wallSeconds = 0;
     const bool oneByOne = checksums || timing || reloadAt >= 0 || frameBudget > 0;
+    if (slow) game.runtime().SetFrameProfile(&profile);
     long long framesPlayed = 0;
     bool outOfFrames = false;
     while (!bot->finished() && game.runtime().time().time < dayLimit && !outOfFrames) {
@@ -162,6 +204,8 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
                 outOfFrames = frameBudget > 0 && ++framesPlayed >= frameBudget;
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 if (timing) frameMs.push_back(ms);
+                if (slow && ms > 1.67) std::printf("%s\n", DescribeSlowFrame(profile, ms, frameSteps).c_str());
+                frameSteps.clear();
                 wallSeconds += ms / 1000.0;
                 simSeconds += game.runtime().time().time - g0;
                 const auto frame = game.runtime().time().frameCount;
@@ -178,6 +222,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
                     if (!game.scene().errors.empty()) return CommandResult::Error("the reload failed: " + game.scene().errors.front());
                     if (checksums) sums += "reloaded, checksum " + console.State(game)["checksum"].get<std::string>() + "\n";
                     bot = start(left);
+                    if (slow) game.runtime().SetFrameProfile(&profile);
                     check = game.runtime().FindObjectOfType<Quillfen::StoreInvariants>();
                     played = 0;
                     break;
@@ -191,6 +236,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
             dayLimit = game.runtime().time().time + 3600;
         }
     }
+    game.runtime().SetFrameProfile(nullptr);
     std::string out = sums;
     if (!out.empty() && !timing) out.pop_back();
     if (timing && !frameMs.empty()) {
@@ -251,7 +297,7 @@ void RegisterCoreCommands(Console& console) {
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
     console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
     auto autoplay = [&console](SimGame& g, const CommandArgs& a) { return AutoplayDays(console, g, a); };
-    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [trace]",
+    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [trace]",
                       "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", autoplay});
     console.AddStatePart(CoreState);
 }
