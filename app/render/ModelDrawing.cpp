@@ -24,11 +24,11 @@ namespace {
 // Parts further than this are drawn with fewer triangles; small ones further still as boxes,
 // and the smallest (caps, stems, seams) not at all once they would cover a few pixels.
 constexpr float kLowDetail = 6.0f;
-constexpr float kBoxOnly = 9.0f;
+constexpr float kBoxOnly = 7.0f;
 constexpr float kTinyPart = 0.03f;  // metres, the part's largest side
-constexpr float kTinyGone = 9.0f;
+constexpr float kTinyGone = 7.0f;
 // Products on shelves further than this are one box each.
-constexpr float kWholeProduct = 9.0f;
+constexpr float kWholeProduct = 7.0f;
 // How far ahead in last frame's parts a piece is looked for before it counts as new.
 constexpr std::size_t kLookAhead = 512;
 
@@ -49,9 +49,9 @@ Surface SurfaceForMaterial(const std::string& material) {
 
 ModelDrawing::ModelDrawing(MeshLibrary& meshes, MeshLibrary::Id blob) : _meshes(meshes), _blob(blob) {
     _box.near = _box.far = meshes.Get("part box", [](Mesh& m) { m.AddBox(Vector3(0), Vector3(1), Vector3(1)); });
-    _cylinder.near = meshes.Get("part cylinder", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 14); });
+    _cylinder.near = meshes.Get("part cylinder", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 12); });
     _cylinder.far = meshes.Get("part cylinder low", [](Mesh& m) { m.AddCylinder({0, -0.5f, 0}, 0.5f, 1, Vector3(1), Surface::Plain, 6); });
-    _sphere.near = meshes.Get("part sphere", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 7, 12); });
+    _sphere.near = meshes.Get("part sphere", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 6, 10); });
     _sphere.far = meshes.Get("part sphere low", [](Mesh& m) { m.AddSphere(Vector3(0), 0.5f, Vector3(1), Surface::Plain, 3, 6); });
     // A rounded box reads as a box with bevelled edges: a slightly smaller core and slabs.
     _rounded.near = meshes.Get("part rounded box", [](Mesh& m) {
