@@ -210,7 +210,7 @@ void CharacterDrawing::AddFigure(const Matrix4& root, const Pose& pose, const Ch
     frame.blobs.push_back(blob);
 }
 
-void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& frame) {
+void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& frame, const CoarseOcclusion* hiddenBehind) {
     std::map<const void*, Track> seen;
     const Frustum frustum(frame.projection * frame.view);
     for (Engine::Animator* animator : runtime.FindObjectsOfType<Engine::Animator>()) {
@@ -229,6 +229,8 @@ void CharacterDrawing::AddCharacters(Engine::Runtime& runtime, RenderFrame& fram
         seen[o] = track;
         // Off screen, with its shadow: the walk is still followed so the stride carries on.
         if (!frustum.Holds(at + Vector3(0, 0.9f, 0), 1.3f)) continue;
+        // Behind a rack: a box round any pose, arms raised or swung out.
+        if (hiddenBehind && hiddenBehind->Hidden(at - Vector3(0.7f, 0, 0.7f), at + Vector3(0.7f, 2.4f, 0.7f))) continue;
 
         bool female = animator->HasParameter("GenderType") && animator->GetFloat("GenderType") > 0.5f;
         bool uniform = animator->controller()->name == "Cashier";

@@ -10,6 +10,7 @@
 
 #include "app/render/GlRenderer.h"
 #include "app/render/Mesh.h"
+#include "app/render/Occlusion.h"
 
 namespace Tillwick::Engine {
 class Animator;
@@ -45,8 +46,9 @@ bool IsCharacter(const Engine::Animator* animator);
 class CharacterDrawing {
 public:
     CharacterDrawing(MeshLibrary& meshes, MeshLibrary::Id blob);
-    // Every active object with a character's animator (customers, cashiers, applicants).
-    void AddCharacters(Engine::Runtime& runtime, RenderFrame& frame);
+    // Every active object with a character's animator (customers, cashiers, applicants);
+    // those wholly behind what `hiddenBehind` holds (racks drawn this frame) are left out.
+    void AddCharacters(Engine::Runtime& runtime, RenderFrame& frame, const CoarseOcclusion* hiddenBehind = nullptr);
     // One figure at `root` (feet, facing +z) in `pose`, `distance` metres from the eye.
     void AddFigure(const Engine::Matrix4& root, const Pose& pose, const CharacterLook& look, RenderFrame& frame,
                    float distance = 0) const;

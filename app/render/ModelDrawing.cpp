@@ -31,6 +31,9 @@ constexpr float kTinyGone = 7.0f;
 constexpr float kWholeProduct = 7.0f;
 // How far ahead in last frame's parts a piece is looked for before it counts as new.
 constexpr std::size_t kLookAhead = 512;
+// A box part hides what stands behind it once two of its sides are at least this long (a
+// rack's back panel, side or shelf board).
+constexpr float kSolidSide = 0.4f;
 
 Matrix4 Scale(const Vector3& s) { return glm::scale(Matrix4(1.0f), s); }
 
@@ -109,7 +112,9 @@ bool ModelDrawing::Redo(Part& p, const void* object, std::uint64_t stamp) {
     p.tint = LinearColor(Vector3(piece.color.r, piece.color.g, piece.color.b));
     p.surface = static_cast<float>(SurfaceForMaterial(piece.material));
     p.largest = std::max({piece.size.x, piece.size.y, piece.size.z});
-    p.scale = std::max({glm::length(Vector3(p.model[0])), glm::length(Vector3(p.model[1])), glm::length(Vector3(p.model[2]))});
+    const Vector3 sides(glm::length(Vector3(p.model[0])), glm::length(Vector3(p.model[1])), glm::length(Vector3(p.model[2])));
+    p.scale = std::max({sides.x, sides.y, sides.z});
+    p.solid = piece.shape == PartShape::Box && (sides.x >= kSolidSide) + (sides.y >= kSolidSide) + (sides.z >= kSolidSide) >= 2;
     // The unit meshes fill -0.5..0.5 on each axis.
     Vector3 extent = (glm::abs(Vector3(p.model[0])) + glm::abs(Vector3(p.model[1])) + glm::abs(Vector3(p.model[2]))) * 0.5f;
     p.lo = Vector3(p.model[3]) - extent;
@@ -136,7 +141,6 @@ bool ModelDrawing::Redo(Part& p, const void* object, std::uint64_t stamp) {
         p.productId = product->InstanceId();
         p.product = &_products[p.productId];
     }
-    if (p.product) p.product->dirty = true;
     p.group->dirty = true;
     return true;
 }
@@ -231,8 +235,9 @@ void ModelDrawing::UpdateGroups() {
 
 void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, RenderFrame& frame) {
     ++_frame;
-    _redone = _modelsCulled = 0;
-    const Frustum frustum(frame.projection * frame.view);
+    _redone = _modelsCulled = _modelsHidden = _partsHidden = 0;
+    const Engine::Matrix4 viewProjection = frame.projection * frame.view;
+    const Frustum frustum(viewProjection);
     // The runtime lists pieces in the order they were made, so this frame's drawn pieces
     // meet last frame's parts in the same order: a piece gone or hidden since is skipped
     // over, one new or shown again gets a new part. Only a frame with such a change moves
@@ -240,6 +245,7 @@ void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, 
     std::size_t read = 0;
     bool merging = false;
     _spare.clear();
+    _walked.clear();
     for (Quillfen::ModelPiece* piece : runtime.ComponentsOfType<Quillfen::ModelPiece>()) {
         // Volumes the game tests against, not parts of the look.
         if (piece->shape == PartShape::None || piece->role == Quillfen::PartRole::Trigger || piece->role == Quillfen::PartRole::SafeArea) continue;
@@ -260,28 +266,56 @@ void ModelDrawing::AddScenePieces(Engine::Runtime& runtime, const Vector3& eye, 
         if (merging) {
             _spare.push_back(found < _parts.size() ? std::move(_parts[found]) : Part{});
             p = &_spare.back();
+            _walked.push_back(_spare.size() - 1);
             if (found < _parts.size()) read = found + 1;
         } else {
             if (read == _parts.size()) _parts.emplace_back();
+            _walked.push_back(read);
             p = &_parts[read++];
         }
         if (Redo(*p, piece, o->transform.ChangeStamp())) {
             ++_redone;
-        } else if (!p->group->dirty) {
-            Group& g = *p->group;
-            if (g.testedFrame != _frame) {
-                g.testedFrame = _frame;
-                g.visible = frustum.HoldsBox(g.lo, g.hi);
-                if (!g.visible) ++_modelsCulled;
-            }
-            if (!g.visible) continue;
+            p->redoneFrame = _frame;
         }
-        Emit(*p, eye, frame.instances);
     }
     if (merging) std::swap(_parts, _spare);
     else _parts.resize(read);
     _spare.clear();
     UpdateGroups();
+
+    // Which models can be on screen, then what their solid boxes cover, then which of them
+    // are wholly behind others.
+    for (std::size_t i : _walked) {
+        Group& g = *_parts[i].group;
+        if (g.testedFrame == _frame) continue;
+        g.testedFrame = _frame;
+        g.visible = frustum.HoldsBox(g.lo, g.hi);
+        if (!g.visible) ++_modelsCulled;
+    }
+    _occlusion.Begin(frame.projection, frame.view);
+    for (std::size_t i : _walked)
+        if (_parts[i].solid && _parts[i].group->visible) _occlusion.AddBox(_parts[i].model);
+    for (std::size_t i : _walked) {
+        Part& p = _parts[i];
+        Group& g = *p.group;
+        if (g.hiddenTestedFrame != _frame) {
+            g.hiddenTestedFrame = _frame;
+            if (g.visible && _occlusion.Hidden(g.lo, g.hi)) {
+                g.visible = false;
+                ++_modelsHidden;
+            }
+        }
+        // A product a part of which changed is drawn from its parts from here on, until its
+        // box is worked out again after the frame.
+        if (p.product && p.redoneFrame == _frame) p.product->dirty = true;
+        if (!g.visible) continue;
+        // A model partly in view: each of its parts may still be behind something nearer.
+        if (_occlusion.Hidden(p.lo, p.hi)) {
+            ++_partsHidden;
+            continue;
+        }
+        Emit(p, eye, frame.instances);
+    }
     UpdateProducts();
 
     // Something loose (a box) darkens the floor under it: far fewer bodies than parts, so

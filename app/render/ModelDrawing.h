@@ -11,6 +11,7 @@
 
 #include "app/render/GlRenderer.h"
 #include "app/render/Mesh.h"
+#include "app/render/Occlusion.h"
 
 namespace Tillwick::Engine {
 class Runtime;
@@ -37,6 +38,12 @@ public:
     // models left out whole as off screen.
     int partsRedone() const { return _redone; }
     int modelsCulled() const { return _modelsCulled; }
+    // Models on screen but wholly behind the solid boxes of nearer ones, left out too, and
+    // parts of models in view that are.
+    int modelsHidden() const { return _modelsHidden; }
+    int partsHidden() const { return _partsHidden; }
+    // What the last frame's solid boxes cover, for other things to be tested against.
+    const CoarseOcclusion& occlusion() const { return _occlusion; }
 
 private:
     struct Shape {
@@ -47,8 +54,8 @@ private:
     struct Group {
         Engine::Vector3 lo{0}, hi{0};
         bool dirty = true;   // a part changed: the box is worked out again after the frame
-        int testedFrame = -1;
-        bool visible = true;
+        int testedFrame = -1, hiddenTestedFrame = -1;
+        bool visible = true;  // this frame: in the frustum, then not hidden
         int parts = 0;
     };
     // A product on a shelf (what stands on a slot): far away it is drawn as one box around
@@ -72,6 +79,8 @@ private:
         Engine::Matrix4 model{1.0f};  // world with the part's size
         Engine::Vector3 at{0}, tint{0}, lo{0}, hi{0};
         float surface = 0, largest = 0, scale = 0;
+        bool solid = false;  // a box large enough to hide what stands behind it
+        int redoneFrame = -1;
         Group* group = nullptr;
         std::uint64_t groupId = 0;
         Product* product = nullptr;  // none: not part of a product on a shelf
@@ -91,9 +100,11 @@ private:
     Shape _box, _cylinder, _sphere, _rounded;
     MeshLibrary::Id _blob = 0;
     std::vector<Part> _parts, _spare;  // in the order the runtime lists the pieces
+    std::vector<std::size_t> _walked;  // this frame's drawn parts, by their place in _parts
+    CoarseOcclusion _occlusion;
     std::unordered_map<std::uint64_t, Group> _groups;
     std::unordered_map<std::uint64_t, Product> _products;
-    int _frame = 0, _redone = 0, _modelsCulled = 0;
+    int _frame = 0, _redone = 0, _modelsCulled = 0, _modelsHidden = 0, _partsHidden = 0;
 };
 
 // The pattern a model material is drawn with.

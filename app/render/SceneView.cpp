@@ -207,7 +207,7 @@ SceneFrame SceneView::Build(int width, int height) {
             frame.render.view = glm::translate(Engine::Matrix4(1.0f), jitter * (0.012f * shake)) * frame.render.view;
         }
         _models->AddScenePieces(*rt, frame.render.eye, frame.render);
-        _characters->AddCharacters(*rt, frame.render);
+        _characters->AddCharacters(*rt, frame.render, &_models->occlusion());
         if (world) {
             FixtureDressingInput fixtures;
             fixtures.cube = _cube;

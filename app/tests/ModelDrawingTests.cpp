@@ -221,5 +221,64 @@ TEST(KeptModelParts, AFarProductIsOneBoxAroundItsPartsAndANearOneIsItsParts) {
     ExpectOnScreenKept(close, Draw(again, s, near), near, s.meshes);
 }
 
+// A wide panel between the eye and the racks hides them whole; a rack peeking past its edge
+// is drawn, less its products wholly behind the panel, and all come back once the panel is
+// moved aside.
+TEST(KeptModelParts, ModelsAndPartsWhollyBehindASolidPanelAreLeftOut) {
+    struct PanelCase {
+        const char* name;
+        Vector3 at, size;
+        std::size_t drawn;  // the panel's instance (when on screen) and those of the racks not hidden
+        int modelsHidden, partsHidden;
+    };
+    const PanelCase cases[] = {
+        {"across the whole view", {0, 0.9f, 1}, {8, 2.2f, 0.1f}, 1, 3, 0},
+        // The left rack's products at its right end, one on each shelf, are behind it.
+        {"with the left rack past its edge", {1.5f, 0.9f, 1}, {5, 2.2f, 0.1f}, 1 + 9 - 2, 2, 2},
+        {"too low to hide the shelves", {0, 0.2f, 1}, {8, 0.4f, 0.1f}, 1 + 27, 0, 0},
+        {"moved aside, off screen", {20, 0.9f, 1}, {8, 2.2f, 0.1f}, 27, 0, 0},
+    };
+    Store s;
+    ModelDrawing drawing(s.meshes, s.blob);
+    const RenderFrame view = Looking({0, 1.5f, -2}, {0, 0.8f, 6});
+    GameObject* panel = s.Piece("panel", nullptr, PartShape::Box, {0, 0, 0}, {1, 1, 1}, "wood");
+    for (const PanelCase& c : cases) {
+        panel->transform.SetPosition(c.at);
+        panel->GetComponent<ModelPiece>()->size = c.size;
+        // The frame it moved, and the frame after.
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(Draw(drawing, s, view).size(), c.drawn) << c.name << ", frame " << frame;
+            EXPECT_EQ(drawing.modelsHidden(), c.modelsHidden) << c.name << ", frame " << frame;
+            EXPECT_EQ(drawing.partsHidden(), c.partsHidden) << c.name << ", frame " << frame;
+        }
+        ModelDrawing fresh(s.meshes, s.blob);
+        EXPECT_EQ(Draw(fresh, s, view).size(), c.drawn) << c.name << ", a first look";
+    }
+}
+
+// A post close to the eye hides the one product behind it, not its neighbours nor the shelf
+// they stand on.
+TEST(KeptModelParts, APartBehindAPostIsLeftOutAndItsNeighboursAreNot) {
+    Store s;  // its racks are behind the eye here
+    GameObject* shelf = s.Piece("shelf", nullptr, PartShape::Box, {0, 0.5f, -30}, {4, 0.1f, 1}, "wood");
+    GameObject* middle = nullptr;
+    for (float x : {-1.5f, 0.0f, 1.5f}) {
+        GameObject* product = s.Piece("product", shelf, PartShape::Box, {x, 0.4f, 0}, {0.3f, 0.3f, 0.3f}, "cardboard");
+        if (x == 0.0f) middle = product;
+    }
+    GameObject* post = s.Piece("post", nullptr, PartShape::Box, {0, 0.95f, -25}, {0.5f, 0.5f, 0.4f}, "metal");
+    ModelDrawing drawing(s.meshes, s.blob);
+    const RenderFrame view = Looking({0, 1, -20}, {0, 1, -30});
+    auto drawn = Draw(drawing, s, view);
+    EXPECT_EQ(drawing.partsHidden(), 1);
+    ASSERT_EQ(drawn.size(), 4u);  // the shelf, two products, the post
+    const Vector3 hidden(middle->transform.localToWorldMatrix()[3]);
+    for (const DrawInstance& d : drawn) EXPECT_GT(glm::distance(Vector3(d.model[3]), hidden), 0.01f) << "the product behind the post";
+    // The post moved aside: all of them.
+    post->transform.SetPosition({3, 0.95f, -25});
+    EXPECT_EQ(Draw(drawing, s, view).size(), 5u);
+    EXPECT_EQ(drawing.partsHidden(), 0);
+}
+
 }  // namespace
 }  // namespace Tillwick::App
