@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <vector>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Math.h"
@@ -108,6 +109,12 @@ private:
     friend class NavigationSystem;
     NavigationSystem* _system = nullptr;
     int _index = -1;                 // crowd slot
+    bool _parked = false;            // at rest: in the crowd for the others to walk around, stepped by no one
+    bool _alone = false;             // nobody near: walks its straight path by itself, outside the crowd's step
+    bool _crowded = false;           // someone is near enough to be avoided (worked out each frame)
+    std::vector<Vector3> _route;     // while alone: the corners still ahead, the path's end last
+    std::size_t _leg = 0;            // the corner walked toward
+    float _speed = 0;
     Vector3 _destination{0};
     bool _hasDestination = false;
     bool _searchRequested = false;

@@ -294,8 +294,12 @@ void NavigationSystem::RerouteAfterTiles() {
     if (!_crowd) return;
     const dtNavMesh* mesh = _mesh->detour();
     for (NavAgent* a : _agents) {
-        if (a->_index < 0 || !a->_hasDestination) continue;
+        if (a->_index < 0) continue;
         const dtCrowdAgent* ag = _crowd->getAgent(a->_index);
+        // A resting agent whose floor was rebuilt is stepped again: the crowd puts it back
+        // on the mesh.
+        if (a->_parked && !mesh->isValidPolyRef(ag->corridor.getFirstPoly())) Park(*a, false);
+        if (!a->_hasDestination) continue;
         bool stale = a->_targetRef && !mesh->isValidPolyRef(a->_targetRef);
         const dtPolyRef* path = ag->corridor.getPath();
         for (int i = 0; !stale && i < ag->corridor.getPathCount(); ++i) stale = !mesh->isValidPolyRef(path[i]);
@@ -432,6 +436,137 @@ void NavigationSystem::AddToCrowd(NavAgent& a) {
 void NavigationSystem::RemoveFromCrowd(NavAgent& a) {
     if (_crowd && a._index >= 0) _crowd->removeAgent(a._index);
     a._index = -1;
+    a._parked = false;
+}
+
+// An agent at rest (arrived, or held with nothing to ask) keeps its slot so the walkers see
+// it and go around, but the crowd does no path or avoidance work for it: the crowd skips
+// agents that are not in its walking state.
+void NavigationSystem::Park(NavAgent& a, bool atRest) {
+    if (a._parked == atRest || a._index < 0) return;
+    if (atRest) WalkAlone(a, false);
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._index);
+    a._parked = atRest;
+    if (!atRest) {
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        return;
+    }
+    ag->state = DT_CROWDAGENT_STATE_INVALID;
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+    a._velocity = Vector3(0);
+}
+
+// Who could meet someone soon: those walk in the crowd's step (its avoidance looks ahead
+// about as far), the others may walk alone. Two agents are near when they are close, or
+// when at their present velocities they would come close within kMeetHorizon, and within
+// the range the crowd looks for neighbours in. Few agents walk at once, so every pair is
+// looked at.
+void NavigationSystem::MarkCrowded() {
+    for (NavAgent* a : _agents) a->_crowded = false;
+    for (std::size_t i = 0; i < _agents.size(); ++i) {
+        NavAgent* a = _agents[i];
+        if (a->_index < 0) continue;
+        const float* p = _crowd->getAgent(a->_index)->npos;
+        for (std::size_t j = i + 1; j < _agents.size(); ++j) {
+            NavAgent* b = _agents[j];
+            if (b->_index < 0 || (a->_crowded && b->_crowded)) continue;
+            const float* q = _crowd->getAgent(b->_index)->npos;
+            if (std::fabs(p[1] - q[1]) >= (a->height + b->height) * 0.5f) continue;
+            float clear = a->radius + b->radius + (a->_alone && b->_alone ? kRejoinMargin : kAloneMargin);
+            float dx = q[0] - p[0], dz = q[2] - p[2];
+            float vx = b->_velocity.x - a->_velocity.x, vz = b->_velocity.z - a->_velocity.z;
+            float v2 = vx * vx + vz * vz, d2 = dx * dx + dz * dz;
+            // Beyond its query range the crowd does not see the other either.
+            float range = std::max(a->radius, b->radius) * 12.0f + (clear - a->radius - b->radius);
+            float reach = std::min(range, clear + std::sqrt(v2) * kMeetHorizon);
+            if (d2 > reach * reach) continue;
+            // The nearest they come within the horizon, going on as they go now.
+            float t = v2 > 1e-8f ? std::clamp(-(dx * vx + dz * vz) / v2, 0.0f, kMeetHorizon) : 0.0f;
+            float cx = dx + vx * t, cz = dz + vz * t;
+            if (cx * cx + cz * cz > clear * clear) continue;
+            a->_crowded = true;
+            b->_crowded = true;
+        }
+    }
+}
+
+// Walking alone needs the whole way known (a path that stops short is planned again by the
+// crowd as the agent nears its end) and nobody to avoid.
+bool NavigationSystem::CanWalkAlone(const NavAgent& a) const {
+    if (a._crowded || !a.canMove || !a._hasPath || a._pending || a._searchRequested || a._arrived || a._parked) return false;
+    if (_runtime.time().time < a._ghostUntil) return false;
+    const dtCrowdAgent* ag = _crowd->getAgent(a._index);
+    if (!a._alone && ag->state != DT_CROWDAGENT_STATE_WALKING) return false;  // off the mesh
+    return ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getLastPoly() == a._targetRef;
+}
+
+// Alone, an agent walks the corners of its path straight from one to the next; the crowd
+// skips it (as it does resting ones) but still sees it, so whoever comes near avoids it.
+void NavigationSystem::WalkAlone(NavAgent& a, bool alone) {
+    if (a._alone == alone || a._index < 0) return;
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._index);
+    a._alone = alone;
+    if (!alone) {
+        // Back in the crowd's step with the speed it had; the crowd finds its corners again.
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        dtVcopy(ag->vel, &a._velocity.x);
+        dtVcopy(ag->dvel, &a._velocity.x);
+        dtVcopy(ag->nvel, &a._velocity.x);
+        return;
+    }
+    float corners[kMaxStraight * 3];
+    unsigned char flags[kMaxStraight];
+    int n = 0;
+    const dtPathCorridor& c = ag->corridor;
+    _mesh->query()->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), corners, flags, nullptr, &n,
+                                     kMaxStraight);
+    a._route.clear();
+    for (int k = 0; k < n; ++k)
+        if (!(flags[k] & DT_STRAIGHTPATH_START)) a._route.emplace_back(corners[k * 3], corners[k * 3 + 1], corners[k * 3 + 2]);
+    if (a._route.empty()) a._route.push_back(Vector3(c.getTarget()[0], c.getTarget()[1], c.getTarget()[2]));
+    a._leg = 0;
+    a._speed = std::hypot(ag->vel[0], ag->vel[2]);
+    ag->state = DT_CROWDAGENT_STATE_INVALID;
+}
+
+// One frame of walking alone: along the corners at up to its speed (gained at its
+// acceleration), kept on the mesh by its corridor. Answers the way left to the end.
+float NavigationSystem::StepAlone(NavAgent& a, float dt) {
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._index);
+    Vector3 from(ag->npos[0], ag->npos[1], ag->npos[2]);
+    a._speed = std::min(a.maxSpeed, a._speed + a.maxAcceleration * dt);
+    float budget = a._speed * dt;
+    Vector3 at = from;
+    while (budget > 0 && a._leg < a._route.size()) {
+        const Vector3& corner = a._route[a._leg];
+        float d = std::hypot(corner.x - at.x, corner.z - at.z);
+        if (d <= budget) {
+            at = corner;
+            budget -= d;
+            ++a._leg;
+        } else {
+            at += (corner - at) * (budget / d);
+            budget = 0;
+        }
+    }
+    if (at != from) {
+        ag->corridor.movePosition(&at.x, _mesh->query(), _crowd->getFilter(0));
+        dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+    Vector3 moved = Vector3(ag->npos[0], ag->npos[1], ag->npos[2]) - from;
+    a._velocity = dt > 0 ? Vector3(moved.x / dt, 0, moved.z / dt) : Vector3(0);
+    dtVcopy(ag->vel, &a._velocity.x);
+    float left = 0;
+    Vector3 prev(ag->npos[0], ag->npos[1], ag->npos[2]);
+    for (std::size_t k = a._leg; k < a._route.size(); ++k) {
+        left += std::hypot(a._route[k].x - prev.x, a._route[k].z - prev.z);
+        prev = a._route[k];
+    }
+    // Held back by the mesh (an edge the corner did not foresee): the crowd takes it over.
+    if (std::hypot(ag->npos[0] - at.x, ag->npos[2] - at.z) > 0.01f) WalkAlone(a, false);
+    return left;
 }
 
 void NavigationSystem::StopAgent(NavAgent& a) {
@@ -508,6 +643,7 @@ void NavigationSystem::FollowArrival(NavAgent& a) {
 
 void NavigationSystem::Update(float dt) {
     Refresh();
+    _crowdStepped = 0;
     if (!_crowd) {
         // Agents with nowhere to walk still get their answer.
         for (NavAgent* a : _agents)
@@ -519,6 +655,8 @@ void NavigationSystem::Update(float dt) {
     // Where each agent stood before the crowd moved it.
     std::vector<Vector3>& before = _before;  // reused: a steady frame allocates nothing
     before.assign(_agents.size(), Vector3(0));
+    int stepped = 0;
+    MarkCrowded();
     for (std::size_t i = 0; i < _agents.size(); ++i) {
         NavAgent* a = _agents[i];
         Vector3 pos = a->transform().position();
@@ -540,98 +678,120 @@ void NavigationSystem::Update(float dt) {
         FollowArrival(*a);
         WatchProgress(*a, now);
         ApplyParams(*a);
-        if (a->_searchRequested) StartRequest(*a);
+        if (a->_searchRequested) {
+            Park(*a, false);
+            WalkAlone(*a, false);
+            StartRequest(*a);
+        }
+        Park(*a, !a->_pending && !a->_searchRequested && (a->_arrived || !a->canMove));
+        WalkAlone(*a, CanWalkAlone(*a));
+        if (a->_parked || a->_alone) continue;
+        ++stepped;
         const float* np = _crowd->getAgent(a->_index)->npos;
         before[i] = Vector3(np[0], np[1], np[2]);
     }
 
-    _crowd->update(dt, nullptr);
+    // With everyone at rest or alone, the crowd has nothing to do.
+    _crowdStepped = stepped;
+    if (stepped > 0) _crowd->update(dt, nullptr);
 
-    const dtQueryFilter* filter = _crowd->getFilter(0);
     for (std::size_t i = 0; i < _agents.size(); ++i) {
         NavAgent* a = _agents[i];
-        if (a->_index < 0) continue;
-        dtCrowdAgent* ag = _crowd->getEditableAgent(a->_index);
-        // Held agents stay put, and arrived ones keep their spots: the crowd's push-apart
-        // would otherwise shove them off as others pass.
-        if (!a->canMove || (a->_arrived && !a->_searchRequested)) {
-            dtVcopy(ag->npos, &before[i].x);
-            dtVset(ag->vel, 0, 0, 0);
-        }
-        if (a->_pending) {
-            switch (ag->targetState) {
-            case DT_CROWDAGENT_TARGET_VALID: {
-                a->_pending = false;
-                a->_hasPath = true;
-                dtVcopy(&a->_pathEnd.x, ag->corridor.getTarget());
-                // A path that stops short of the destination: it cannot be reached.
-                float shortBy = std::hypot(a->_pathEnd.x - a->_destination.x, a->_pathEnd.z - a->_destination.z);
-                a->_unreachable = shortBy > a->endReachedDistance + 1e-3f || std::fabs(a->_pathEnd.y - a->_destination.y) > a->height;
-                break;
-            }
-            case DT_CROWDAGENT_TARGET_FAILED:
-            case DT_CROWDAGENT_TARGET_NONE:
-                MarkUnreachable(*a);
-                break;
-            default:
-                break;
-            }
-        }
-        bool moving = a->canMove && !a->_arrived && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
-        bool endInSight = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
-        float left = std::numeric_limits<float>::infinity();
-        auto measure = [&] {
-            left = 0;
-            const float* prev = ag->npos;
-            for (int k = 0; k < ag->ncorners; ++k) {
-                left += dtVdist2D(prev, &ag->cornerVerts[k * 3]);
-                prev = &ag->cornerVerts[k * 3];
-            }
-        };
-        if (moving && endInSight) {
-            measure();
-            // The last stretch is walked straight: the crowd keeps agents a radius away
-            // from mesh edges, and the mesh edge is where an end point often lies.
-            if (left <= a->radius * 2 && dt > 0) {
-                const float* end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
-                Vector3 from = before[i];
-                Vector3 to(end[0], end[1], end[2]);
-                float d = glm::distance(Vector2(from.x, from.z), Vector2(to.x, to.z));
-                float step = std::min(d, a->maxSpeed * dt);
-                Vector3 want = d > 1e-5f ? from + (to - from) * (step / d) : to;
-                dtVcopy(ag->npos, &from.x);
-                ag->corridor.movePosition(&want.x, _mesh->query(), filter);
-                dtVcopy(ag->npos, ag->corridor.getPos());
-                Vector3 moved = Vector3(ag->npos[0], ag->npos[1], ag->npos[2]) - from;
-                dtVset(ag->vel, moved.x / dt, 0, moved.z / dt);
-                measure();
-            }
-        } else if (moving && ag->ncorners == 0) {
-            left = dtVdist2D(ag->npos, &a->_pathEnd.x);
-        }
-        // Arrival is judged where the agent really is, against the end of its path.
-        if (a->_hasPath && !a->_pending && !a->_arrived && left <= a->endReachedDistance &&
-            dtVdist2D(ag->npos, &a->_pathEnd.x) <= a->endReachedDistance + 1e-3f) {
-            a->_arrived = true;
-            StopAgent(*a);
-        }
-        Transform& t = a->transform();
-        Vector3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
-        a->_velocity = Vector3(ag->vel[0], ag->vel[1], ag->vel[2]);
-        Vector3 current = t.position();
-        if (glm::distance(current, pos) > 1e-6f) t.SetPosition(pos);
-        float speed = std::sqrt(a->_velocity.x * a->_velocity.x + a->_velocity.z * a->_velocity.z);
-        if (a->updateRotation && speed > 0.05f && dt > 0) {
-            float want = glm::degrees(std::atan2(a->_velocity.x, a->_velocity.z));
-            float have = t.eulerAngles().y;
-            float diff = std::remainder(want - have, 360.0f);
-            float step = a->rotationSpeed * dt;
-            float turn = std::clamp(diff, -step, step);
-            t.SetRotation(EulerDegrees(Vector3(0, have + turn, 0)));
-        }
-        a->_lastWritten = t.position();
-        a->_written = true;
+        if (a->_index < 0 || a->_parked) continue;
+        float left = a->_alone ? StepAlone(*a, dt) : FollowCrowd(*a, before[i], dt);
+        Settle(*a, left, dt);
     }
+}
+
+// After the crowd's step: a path that came in, the last stretch walked straight, and the
+// way left to the end of the path.
+float NavigationSystem::FollowCrowd(NavAgent& a, const Vector3& before, float dt) {
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._index);
+    // Held agents stay put, and arrived ones keep their spots: the crowd's push-apart
+    // would otherwise shove them off as others pass.
+    if (!a.canMove || (a._arrived && !a._searchRequested)) {
+        dtVcopy(ag->npos, &before.x);
+        dtVset(ag->vel, 0, 0, 0);
+    }
+    if (a._pending) {
+        switch (ag->targetState) {
+        case DT_CROWDAGENT_TARGET_VALID: {
+            a._pending = false;
+            a._hasPath = true;
+            dtVcopy(&a._pathEnd.x, ag->corridor.getTarget());
+            // A path that stops short of the destination: it cannot be reached.
+            float shortBy = std::hypot(a._pathEnd.x - a._destination.x, a._pathEnd.z - a._destination.z);
+            a._unreachable = shortBy > a.endReachedDistance + 1e-3f || std::fabs(a._pathEnd.y - a._destination.y) > a.height;
+            break;
+        }
+        case DT_CROWDAGENT_TARGET_FAILED:
+        case DT_CROWDAGENT_TARGET_NONE:
+            MarkUnreachable(a);
+            break;
+        default:
+            break;
+        }
+    }
+    bool moving = a.canMove && !a._arrived && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+    bool endInSight = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+    float left = std::numeric_limits<float>::infinity();
+    auto measure = [&] {
+        left = 0;
+        const float* prev = ag->npos;
+        for (int k = 0; k < ag->ncorners; ++k) {
+            left += dtVdist2D(prev, &ag->cornerVerts[k * 3]);
+            prev = &ag->cornerVerts[k * 3];
+        }
+    };
+    if (moving && endInSight) {
+        measure();
+        // The last stretch is walked straight: the crowd keeps agents a radius away
+        // from mesh edges, and the mesh edge is where an end point often lies.
+        if (left <= a.radius * 2 && dt > 0) {
+            const float* end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
+            Vector3 from = before;
+            Vector3 to(end[0], end[1], end[2]);
+            float d = glm::distance(Vector2(from.x, from.z), Vector2(to.x, to.z));
+            float step = std::min(d, a.maxSpeed * dt);
+            Vector3 want = d > 1e-5f ? from + (to - from) * (step / d) : to;
+            dtVcopy(ag->npos, &from.x);
+            ag->corridor.movePosition(&want.x, _mesh->query(), _crowd->getFilter(0));
+            dtVcopy(ag->npos, ag->corridor.getPos());
+            Vector3 moved = Vector3(ag->npos[0], ag->npos[1], ag->npos[2]) - from;
+            dtVset(ag->vel, moved.x / dt, 0, moved.z / dt);
+            measure();
+        }
+    } else if (moving && ag->ncorners == 0) {
+        left = dtVdist2D(ag->npos, &a._pathEnd.x);
+    }
+    return left;
+}
+
+// Arrival, and the transform put where the agent is now, turned toward where it walks.
+void NavigationSystem::Settle(NavAgent& a, float left, float dt) {
+    const dtCrowdAgent* ag = _crowd->getAgent(a._index);
+    // Arrival is judged where the agent really is, against the end of its path.
+    if (a._hasPath && !a._pending && !a._arrived && left <= a.endReachedDistance &&
+        dtVdist2D(ag->npos, &a._pathEnd.x) <= a.endReachedDistance + 1e-3f) {
+        a._arrived = true;
+        StopAgent(a);
+    }
+    Transform& t = a.transform();
+    Vector3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    a._velocity = Vector3(ag->vel[0], ag->vel[1], ag->vel[2]);
+    Vector3 current = t.position();
+    if (glm::distance(current, pos) > 1e-6f) t.SetPosition(pos);
+    float speed = std::sqrt(a._velocity.x * a._velocity.x + a._velocity.z * a._velocity.z);
+    if (a.updateRotation && speed > 0.05f && dt > 0) {
+        float want = glm::degrees(std::atan2(a._velocity.x, a._velocity.z));
+        float have = t.eulerAngles().y;
+        float diff = std::remainder(want - have, 360.0f);
+        float step = a.rotationSpeed * dt;
+        float turn = std::clamp(diff, -step, step);
+        t.SetRotation(EulerDegrees(Vector3(0, have + turn, 0)));
+    }
+    a._lastWritten = t.position();
+    a._written = true;
 }
 
 }  // namespace Tillwick::Engine

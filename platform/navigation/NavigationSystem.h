@@ -4,7 +4,9 @@
 // and under the real-time task policy (the windowed game) every change, is built on a
 // worker and swapped in when the runtime applies worker results, the next frame in
 // headless runs), rebakes it whole on request (a rescan), and moves the path
-// agents each frame, after every Update.
+// agents each frame, after every Update. Only agents that could meet someone soon are
+// stepped by the crowd (its avoidance and path upkeep are most of a walker's cost): the
+// others walk the corners of their paths alone, and agents at rest cost nothing.
 #pragma once
 
 #include <memory>
@@ -58,6 +60,12 @@ public:
     static constexpr double kStuckWindow = 3.0;
     static constexpr float kStuckDistance = 1.0f;
     static constexpr double kGhostTime = 1.5;
+    // An agent nobody could come within kAloneMargin of (beyond both radii) in the next
+    // kMeetHorizon seconds, all going on as they go, walks its path by itself, outside the
+    // crowd's step; two walking alone go back into it at kRejoinMargin.
+    static constexpr float kMeetHorizon = 2.5f;
+    static constexpr float kAloneMargin = 1.0f;
+    static constexpr float kRejoinMargin = 0.75f;
 
     NavPoint Nearest(const Vector3& position, float maxDistance = 2.0f);
     NavPath FindPath(const Vector3& from, const Vector3& to);
@@ -78,6 +86,8 @@ public:
     float RemainingDistanceOf(const NavAgent& a) const;
     void StopAgent(NavAgent& a);
     std::size_t AgentCount() const { return _agents.size(); }
+    // Agents the crowd stepped in the last update: the others were at rest or walking alone.
+    int crowdStepped() const { return _crowdStepped; }
 
 private:
     void Refresh();
@@ -95,6 +105,13 @@ private:
     void MakeCrowd();
     void AddToCrowd(NavAgent& a);
     void RemoveFromCrowd(NavAgent& a);
+    void Park(NavAgent& a, bool atRest);
+    void MarkCrowded();
+    bool CanWalkAlone(const NavAgent& a) const;
+    void WalkAlone(NavAgent& a, bool alone);
+    float StepAlone(NavAgent& a, float dt);
+    float FollowCrowd(NavAgent& a, const Vector3& before, float dt);
+    void Settle(NavAgent& a, float left, float dt);
     void StartRequest(NavAgent& a);
     static void Requeue(NavAgent& a);
     void ApplyParams(NavAgent& a);
@@ -119,6 +136,7 @@ private:
     std::string _error;
     double _bakeMs = 0;
     int _bakes = 0;
+    int _crowdStepped = 0;
     int _tileUpdates = 0;
     int _tilesRebuilt = 0;
     double _tileUpdateMs = 0;

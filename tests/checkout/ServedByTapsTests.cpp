@@ -30,10 +30,11 @@ void CountOutChange(CheckoutPanel& panel, Cents due) {
 }
 
 TEST(ServedByTaps, EachUnitAndThenThePaymentIsTappedAndTheRegisterTakesIt) {
-    // The first customer pays cash, the second by card.
+    // One customer pays cash, the other by card (seed 2 is the card payer's run).
     for (std::uint64_t seed : {1u, 2u}) {
         StoreSession s({}, seed);
         s.customers().strollersToBuyerProbability = AI::BinomialProbability(100);
+        s.customers().cashToCardPaymentProbability = AI::BinomialProbability(seed == 2 ? 0 : 100);
         s.StockDefaultRacks();
         s.Run("gate open");
         s.Seconds(8);

@@ -301,13 +301,15 @@ TEST(NavArrival, ArrivedAgentHoldsItsSpotWhileOthersPass) {
         w->SetDestination({8, 0, 2.0f - 0.8f * static_cast<float>(k)});
         walkers.push_back(w);
     }
-    float worst = 0;
+    float worst = 0, closest = 100;
     for (int i = 0; i < 60 * 12; ++i) {
         h.Frames(1);
         worst = std::max(worst, Flat(stander->transform().position(), spot));
+        for (NavAgent* w : walkers) closest = std::min(closest, Flat(w->transform().position(), stander->transform().position()));
         ASSERT_TRUE(stander->reachedEndOfPath()) << "frame " << i;
     }
     EXPECT_LE(worst, stander->endReachedDistance);
+    EXPECT_GT(closest, 0.3f + stander->radius * 0.8f) << "the walkers go around it";
     for (NavAgent* w : walkers) EXPECT_TRUE(w->reachedEndOfPath());
 }
 

@@ -205,6 +205,46 @@ TEST(NavAgents, PassEachOtherWithoutOverlapping) {
     EXPECT_GT(closest, (a->radius + b->radius) * 0.8f);
 }
 
+// Two walkers on the open side of the wall: only those who would meet are stepped by the
+// crowd (and avoid each other); the others walk their paths alone, all the way to the end.
+struct TwoWalkers {
+    const char* name;
+    Vector3 aFrom, aTo, bFrom, bTo;
+    bool meet;
+};
+
+class WhoTheCrowdSteps : public testing::TestWithParam<TwoWalkers> {};
+
+TEST_P(WhoTheCrowdSteps, OnlyThoseWhoWouldMeet) {
+    const TwoWalkers& c = GetParam();
+    Plan p;
+    NavAgent* a = p.Agent(c.aFrom);
+    NavAgent* b = p.Agent(c.bFrom);
+    a->SetDestination(c.aTo);
+    b->SetDestination(c.bTo);
+    p.Frames(3);
+    ASSERT_TRUE(a->hasPath() && b->hasPath());
+    int most = 0;
+    float closest = 100;
+    for (int i = 0; i < 60 * 12; ++i) {
+        p.Frames(1);
+        most = std::max(most, p.nav.crowdStepped());
+        closest = std::min(closest, glm::distance(a->transform().position(), b->transform().position()));
+    }
+    EXPECT_EQ(most == 2, c.meet) << "most stepped at once: " << most;
+    EXPECT_TRUE(a->reachedDestination());
+    EXPECT_TRUE(b->reachedDestination());
+    EXPECT_GT(closest, (a->radius + b->radius) * 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(NavAgents, WhoTheCrowdSteps,
+                         testing::Values(TwoWalkers{"FarApart", {-8, 0, 3}, {-8, 0, 9}, {4, 0, 3}, {4, 0, 9}, false},
+                                         TwoWalkers{"SideBySideTheSameWay", {-6, 0, 3}, {4, 0, 3}, {-6, 0, 5.5f}, {4, 0, 5.5f}, false},
+                                         TwoWalkers{"OneBehindTheOther", {-8, 0, 5}, {2, 0, 5}, {-5, 0, 5}, {5, 0, 5}, false},
+                                         TwoWalkers{"HeadOn", {-5, 0, 5}, {5, 0, 5}, {5, 0, 5.05f}, {-5, 0, 5}, true},
+                                         TwoWalkers{"Crossing", {-5, 0, 5}, {5, 0, 5}, {0, 0, 9.5f}, {0, 0, 1}, true}),
+                         [](const testing::TestParamInfo<TwoWalkers>& i) { return std::string(i.param.name); });
+
 TEST(NavAgents, ACrowdLargerThanPlannedKeepsEveryonesWay) {
     Plan p;
     std::vector<NavAgent*> agents;
