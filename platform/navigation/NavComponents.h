@@ -115,6 +115,10 @@ private:
     std::vector<Vector3> _route;     // while alone: the corners still ahead, the path's end last
     std::size_t _leg = 0;            // the corner walked toward
     float _speed = 0;
+    // The heading it was last turned to, while its rotation is still the one written then.
+    bool _headingKnown = false;
+    float _heading = 0;
+    Quaternion _headingRotation{1, 0, 0, 0};
     Vector3 _destination{0};
     bool _hasDestination = false;
     bool _searchRequested = false;
@@ -131,6 +135,7 @@ private:
     Vector3 _velocity{0};
     float _appliedSpeed = -1;
     bool _appliedGhost = false;
+    bool _appliedShortcuts = false;
     double _windowTime = -1;  // start of the window its progress is judged over
     Vector3 _windowStart{0};
     double _ghostUntil = -1;

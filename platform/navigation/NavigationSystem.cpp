@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kMaxStraight = 256;
 constexpr float kTeleportTolerance = 1e-3f;
+constexpr float kHeadingTolerance = 0.01f;  // degrees
+constexpr std::uint64_t kShortcutEvery = 2;
 
 // Convex hull of points in the plane (Andrew's monotone chain), counter-clockwise.
 std::vector<Vector2> Hull(std::vector<Vector2> pts) {
@@ -364,7 +366,10 @@ void NavigationSystem::MakeCrowd() {
 void NavigationSystem::ApplyParams(NavAgent& a) {
     float speed = a.canMove ? a.maxSpeed : 0.0f;
     bool ghost = _runtime.time().time < a._ghostUntil;
-    if (a._index < 0 || (speed == a._appliedSpeed && ghost == a._appliedGhost)) return;
+    // The look for a shortcut past the next corner (a ray along the mesh) is taken every
+    // few frames, each agent on its own frame, rather than by everyone every frame.
+    bool shortcuts = (_runtime.time().frameCount + static_cast<std::uint64_t>(a._index)) % kShortcutEvery == 0;
+    if (a._index < 0 || (speed == a._appliedSpeed && ghost == a._appliedGhost && shortcuts == a._appliedShortcuts)) return;
     dtCrowdAgentParams p{};
     p.radius = a.radius;
     p.height = a.height;
@@ -374,13 +379,15 @@ void NavigationSystem::ApplyParams(NavAgent& a) {
     p.collisionQueryRange = ghost ? a.radius * 0.01f : a.radius * 12.0f;
     p.pathOptimizationRange = a.radius * 30.0f;
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (shortcuts) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = &a;
     _crowd->updateAgentParameters(a._index, &p);
     a._appliedSpeed = speed;
     a._appliedGhost = ghost;
+    a._appliedShortcuts = shortcuts;
 }
 
 // Agents that walk and walk but get nowhere (knotted with others in an aisle or a door)
@@ -461,21 +468,28 @@ void NavigationSystem::Park(NavAgent& a, bool atRest) {
 // Who could meet someone soon: those walk in the crowd's step (its avoidance looks ahead
 // about as far), the others may walk alone. Two agents are near when they are close, or
 // when at their present velocities they would come close within kMeetHorizon, and within
-// the range the crowd looks for neighbours in. Few agents walk at once, so every pair is
-// looked at.
+// the range the crowd looks for neighbours in.
 void NavigationSystem::MarkCrowded() {
-    for (NavAgent* a : _agents) a->_crowded = false;
-    for (std::size_t i = 0; i < _agents.size(); ++i) {
-        NavAgent* a = _agents[i];
+    std::vector<Walker>& w = _walkers;  // reused: a steady frame allocates nothing
+    w.clear();
+    float widest = 0;
+    for (NavAgent* a : _agents) {
+        a->_crowded = false;
         if (a->_index < 0) continue;
         const float* p = _crowd->getAgent(a->_index)->npos;
-        for (std::size_t j = i + 1; j < _agents.size(); ++j) {
-            NavAgent* b = _agents[j];
-            if (b->_index < 0 || (a->_crowded && b->_crowded)) continue;
-            const float* q = _crowd->getAgent(b->_index)->npos;
-            if (std::fabs(p[1] - q[1]) >= (a->height + b->height) * 0.5f) continue;
+        w.push_back({p[0], p[1], p[2], a});
+        widest = std::max(widest, a->radius * 12.0f + kAloneMargin);
+    }
+    // Along x, so each agent is held against those within reach on that axis only.
+    std::sort(w.begin(), w.end(), [](const Walker& l, const Walker& r) { return l.x < r.x; });
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        NavAgent* a = w[i].agent;
+        for (std::size_t j = i + 1; j < w.size() && w[j].x - w[i].x <= widest; ++j) {
+            NavAgent* b = w[j].agent;
+            if (a->_crowded && b->_crowded) continue;
+            if (std::fabs(w[i].y - w[j].y) >= (a->height + b->height) * 0.5f) continue;
             float clear = a->radius + b->radius + (a->_alone && b->_alone ? kRejoinMargin : kAloneMargin);
-            float dx = q[0] - p[0], dz = q[2] - p[2];
+            float dx = w[j].x - w[i].x, dz = w[j].z - w[i].z;
             float vx = b->_velocity.x - a->_velocity.x, vz = b->_velocity.z - a->_velocity.z;
             float v2 = vx * vx + vz * vz, d2 = dx * dx + dz * dz;
             // Beyond its query range the crowd does not see the other either.
@@ -677,7 +691,6 @@ void NavigationSystem::Update(float dt) {
         a->_waitingSince = -1;
         FollowArrival(*a);
         WatchProgress(*a, now);
-        ApplyParams(*a);
         if (a->_searchRequested) {
             Park(*a, false);
             WalkAlone(*a, false);
@@ -686,6 +699,7 @@ void NavigationSystem::Update(float dt) {
         Park(*a, !a->_pending && !a->_searchRequested && (a->_arrived || !a->canMove));
         WalkAlone(*a, CanWalkAlone(*a));
         if (a->_parked || a->_alone) continue;
+        ApplyParams(*a);
         ++stepped;
         const float* np = _crowd->getAgent(a->_index)->npos;
         before[i] = Vector3(np[0], np[1], np[2]);
@@ -784,11 +798,18 @@ void NavigationSystem::Settle(NavAgent& a, float left, float dt) {
     float speed = std::sqrt(a._velocity.x * a._velocity.x + a._velocity.z * a._velocity.z);
     if (a.updateRotation && speed > 0.05f && dt > 0) {
         float want = glm::degrees(std::atan2(a._velocity.x, a._velocity.z));
-        float have = t.eulerAngles().y;
+        // Reading the heading back out of the rotation costs more than the turn itself.
+        Quaternion now = t.rotation();
+        float have = a._headingKnown && now == a._headingRotation ? a._heading : t.eulerAngles().y;
         float diff = std::remainder(want - have, 360.0f);
-        float step = a.rotationSpeed * dt;
-        float turn = std::clamp(diff, -step, step);
-        t.SetRotation(EulerDegrees(Vector3(0, have + turn, 0)));
+        // Walking straight on: nothing to turn, nothing to write.
+        if (std::fabs(diff) > kHeadingTolerance) {
+            float step = a.rotationSpeed * dt;
+            a._heading = have + std::clamp(diff, -step, step);
+            t.SetRotation(EulerDegrees(Vector3(0, a._heading, 0)));
+            a._headingRotation = t.rotation();
+            a._headingKnown = true;
+        }
     }
     a._lastWritten = t.position();
     a._written = true;

@@ -131,6 +131,11 @@ private:
     std::vector<NavObstacle*> _obstacles;
     std::vector<NavAgent*> _agents;
     std::vector<Vector3> _before;  // each agent's place before the crowd's step
+    struct Walker {
+        float x, y, z;
+        NavAgent* agent;
+    };
+    std::vector<Walker> _walkers;  // agents in the crowd by x, to find who is near whom
     bool _dirty = true;  // a whole bake is due (surfaces changed)
     std::vector<NavArea> _dirtyAreas;
     std::string _error;

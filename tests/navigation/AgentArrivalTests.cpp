@@ -1,5 +1,5 @@
 // What an agent's flags promise while it walks an open floor: its heading when rotation
-// updates are off, where it stops, and that a destination on another level is never reached.
+// updates are off or others turn it, where it stops, and that a destination on another level is never reached.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +57,20 @@ TEST(NavAgentFlags, WithRotationUpdatesOffTheHeadingStaysWhileItWalks) {
     EXPECT_NEAR(std::abs(glm::dot(a->transform().rotation(), heading)), 1.0f, 1e-5f);
     ASSERT_TRUE(f.WalkToEnd(a));
     EXPECT_NEAR(std::abs(glm::dot(a->transform().rotation(), heading)), 1.0f, 1e-5f);
+}
+
+TEST(NavAgentFlags, TurnedByOtherCodeWhileWalkingItTurnsBackToItsWay) {
+    OpenFloor f;
+    NavAgent* a = f.Agent({-6, 0, -6});
+    a->SetDestination({6, 0, -6});  // along +x: facing 90 degrees
+    f.Frames(60);
+    auto heading = [&] { return std::remainder(a->transform().eulerAngles().y, 360.0f); };
+    ASSERT_NEAR(heading(), 90, 0.5f);
+    a->transform().SetRotation(EulerDegrees({0, 0, 0}));
+    f.Frames(1);
+    EXPECT_NEAR(heading(), a->rotationSpeed / 60, 0.5f) << "one frame's turn from where it was put";
+    f.Frames(60);
+    EXPECT_NEAR(heading(), 90, 0.5f);
 }
 
 class StopsAtItsArrivalDistance : public ::testing::TestWithParam<float> {};
