@@ -221,7 +221,35 @@ void NavigationSystem::Bake() {
     _bakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void NavigationSystem::Rescan() { Bake(); }
+// Walkable surfaces moved, turned or resized since the last bake (only their coming and
+// going marks the mesh dirty).
+bool NavigationSystem::FloorsMoved() const {
+    const std::vector<NavArea> none;
+    NavMeshInput floors = GatherInput(&none, 0);
+    return floors.vertices != _bakedInput.vertices || floors.triangles != _bakedInput.triangles;
+}
+
+// A rescan after only obstacles changed (racks set down, moved, sold) rebuilds just their
+// tiles, in the frame, which gives the mesh a whole bake would; the walkers keep their places
+// in the crowd and look for their way again.
+void NavigationSystem::Rescan() {
+    if (_dirty || !_mesh || !_crowd || _pendingTileBuilds > 0 || !(settings == _bakedSettings) || FloorsMoved()) {
+        Bake();
+        return;
+    }
+    PollObstacles();
+    if (!_dirtyAreas.empty()) {
+        std::vector<std::pair<int, int>> tiles = _mesh->TilesFor(_dirtyAreas);
+        if (static_cast<int>(tiles.size()) > kTilesInFrame) {
+            Bake();
+            return;
+        }
+        BuildTilesNow(tiles);
+    }
+    ++_bakes;
+    for (NavAgent* a : _agents) Requeue(*a);
+}
+
 
 bool NavigationSystem::NeedsRescan() const {
     if (_dirty || !_dirtyAreas.empty() || _pendingTileBuilds > 0) return true;
@@ -242,8 +270,14 @@ void NavigationSystem::PollObstacles() {
 }
 
 void NavigationSystem::UpdateTiles() {
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::pair<int, int>> tiles = _mesh->TilesFor(_dirtyAreas);
+    // The windowed game never waits for a tile build: agents walk the old tiles for the frame
+    // or two the worker takes. Headless runs build a few tiles in the frame, so they stay the same.
+    if (static_cast<int>(tiles.size()) <= kTilesInFrame && _runtime.taskPolicy() != TaskPolicy::RealTime) {
+        BuildTilesNow(tiles);
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
     _meshAsBaked = false;
     // Only obstacles that can reach into the tiles being rebuilt (a tile and its border
     // around each change) are gathered.
@@ -252,15 +286,23 @@ void NavigationSystem::UpdateTiles() {
     _dirtyAreas.clear();
     ++_tileUpdates;
     _tilesRebuilt += static_cast<int>(tiles.size());
-    // The windowed game never waits for a tile build: agents walk the old tiles for the frame
-    // or two the worker takes. Headless runs build a few tiles in the frame, so they stay the same.
-    if (static_cast<int>(tiles.size()) > kTilesInFrame || _runtime.taskPolicy() == TaskPolicy::RealTime) {
-        BuildTilesOnWorker(std::move(input), std::move(tiles));
-        _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        return;
-    }
+    BuildTilesOnWorker(std::move(input), std::move(tiles));
+    _tileUpdateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The tiles under the changes polled so far, built in the frame whatever the task policy;
+// only obstacles that can reach into them (a tile and its border around each change) are
+// gathered.
+void NavigationSystem::BuildTilesNow(const std::vector<std::pair<int, int>>& tiles) {
+    auto start = std::chrono::steady_clock::now();
+    _meshAsBaked = false;
+    float margin = 2.0f * static_cast<float>(settings.tileSize) * settings.cellSize;
+    NavMeshInput input = GatherInput(&_dirtyAreas, margin);
+    _dirtyAreas.clear();
+    ++_tileUpdates;
+    _tilesRebuilt += static_cast<int>(tiles.size());
     for (auto [tx, tz] : tiles) {
-        NavTileData t = _mesh->BuildTileData(*input, tx, tz);
+        NavTileData t = _mesh->BuildTileData(input, tx, tz);
         _mesh->PlaceTile(t, &_error);
     }
     RerouteAfterTiles();

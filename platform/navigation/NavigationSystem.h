@@ -38,7 +38,9 @@ public:
     // Obstacles on these layers are left out (things being carried).
     std::uint32_t ignoredObstacleLayers = 0;
 
-    // Rebakes the mesh from the scene now; every walking agent looks for its path again.
+    // Brings the mesh up to date with the scene now (rebuilding only the tiles under moved
+    // obstacles when nothing else changed, a whole bake otherwise); every walking agent looks
+    // for its path again.
     void Rescan();
     // Something changed that the mesh does not show yet (it will by the next query or step).
     bool NeedsRescan() const;
@@ -93,6 +95,8 @@ private:
     void Refresh();
     void PollObstacles();
     void UpdateTiles();
+    bool FloorsMoved() const;
+    void BuildTilesNow(const std::vector<std::pair<int, int>>& tiles);
     void BuildTilesOnWorker(std::shared_ptr<const NavMeshInput> input, std::vector<std::pair<int, int>> tiles);
     void RerouteAfterTiles();
     bool VolumeOf(const NavObstacle& o, NavObstacleVolume& v) const;

@@ -245,25 +245,28 @@ TEST(NavLiveMesh, TilesBuiltBeforeARescanAreDiscardedWhenTheyArrive) {
 
 // A rescan asked when nothing the mesh is made of has changed keeps the mesh a bake would
 // make again; any change to what it is made of, or tiles rebuilt since, makes a new one.
-TEST(NavLiveMesh, ARescanKeepsTheMeshOnlyWhileWhatItIsMadeOfStands) {
+// A rescan bakes anew only when the floor or the settings changed; moved obstacles have
+// their tiles rebuilt in the mesh there is. Either way it is the mesh a whole bake gives.
+TEST(NavLiveMesh, ARescanBakesAnewOnlyForAFloorOrSettingsChangeAndMatchesAWholeBake) {
     struct Case {
         const char* change;
         std::function<void(Hall&, GameObject*)> apply;
-        bool rebuilt;
+        bool bakedAnew;
+        bool tilesRebuilt;
     };
     const Case cases[] = {
-        {"nothing", [](Hall&, GameObject*) {}, false},
-        {"frames gone by", [](Hall& h, GameObject*) { h.Frames(3); }, false},
-        {"the floor moved", [](Hall& h, GameObject*) { h.runtime.Find("Floor")->transform.SetPosition({1, -0.5f, 0}); }, true},
-        {"the rack moved", [](Hall&, GameObject* rack) { rack->transform.SetPosition({3, 0, 0}); }, true},
-        {"the rack grown", [](Hall&, GameObject* rack) { rack->GetComponent<NavObstacle>()->size.z = 6; }, true},
-        {"the agents made wider", [](Hall& h, GameObject*) { h.nav.settings.agentRadius = 0.5f; }, true},
+        {"nothing", [](Hall&, GameObject*) {}, false, false},
+        {"frames gone by", [](Hall& h, GameObject*) { h.Frames(3); }, false, false},
+        {"the floor moved", [](Hall& h, GameObject*) { h.runtime.Find("Floor")->transform.SetPosition({1, -0.5f, 0}); }, true, false},
+        {"the rack moved", [](Hall&, GameObject* rack) { rack->transform.SetPosition({3, 0, 0}); }, false, true},
+        {"the rack grown", [](Hall&, GameObject* rack) { rack->GetComponent<NavObstacle>()->size.z = 6; }, false, true},
+        {"the agents made wider", [](Hall& h, GameObject*) { h.nav.settings.agentRadius = 0.5f; }, true, false},
         {"the rack moved and back, its tiles rebuilt each time", [](Hall& h, GameObject* rack) {
              rack->transform.SetPosition({3, 0, 0});
              (void)h.nav.navMesh();
              rack->transform.SetPosition({0, 0, 0});
              (void)h.nav.navMesh();
-         }, true},
+         }, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -272,11 +275,12 @@ TEST(NavLiveMesh, ARescanKeepsTheMeshOnlyWhileWhatItIsMadeOfStands) {
         const NavMesh* before = h.nav.navMesh();
         const int bakes = h.nav.bakeCount();
         c.apply(h, rack);
+        const int tileUpdates = h.nav.tileUpdateCount();
         h.nav.Rescan();
         EXPECT_EQ(h.nav.bakeCount(), bakes + 1);
-        EXPECT_EQ(h.nav.navMesh() != before, c.rebuilt);
+        EXPECT_EQ(h.nav.navMesh() != before, c.bakedAnew);
+        EXPECT_EQ(h.nav.tileUpdateCount() > tileUpdates, c.tilesRebuilt);
         EXPECT_FALSE(h.nav.NeedsRescan());
-        // Kept or new, it is the mesh a whole bake of the hall as it now stands gives.
         Hall other;
         GameObject* otherRack = other.Rack({0, 0, 0}, 0);
         c.apply(other, otherRack);
