@@ -1,11 +1,14 @@
 // Save sets: files and values committed together by one manifest.
 #include "platform/storage/SaveSet.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <unistd.h>
 
@@ -41,6 +44,41 @@ void SyncFolder(const std::filesystem::path& folder) {
 void RemoveQuietly(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
+}
+
+// A file written beside its place and not yet flushed. Every file of a set is written, then
+// all are flushed, and their names take one folder flush together: seven flushes a set
+// rather than nine, each a few milliseconds on a busy disk.
+struct Pending {
+    std::filesystem::path path;
+    int fd = -1;
+    ~Pending() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+FileResult<> Unwritable(const std::filesystem::path& file, const std::string& what, int error = errno) {
+    return FileError{FileErrorKind::Unwritable, file, what + ": " + std::strerror(error)};
+}
+
+// Creates (or empties) `path` and writes `bytes` into it, keeping it open for the flush.
+// Errors name `shown`, the file the player knows.
+FileResult<> WriteUnflushed(Pending& out, const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& shown) {
+    out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out.fd < 0) return Unwritable(shown, "cannot create " + path.string());
+    out.path = path;  // ours to remove from here on
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(out.fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Unwritable(shown, "cannot write " + path.string());
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
 }
 
 Json ValueToJson(const std::optional<KeyValueStore::Value>& value) {
@@ -138,30 +176,58 @@ SaveSetValues TakeValues(const KeyValueStore& store, const std::vector<std::stri
 }
 
 FileResult<> WriteSaveSet(const std::filesystem::path& folder, const std::vector<FileWrite>& files, const SaveSetValues& values) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return FileError{FileErrorKind::Unwritable, folder, "cannot create the folder: " + ec.message()};
     Json manifest{{"version", kVersion}, {"files", Json::array()}, {"values", Json::object()}};
-    std::vector<std::filesystem::path> written;
+    std::vector<Pending> pending(files.size() + 1);
     auto undo = [&] {
-        for (const auto& next : written) RemoveQuietly(next);
+        for (Pending& p : pending) {
+            if (p.fd >= 0) ::close(p.fd);
+            p.fd = -1;
+            if (!p.path.empty()) RemoveQuietly(p.path);
+        }
     };
-    for (const FileWrite& f : files) {
+    // Each ".next" is written straight in place: a torn one fails its digest.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FileWrite& f = files[i];
+        const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
         const auto next = NextOf(f.path);
-        auto ok = WriteFileAtomically(next, f.bytes);
-        if (!ok) {
+        if (auto ok = WriteUnflushed(pending[i], next, bytes, next); !ok) {
             undo();
             return ok.error();
         }
-        written.push_back(next);
-        manifest["files"].push_back({{"name", f.path.filename().string()},
-                                     {"digest", ContentDigest(std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()))}});
+        manifest["files"].push_back({{"name", f.path.filename().string()}, {"digest", ContentDigest(bytes)}});
     }
     for (const auto& [key, value] : values) manifest["values"][key] = ValueToJson(value);
-    // The set is written once this file is in place; before, the previous set stands whole.
-    if (auto ok = WriteFileAtomically(folder / kSaveSetFileName, manifest.dump()); !ok) {
+    // The manifest waits under a name of its own: a torn one must never be in place.
+    const auto manifestFile = folder / kSaveSetFileName;
+    std::random_device rd;
+    const auto temp = folder / (TemporaryPrefixFor(manifestFile) + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+    if (auto ok = WriteUnflushed(pending.back(), temp, manifest.dump(), manifestFile); !ok) {
         undo();
         return ok.error();
     }
+    for (Pending& p : pending) {
+        const bool flushed = ::fsync(p.fd) == 0;
+        const int error = errno;
+        const bool closed = ::close(p.fd) == 0;
+        p.fd = -1;
+        if (!flushed || !closed) {
+            auto failed = FileError{FileErrorKind::Unwritable, p.path, std::string("cannot flush: ") + std::strerror(flushed ? errno : error)};
+            undo();
+            return failed;
+        }
+    }
+    SyncFolder(folder);  // the ".next" names stand before the manifest can
+    // The set is written once the manifest is in place; before, the previous set stands whole.
+    if (::rename(temp.c_str(), manifestFile.c_str()) != 0) {
+        auto failed = FileError{FileErrorKind::Unwritable, manifestFile, std::string("cannot replace the file: ") + std::strerror(errno)};
+        undo();
+        return failed;
+    }
+    SyncFolder(folder);
     for (const FileWrite& f : files) {
-        std::error_code ec;
         std::filesystem::rename(NextOf(f.path), f.path, ec);
         // The manifest is in: the next start finishes what is left.
         if (ec) return FileError{FileErrorKind::Unwritable, f.path, "cannot move the new file in: " + ec.message()};

@@ -1,7 +1,7 @@
 // Files that reach the disk together with the key-value values that go with them, so a kill
 // at any moment leaves the whole set as it was before a save or as it is after it.
 //
-// Writing a set: each file goes beside its place as "<name>.next" (flushed), then the
+// Writing a set: each file goes beside its place as "<name>.next" (all flushed together), then the
 // manifest "save-set.json" naming every file with its digest and holding the values is put
 // in place atomically (the moment the set counts as written), then each ".next" is renamed
 // over its file. The files keep their own formats; other readers see nothing new.
