@@ -187,18 +187,22 @@ Component::ContactCall PhysicsWorld::Impl::CallOf(const ContactEvent& e) {
 }
 
 void PhysicsWorld::Impl::Deliver(GameObject* target, const ContactEvent& e) {
-    if (!AnyHears(target, CallOf(e))) return;
+    const Component::ContactCall call = CallOf(e);
+    if (!AnyHears(target, call)) return;
     Collision collision;
     collision.collider = e.other.Get();
     collision.gameObject = collision.collider ? collision.collider->gameObject() : nullptr;
     collision.point = e.point;
     collision.normal = e.normal;
     collision.relativeVelocity = e.relativeVelocity;
-    // The receivers as they were: a handler may add or remove components. A delivery
-    // from inside a handler gets its own buffer; the buffers keep their storage.
+    // The receivers as they were: a handler may add or remove components. Only those that
+    // take this call are held (each hold costs a reference count). A delivery from inside a
+    // handler gets its own buffer; the buffers keep their storage.
     if (deliveryDepth == receiverBuffers.size()) receiverBuffers.emplace_back();
     std::vector<Ref<Component>>& receivers = receiverBuffers[deliveryDepth++];
-    receivers.assign(target->components().begin(), target->components().end());
+    receivers.clear();
+    for (Component* c : target->components())
+        if (c->WantsContact(call)) receivers.emplace_back(c);
     struct Leave {
         std::size_t& depth;
         ~Leave() { --depth; }

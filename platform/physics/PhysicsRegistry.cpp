@@ -343,6 +343,7 @@ void PhysicsWorld::Impl::ResolveStructure() {
 void PhysicsWorld::Register(Collider* c) {
     if (c->_world == this) return;
     c->_world = this;
+    c->gameObject()->transform.Watch();
     ColliderSlot& slot = _impl->slots[c];
     slot = ColliderSlot{};
     slot.order = _impl->nextOrder++;
@@ -363,6 +364,7 @@ void PhysicsWorld::Unregister(Collider* c) {
 void PhysicsWorld::Register(Rigidbody* b) {
     if (b->_world == this) return;
     b->_world = this;
+    b->gameObject()->transform.Watch();
     _impl->MakeBodyProxy(b);
     // The colliders on its object and below may now belong to it.
     _impl->QueueSubtree(b->gameObject());

@@ -114,16 +114,28 @@ void PhysicsWorld::Impl::SyncBody(PhysicsProxy& p) {
 void PhysicsWorld::Impl::Sync() {
     ResolveStructure();
     std::uint64_t latest = Transform::LatestChangeStamp();
-    if (latest == syncedStamp && !structureDirty) return;
+    if (latest == syncedStamp && !structureDirty && movedObjects.empty()) return;
     CompactProxies();
-    for (std::size_t i = 0; i < proxies.size(); ++i) {
-        if (!proxies[i]) continue;
-        PhysicsProxy& p = *proxies[i];
-        if (p.kind == ProxyKind::Body)
-            SyncBody(p);
-        else if (!p.colliders.empty())
-            SyncSingle(p);
+    // The proxies of what moved, in the order of the proxy list, as a walk over all of it
+    // would visit them (the others would find their stamps unchanged).
+    syncWork.clear();
+    for (const Ref<GameObject>& moved : movedObjects) {
+        GameObject* o = moved.Get();
+        if (!o) continue;
+        for (Component* c : o->components()) {
+            if (auto* collider = dynamic_cast<Collider*>(c)) {
+                auto it = slots.find(collider);
+                if (it != slots.end() && it->second.proxy) syncWork.push_back(it->second.proxy);
+            } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
+                auto it = bodyProxies.find(body);
+                if (it != bodyProxies.end()) syncWork.push_back(it->second);
+            }
+        }
     }
+    movedObjects.clear();
+    std::sort(syncWork.begin(), syncWork.end(), [](const PhysicsProxy* a, const PhysicsProxy* b) { return a->index < b->index; });
+    syncWork.erase(std::unique(syncWork.begin(), syncWork.end()), syncWork.end());
+    for (PhysicsProxy* p : syncWork) SyncProxy(*p);
     ResolveStructure();
     syncedStamp = Transform::LatestChangeStamp();
 }
@@ -160,6 +172,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::mak
     UseBulletAllocator();
     for (auto& m : _matrix) m = Layers::All;
     _runtime.AddSystem(this);
+    _runtime.SetTransformWatcher(_impl.get());
     // Pick up what was switched on before the world existed.
     for (Rigidbody* b : _runtime.FindObjectsOfType<Rigidbody>())
         if (b->isActiveAndEnabled() && !b->_world) Register(b);
@@ -169,6 +182,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::mak
 
 PhysicsWorld::~PhysicsWorld() {
     _runtime.RemoveSystem(this);
+    if (_runtime.transformWatcher() == _impl.get()) _runtime.SetTransformWatcher(nullptr);
     for (auto& [c, slot] : _impl->slots) const_cast<Collider*>(c)->_world = nullptr;
     for (auto& [b, p] : _impl->bodyProxies) const_cast<Rigidbody*>(b)->_world = nullptr;
 }

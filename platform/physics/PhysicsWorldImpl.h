@@ -146,7 +146,7 @@ struct FastBodySweep : btCollisionWorld::ClosestConvexResultCallback {
     btVector3 dir;
 };
 
-struct PhysicsWorld::Impl : btOverlapFilterCallback {
+struct PhysicsWorld::Impl : btOverlapFilterCallback, TransformWatcher {
     explicit Impl(PhysicsWorld& s);
     ~Impl() override;
 
@@ -338,6 +338,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void SyncBody(PhysicsProxy& p);
 
     void Sync();
+    // Objects with a collider or a body whose transform changed since the last sync: only
+    // their proxies are looked at, so a still world costs nothing however large it is.
+    std::vector<Ref<GameObject>> movedObjects;
+    std::vector<PhysicsProxy*> syncWork;
+    void TransformChanged(GameObject& object) override { movedObjects.emplace_back(&object); }
+    void SyncProxy(PhysicsProxy& p) {
+        if (p.kind == ProxyKind::Body)
+            SyncBody(p);
+        else if (!p.colliders.empty())
+            SyncSingle(p);
+    }
 
     void WriteBack();
 

@@ -22,6 +22,10 @@ void Transform::Touch() {
 // may be fresh too.
 void Transform::MarkStale() {
     if (_worldStale && _chainStampStale) return;
+    // A stamp read since the last change makes the next change news. Reading a stamp reads
+    // the parents' too, so a parent's change reaches every watched child read since.
+    if (_watched && !_chainStampStale && !_owner._destroyRequested)
+        if (TransformWatcher* w = _owner._runtime.transformWatcher()) w->TransformChanged(_owner);
     _worldStale = _inverseStale = _chainStampStale = true;
     for (GameObject* c : _owner._children) c->transform.MarkStale();
 }

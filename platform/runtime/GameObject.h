@@ -57,6 +57,10 @@ public:
     // Grows whenever this transform or a parent changes; lets the physics and render
     // layers skip objects that did not move.
     std::uint64_t ChangeStamp() const;
+    // From now on the runtime's transform watcher hears of this transform's first change (its
+    // own or a parent's) after each read of its stamp: a world of still objects is told
+    // what moved instead of asking each of them.
+    void Watch() { _watched = true; }
     // The newest stamp handed out to any transform: unchanged means nothing moved anywhere.
     static std::uint64_t LatestChangeStamp();
 
@@ -85,6 +89,14 @@ private:
     mutable bool _inverseStale = true;
     mutable std::uint64_t _chainStamp = 0;  // the newest stamp of this transform and its parents
     mutable bool _chainStampStale = true;
+    bool _watched = false;
+};
+
+// Hears of watched transforms that changed (see Transform::Watch).
+class TransformWatcher {
+public:
+    virtual ~TransformWatcher() = default;
+    virtual void TransformChanged(GameObject& object) = 0;
 };
 
 class GameObject : public Object {

@@ -224,6 +224,10 @@ public:
 
     std::size_t RunningRoutineCount() const;
 
+    // Told of watched transforms' changes (the physics world); one at a time.
+    void SetTransformWatcher(TransformWatcher* watcher) { _transformWatcher = watcher; }
+    TransformWatcher* transformWatcher() const { return _transformWatcher; }
+
     // Fills `profile` every frame until handed null (the simulator's frame timing).
     void SetFrameProfile(FrameProfile* profile) { _profile = profile; }
 
@@ -337,6 +341,7 @@ private:
     const std::vector<RuntimeSystem*>& SnapshotSystems();
     std::function<void(Runtime&)> _pendingScene;
     FrameProfile* _profile = nullptr;
+    TransformWatcher* _transformWatcher = nullptr;
 };
 
 // Static shortcuts to the current runtime's clock.

@@ -1,9 +1,11 @@
 // What the frame and the renderer ask of a scene every frame without rebuilding it: world
-// matrices kept until something in their chain moves, and each component type's list kept
-// as components come and go.
+// matrices kept until something in their chain moves (and watched transforms telling of it),
+// and each component type's list kept as components come and go.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,16 +56,31 @@ TEST_P(WorldMatrixTest, FollowsEveryChangeInItsChain) {
     // Every matrix and stamp is cached before the change, and one of each asked for in
     // between the two halves of it, so a mark that stops too early shows.
     const std::vector<GameObject*> all{c.top, c.middle, c.leaf, c.other};
+    // A watcher as the physics layer is one: it reads the stamps of what it was told of.
+    struct Watcher : TransformWatcher {
+        std::set<GameObject*> told;
+        void TransformChanged(GameObject& o) override { told.insert(&o); }
+    } watcher;
+    rt.SetTransformWatcher(&watcher);
+    std::map<GameObject*, std::uint64_t> seen;
     std::vector<Matrix4> before;
     std::vector<std::uint64_t> stamps;
     for (GameObject* o : all) {
+        o->transform.Watch();
         before.push_back(o->transform.localToWorldMatrix());
         stamps.push_back(o->transform.ChangeStamp());
+        seen[o] = stamps.back();
     }
     GetParam().change(c);
+    for (GameObject* o : watcher.told) seen[o] = o->transform.ChangeStamp();
+    watcher.told.clear();
     (void)c.middle->transform.localToWorldMatrix();
     (void)c.leaf->transform.ChangeStamp();
     GetParam().change(c);
+    // Whatever moved since the watcher last looked, it was told of.
+    for (GameObject* o : all)
+        if (o->transform.ChangeStamp() != seen[o]) EXPECT_TRUE(watcher.told.count(o)) << o->name << " moved untold";
+    rt.SetTransformWatcher(nullptr);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Transform& t = all[i]->transform;
         SCOPED_TRACE(all[i]->name);
