@@ -29,7 +29,12 @@ const char* ToString(SocialMediaType type) {
     return "Unknown";
 }
 
-KeyValueStore& Prefs::Store() { return *Tillwick::Engine::Runtime::Current().services().store; }
+using Tillwick::Quillfen::PlayerState;
+
+PlayerState::PlayerState(const Tillwick::Engine::Services& services)
+    : _store(services.store), _log(services.log), _dataFolder(&services.dataFolder) {}
+
+PlayerState Prefs::Current() { return PlayerState(Tillwick::Engine::Runtime::Current().services()); }
 
 namespace {
 // NaN fails every comparison, so it would pass std::clamp untouched: it stores 0.
@@ -47,7 +52,7 @@ constexpr IntRange kUserEnergy{"UserEnergy", 100, 0, INT_MAX};
 constexpr IntRange kUserXp{"UserXP", 0, 0, INT_MAX};
 constexpr IntRange kUserLevel{"UserLevel", 1, 1, INT_MAX};
 constexpr IntRange kDayCount{"DayCount", 1, 1, INT_MAX};
-constexpr IntRange kRemainingDayTime{"RemainingDayTime", 0, 0, Prefs::kMaxDayMinutes};
+constexpr IntRange kRemainingDayTime{"RemainingDayTime", 0, 0, PlayerState::kMaxDayMinutes};
 constexpr IntRange kServedCustomers{"InDayServedCustomerCount", 0, 0, INT_MAX};
 constexpr IntRange kIntRanges[] = {kUserEnergy, kUserXp, kUserLevel, kDayCount, kRemainingDayTime, kServedCustomers};
 
@@ -72,12 +77,11 @@ float InRange(float v, const FloatRange& r) {
     if (!std::isfinite(v)) return r.fallback;
     return std::clamp(v, 0.0f, r.max);
 }
-int Read(const IntRange& r) { return InRange(Prefs::GetInt(r.key, r.fallback), r); }
-float Read(const FloatRange& r) { return InRange(Prefs::GetFloat(r.key, r.fallback), r); }
+int Read(const KeyValueStore& store, const IntRange& r) { return InRange(store.GetInt(r.key, r.fallback), r); }
+float Read(const KeyValueStore& store, const FloatRange& r) { return InRange(store.GetFloat(r.key, r.fallback), r); }
 
-void LogRepair(const std::string& what) {
-    if (auto* rt = Tillwick::Engine::Runtime::CurrentOrNull())
-        if (auto* log = rt->services().log) log->Warning("prefs", what);
+void LogRepair(Tillwick::Engine::Log* log, const std::string& what) {
+    if (log) log->Warning("prefs", what);
 }
 
 std::string Text(float v) {
@@ -95,12 +99,12 @@ std::string Describe(const KeyValueStore::Value& v) {
 // A number stored as another kind (cash as a whole number, the day as a real, energy as
 // text) is rewritten as its own kind: converted when it converts exactly, else its default.
 template <class Range, class T>
-void RepairKind(KeyValueStore& store, const Range& r, std::optional<T> converted, bool rightKind, const KeyValueStore::Value& stored) {
+void RepairKind(KeyValueStore& store, Tillwick::Engine::Log* log, const Range& r, std::optional<T> converted, bool rightKind, const KeyValueStore::Value& stored) {
     if (rightKind) return;
     const T value = converted.value_or(static_cast<T>(r.fallback));
     if constexpr (std::is_same_v<T, float>) store.SetFloat(r.key, value);
     else store.SetInt(r.key, value);
-    LogRepair(std::string(r.key) + " held " + Describe(stored) + (converted ? "; stored as " : "; repaired to ") +
+    LogRepair(log, std::string(r.key) + " held " + Describe(stored) + (converted ? "; stored as " : "; repaired to ") +
               (std::is_same_v<T, float> ? Text(static_cast<float>(value)) : std::to_string(value)));
 }
 
@@ -113,68 +117,68 @@ T NonNegative(T value, const char* name) {
 }
 }  // namespace
 
-bool Prefs::GetFlag(const std::string& key) { return Store().GetInt(key, 0) == 1; }
-void Prefs::SetFlag(const std::string& key, bool value) { Store().SetInt(key, value ? 1 : 0); }
-bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
-int Prefs::GetInt(const std::string& key, int d) { return Store().GetInt(key, d); }
-void Prefs::SetInt(const std::string& key, int v) { Store().SetInt(key, v); }
-float Prefs::GetFloat(const std::string& key, float d) { return Store().GetFloat(key, d); }
-void Prefs::SetFloat(const std::string& key, float v) { Store().SetFloat(key, v); }
-std::string Prefs::GetString(const std::string& key, const std::string& d) { return Store().GetString(key, d); }
-void Prefs::SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
-void Prefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-void Prefs::DeleteAll() {
-    Store().DeleteAll();
+bool PlayerState::GetFlag(const std::string& key) const { return _store->GetInt(key, 0) == 1; }
+void PlayerState::SetFlag(const std::string& key, bool value) const { _store->SetInt(key, value ? 1 : 0); }
+bool PlayerState::HasKey(const std::string& key) const { return _store->HasKey(key); }
+int PlayerState::GetInt(const std::string& key, int d) const { return _store->GetInt(key, d); }
+void PlayerState::SetInt(const std::string& key, int v) const { _store->SetInt(key, v); }
+float PlayerState::GetFloat(const std::string& key, float d) const { return _store->GetFloat(key, d); }
+void PlayerState::SetFloat(const std::string& key, float v) const { _store->SetFloat(key, v); }
+std::string PlayerState::GetString(const std::string& key, const std::string& d) const { return _store->GetString(key, d); }
+void PlayerState::SetString(const std::string& key, const std::string& v) const { _store->SetString(key, v); }
+void PlayerState::DeleteKey(const std::string& key) const { _store->DeleteKey(key); }
+void PlayerState::DeleteAll() const {
+    _store->DeleteAll();
     // The last save set would bring the money back at the next start.
-    if (const auto& folder = Tillwick::Engine::Runtime::Current().services().dataFolder; !folder.empty()) {
+    if (_dataFolder && !_dataFolder->empty()) {
         std::error_code ec;
-        std::filesystem::remove(folder / Tillwick::Engine::kSaveSetFileName, ec);
+        std::filesystem::remove(*_dataFolder / Tillwick::Engine::kSaveSetFileName, ec);
     }
 }
 
-float Prefs::UserCash() { return Read(kUserCash); }
-void Prefs::SetUserCash(float value) { SetFloat("UserCash", NonNegative(value, "UserCash")); }
-int Prefs::UserCash_int() { return static_cast<int>(UserCash()); }
+float PlayerState::UserCash() const { return Read(*_store, kUserCash); }
+void PlayerState::SetUserCash(float value) const { SetFloat("UserCash", NonNegative(value, "UserCash")); }
+int PlayerState::UserCash_int() const { return static_cast<int>(UserCash()); }
 
-int Prefs::UserEnergy() { return Read(kUserEnergy); }
-void Prefs::SetUserEnergy(int value) { SetInt("UserEnergy", NonNegative(value, "UserEnergy")); }
+int PlayerState::UserEnergy() const { return Read(*_store, kUserEnergy); }
+void PlayerState::SetUserEnergy(int value) const { SetInt("UserEnergy", NonNegative(value, "UserEnergy")); }
 
-int Prefs::UserXp() { return Read(kUserXp); }
-void Prefs::SetUserXp(int value) {
+int PlayerState::UserXp() const { return Read(*_store, kUserXp); }
+void PlayerState::SetUserXp(int value) const {
     SetInt("UserXP", NonNegative(value, "UserXp"));
     OnUserXpWritten.Raise();
 }
 
-int Prefs::UserLevel() { return Read(kUserLevel); }
-void Prefs::SetUserLevel(int v) { SetInt("UserLevel", v); }
-int Prefs::DayCount() { return Read(kDayCount); }
-void Prefs::SetDayCount(int v) { SetInt("DayCount", v); }
-int Prefs::RemainingDayTime() { return Read(kRemainingDayTime); }
-void Prefs::SetRemainingDayTime(int v) { SetInt("RemainingDayTime", v); }
-void Prefs::SetDefaultRemainingTime(int v) {
+int PlayerState::UserLevel() const { return Read(*_store, kUserLevel); }
+void PlayerState::SetUserLevel(int v) const { SetInt("UserLevel", v); }
+int PlayerState::DayCount() const { return Read(*_store, kDayCount); }
+void PlayerState::SetDayCount(int v) const { SetInt("DayCount", v); }
+int PlayerState::RemainingDayTime() const { return Read(*_store, kRemainingDayTime); }
+void PlayerState::SetRemainingDayTime(int v) const { SetInt("RemainingDayTime", v); }
+void PlayerState::SetDefaultRemainingTime(int v) const {
     if (!HasKey("RemainingDayTime")) SetInt("RemainingDayTime", v);
 }
-bool Prefs::HasShopOpened() { return GetFlag("HasShopOpened"); }
-void Prefs::SetHasShopOpened(bool v) { SetFlag("HasShopOpened", v); }
-bool Prefs::ShopIsOpened() { return GetFlag("ShopIsOpened"); }
-void Prefs::SetShopIsOpened(bool v) { SetFlag("ShopIsOpened", v); }
-int Prefs::InDayServedCustomerCount() { return Read(kServedCustomers); }
-void Prefs::SetInDayServedCustomerCount(int v) { SetInt("InDayServedCustomerCount", v); }
-float Prefs::InDayCustomerIncome() { return Read(kCustomerIncome); }
-void Prefs::SetInDayCustomerIncome(float v) { SetFloat("InDayCustomerIncome", v); }
-float Prefs::ProductPurchased() { return Read(kProductPurchased); }
-void Prefs::SetProductPurchased(float v) { SetFloat("ProductPurchased", v); }
-float Prefs::NonProductPurchased() { return Read(kNonProductPurchased); }
-void Prefs::SetNonProductPurchased(float v) { SetFloat("NonProductPurchased", v); }
-int Prefs::SelectedLanguage() { return GetInt("SelectedLanguage", 0); }
-void Prefs::SetSelectedLanguage(int v) { SetInt("SelectedLanguage", v); }
-bool Prefs::UserRatedUs() { return GetFlag("UserRatedUs"); }
-void Prefs::SetUserRatedUs(bool v) { SetFlag("UserRatedUs", v); }
+bool PlayerState::HasShopOpened() const { return GetFlag("HasShopOpened"); }
+void PlayerState::SetHasShopOpened(bool v) const { SetFlag("HasShopOpened", v); }
+bool PlayerState::ShopIsOpened() const { return GetFlag("ShopIsOpened"); }
+void PlayerState::SetShopIsOpened(bool v) const { SetFlag("ShopIsOpened", v); }
+int PlayerState::InDayServedCustomerCount() const { return Read(*_store, kServedCustomers); }
+void PlayerState::SetInDayServedCustomerCount(int v) const { SetInt("InDayServedCustomerCount", v); }
+float PlayerState::InDayCustomerIncome() const { return Read(*_store, kCustomerIncome); }
+void PlayerState::SetInDayCustomerIncome(float v) const { SetFloat("InDayCustomerIncome", v); }
+float PlayerState::ProductPurchased() const { return Read(*_store, kProductPurchased); }
+void PlayerState::SetProductPurchased(float v) const { SetFloat("ProductPurchased", v); }
+float PlayerState::NonProductPurchased() const { return Read(*_store, kNonProductPurchased); }
+void PlayerState::SetNonProductPurchased(float v) const { SetFloat("NonProductPurchased", v); }
+int PlayerState::SelectedLanguage() const { return GetInt("SelectedLanguage", 0); }
+void PlayerState::SetSelectedLanguage(int v) const { SetInt("SelectedLanguage", v); }
+bool PlayerState::UserRatedUs() const { return GetFlag("UserRatedUs"); }
+void PlayerState::SetUserRatedUs(bool v) const { SetFlag("UserRatedUs", v); }
 
-bool Prefs::IsFollowingOnSocialMedia(SocialMediaType t) { return GetFlag(std::string("FollowingOn_") + ToString(t)); }
-void Prefs::FollowOnSocialMedia(SocialMediaType t, bool follow) { SetFlag(std::string("FollowingOn_") + ToString(t), follow); }
+bool PlayerState::IsFollowingOnSocialMedia(SocialMediaType t) const { return GetFlag(std::string("FollowingOn_") + ToString(t)); }
+void PlayerState::FollowOnSocialMedia(SocialMediaType t, bool follow) const { SetFlag(std::string("FollowingOn_") + ToString(t), follow); }
 
-std::string Prefs::SocialMediaLink(SocialMediaType type) {
+std::string PlayerState::SocialMediaLink(SocialMediaType type) {
     switch (type) {
         case SocialMediaType::Facebook: return "https://www.facebook.com/quillfengame";
         case SocialMediaType::Instagram: return "https://www.instagram.com/quillfengame";
@@ -183,47 +187,47 @@ std::string Prefs::SocialMediaLink(SocialMediaType type) {
     throw std::out_of_range("SocialMediaLink: unknown social media type " + std::to_string(static_cast<int>(type)));
 }
 
-float Prefs::SoundVolLevel() { return Read(kSoundVolLevel); }
-void Prefs::SetSoundVolLevel(float v) { SetFloat("SoundVolLevel", Clamp01(v)); }
-float Prefs::MusicVolLevel() { return Read(kMusicVolLevel); }
-void Prefs::SetMusicVolLevel(float v) { SetFloat("MusicVolLevel", Clamp01(v)); }
-float Prefs::CamSensitivityLevel() { return Read(kCamSensitivityLevel); }
-void Prefs::SetCamSensitivityLevel(float v) { SetFloat("CamSensitivityLevel", Clamp01(v)); }
-bool Prefs::HapticsEnabled() { return GetInt("HapticsEnabled", 1) == 1; }
-void Prefs::SetHapticsEnabled(bool v) { SetFlag("HapticsEnabled", v); }
-bool Prefs::ShadowsEnabled() { return GetInt("ShadowsEnabled", 1) == 1; }
-void Prefs::SetShadowsEnabled(bool v) { SetFlag("ShadowsEnabled", v); }
-int Prefs::ResolutionLevel() { return GetInt("ResolutionLevel", 2); }
-void Prefs::SetResolutionLevel(int v) { SetInt("ResolutionLevel", v); }
-int Prefs::FPS_LimitLevel() { return GetInt("FPS_LimitLevel", 1); }
-void Prefs::SetFPS_LimitLevel(int v) { SetInt("FPS_LimitLevel", v); }
+float PlayerState::SoundVolLevel() const { return Read(*_store, kSoundVolLevel); }
+void PlayerState::SetSoundVolLevel(float v) const { SetFloat("SoundVolLevel", Clamp01(v)); }
+float PlayerState::MusicVolLevel() const { return Read(*_store, kMusicVolLevel); }
+void PlayerState::SetMusicVolLevel(float v) const { SetFloat("MusicVolLevel", Clamp01(v)); }
+float PlayerState::CamSensitivityLevel() const { return Read(*_store, kCamSensitivityLevel); }
+void PlayerState::SetCamSensitivityLevel(float v) const { SetFloat("CamSensitivityLevel", Clamp01(v)); }
+bool PlayerState::HapticsEnabled() const { return GetInt("HapticsEnabled", 1) == 1; }
+void PlayerState::SetHapticsEnabled(bool v) const { SetFlag("HapticsEnabled", v); }
+bool PlayerState::ShadowsEnabled() const { return GetInt("ShadowsEnabled", 1) == 1; }
+void PlayerState::SetShadowsEnabled(bool v) const { SetFlag("ShadowsEnabled", v); }
+int PlayerState::ResolutionLevel() const { return GetInt("ResolutionLevel", 2); }
+void PlayerState::SetResolutionLevel(int v) const { SetInt("ResolutionLevel", v); }
+int PlayerState::FPS_LimitLevel() const { return GetInt("FPS_LimitLevel", 1); }
+void PlayerState::SetFPS_LimitLevel(int v) const { SetInt("FPS_LimitLevel", v); }
 
-void Prefs::RepairStoredValues() {
-    KeyValueStore& store = Store();
+void PlayerState::RepairStoredValues() const {
+    KeyValueStore& store = *_store;
     const auto& entries = store.Entries();
     for (const IntRange& r : kIntRanges)
         if (auto it = entries.find(r.key); it != entries.end()) {
             const KeyValueStore::Value stored = it->second;
-            RepairKind(store, r, KeyValueStore::ExactInt(stored), std::holds_alternative<std::int32_t>(stored), stored);
+            RepairKind(store, _log, r, KeyValueStore::ExactInt(stored), std::holds_alternative<std::int32_t>(stored), stored);
         }
     for (const FloatRange& r : kFloatRanges)
         if (auto it = entries.find(r.key); it != entries.end()) {
             const KeyValueStore::Value stored = it->second;
-            RepairKind(store, r, KeyValueStore::ExactFloat(stored), std::holds_alternative<float>(stored), stored);
+            RepairKind(store, _log, r, KeyValueStore::ExactFloat(stored), std::holds_alternative<float>(stored), stored);
         }
     for (const IntRange& r : kIntRanges) {
         if (!store.HasKey(r.key)) continue;
         const int stored = store.GetInt(r.key, r.fallback);
         if (InRange(stored, r) == stored) continue;
         store.SetInt(r.key, InRange(stored, r));
-        LogRepair(std::string(r.key) + " held " + std::to_string(stored) + "; repaired to " + std::to_string(InRange(stored, r)));
+        LogRepair(_log, std::string(r.key) + " held " + std::to_string(stored) + "; repaired to " + std::to_string(InRange(stored, r)));
     }
     for (const FloatRange& r : kFloatRanges) {
         if (!store.HasKey(r.key)) continue;
         const float stored = store.GetFloat(r.key, r.fallback);
         if (InRange(stored, r) == stored) continue;
         store.SetFloat(r.key, InRange(stored, r));
-        LogRepair(std::string(r.key) + " held " + Text(stored) + "; repaired to " + Text(InRange(stored, r)));
+        LogRepair(_log, std::string(r.key) + " held " + Text(stored) + "; repaired to " + Text(InRange(stored, r)));
     }
     // An ended day has a closed gate: flags that say otherwise would reopen it, and let the
     // next day's clock run without the gate ever being opened.
@@ -231,6 +235,6 @@ void Prefs::RepairStoredValues() {
     for (const char* flag : {"HasShopOpened", "ShopIsOpened"}) {
         if (!dayEnded || store.GetInt(flag, 0) == 0) continue;
         store.SetInt(flag, 0);
-        LogRepair(std::string(flag) + " was set on an ended day; cleared");
+        LogRepair(_log, std::string(flag) + " was set on an ended day; cleared");
     }
 }

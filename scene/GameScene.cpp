@@ -167,7 +167,7 @@ void BuildHud(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     }
     AttachDeveloperTools(*canvas, options.developer, [&rt, options](bool clearPrefs) {
         rt.LoadScene([options, clearPrefs](Runtime& r) {
-            if (clearPrefs) Prefs::DeleteAll();
+            if (clearPrefs) PlayerState(r.services()).DeleteAll();
             GameScene reloaded = BuildGameScene(r, options);
             if (options.onReloaded) options.onReloaded(std::move(reloaded));
         });
@@ -413,7 +413,7 @@ void WireManagers(GameScene& scene) {
 GameScene BuildGameScene(Runtime& rt, const GameSceneOptions& options) {
     GameScene scene;
     StoreSaver::Recover(rt);  // the files and the money as the last complete save left them
-    Prefs::RepairStoredValues();  // stored values in range before any manager reads them
+    PlayerState(rt.services()).RepairStoredValues();  // stored values in range before any manager reads them
     scene.animations = Engine::LoadAnimatorLibrary(options.assets / "animation", scene.errors);
     {
         Runtime::BuildScope scope(rt);

@@ -26,14 +26,14 @@ void DayClock::OnAwake() {
 
 void DayClock::Start() {
     ShopManager& shop = Shop();
-    Prefs::SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
-    _remainingDayTime = std::min(Prefs::RemainingDayTime(), shop.DayLengthInGameMinutes());
+    State().SetDefaultRemainingTime(shop.DayLengthInGameMinutes());
+    _remainingDayTime = std::min(State().RemainingDayTime(), shop.DayLengthInGameMinutes());
     _elapsedTimeOfDay = static_cast<float>(shop.openShopAtGameHour * 60);
     startSunSetAfterTime = (shop.totalWorkGameHours - shop.startSunSetAfterHour) * 60;
 
     _dayEnded = _remainingDayTime < 1;
     // An ended day has not begun, whatever the flags say.
-    hasShopOpened = !_dayEnded && (Prefs::GetFlag("HasShopOpened") ? true : Prefs::ShopIsOpened());
+    hasShopOpened = !_dayEnded && (State().GetFlag("HasShopOpened") ? true : State().ShopIsOpened());
     // A restored running day ticks one game minute after start-up, not from time zero.
     if (hasShopOpened) _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
     OnClockRestored.Raise();
@@ -61,7 +61,7 @@ void DayClock::TickClock() {
 void DayClock::EndOfDayTime() {
     _dayEnded = true;
     hasShopOpened = false;
-    Engine::ReportEvent("DayEnded", {{"day", Prefs::DayCount()}});
+    Engine::ReportEvent("DayEnded", {{"day", State().DayCount()}});
     OnDayTimeEnded.Raise();
 }
 
@@ -98,14 +98,14 @@ void DayClock::StartDayTimer() {
     hasShopOpened = true;
     OnDayStarted.Raise();
     _secondCounter = runtime().time().realTime + Shop().GameMinuteDurationInRealTime();
-    Engine::ReportEvent("DayStarted", {{"day", Prefs::DayCount()}});
+    Engine::ReportEvent("DayStarted", {{"day", State().DayCount()}});
 }
 
 void DayClock::AddUpdate_DayCount(int count) {
     // The last day there is stays the last day instead of wrapping.
-    int day = static_cast<int>(std::clamp<long long>(static_cast<long long>(Prefs::DayCount()) + count, 1, INT_MAX));
+    int day = static_cast<int>(std::clamp<long long>(static_cast<long long>(State().DayCount()) + count, 1, INT_MAX));
     OnDayCountChanged.Raise(day);
-    Prefs::SetDayCount(day);
+    State().SetDayCount(day);
 }
 
 float DayClock::RemainingWorkingHours() const { return static_cast<float>(_remainingDayTime / 60); }
@@ -117,20 +117,20 @@ void DayClock::AddHour() {
         _remainingDayTime = 1;
 }
 
-void DayClock::SavePrefs() { Prefs::SetRemainingDayTime(_remainingDayTime); }
+void DayClock::SavePrefs() { State().SetRemainingDayTime(_remainingDayTime); }
 
 void DayClock::BeginNewDay() {
     ShopManager& shop = Shop();
     AddUpdate_DayCount(1);
-    Engine::ReportEvent("NewDay", {{"day", Prefs::DayCount()}});
-    Prefs::SetInDayServedCustomerCount(0);
-    Prefs::SetNonProductPurchased(0);
-    Prefs::SetProductPurchased(0);
-    Prefs::SetInDayCustomerIncome(0);
+    Engine::ReportEvent("NewDay", {{"day", State().DayCount()}});
+    State().SetInDayServedCustomerCount(0);
+    State().SetNonProductPurchased(0);
+    State().SetProductPurchased(0);
+    State().SetInDayCustomerIncome(0);
     _remainingDayTime = shop.DayLengthInGameMinutes();
-    Prefs::SetRemainingDayTime(_remainingDayTime);
+    State().SetRemainingDayTime(_remainingDayTime);
     _dayEnded = false;
-    Prefs::SetFlag("FirstTimeDayEnded", true);
+    State().SetFlag("FirstTimeDayEnded", true);
     UpdateCurrentTimeText();
     OnSkyChanged.Raise();
     _secondCounter = runtime().time().realTime + shop.GameMinuteDurationInRealTime();
@@ -138,18 +138,18 @@ void DayClock::BeginNewDay() {
 
 DaySummary DayClock::Summary() const {
     DaySummary s;
-    s.day = Prefs::DayCount();
-    s.servedCustomers = Prefs::InDayServedCustomerCount();
+    s.day = State().DayCount();
+    s.servedCustomers = State().InDayServedCustomerCount();
     // Worked in whole cents, so the rows add up exactly and a loss of a fraction of a
     // cent never shows as "-$0".
-    s.income = Prefs::InDayCustomerIncome();
-    s.supply = Prefs::ProductPurchased();
-    s.other = Prefs::NonProductPurchased();
+    s.income = State().InDayCustomerIncome();
+    s.supply = State().ProductPurchased();
+    s.other = State().NonProductPurchased();
     s.incomeCents = Cents(s.income);
     s.supplyCents = Cents(s.supply);
     s.otherCents = Cents(s.other);
     s.profitCents = s.incomeCents - (s.supplyCents + s.otherCents);
-    s.balance = Prefs::UserCash_int();
+    s.balance = State().UserCash_int();
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/AbstractSingleton.h"
 #include "core/Event.h"
+#include "core/Prefs.h"
 
 namespace Tillwick::Quillfen {
 
@@ -73,6 +74,8 @@ protected:
 private:
     void TickClock();
     void EndOfDayTime();
+    // The player's state in this manager's own runtime.
+    PlayerState State() const { return PlayerState(runtime().services()); }
 };
 
 }  // namespace Tillwick::Quillfen

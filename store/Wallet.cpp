@@ -51,7 +51,7 @@ enum class Currency { Cash = 1, Energy = 2 };
 
 // The analytics report of a change of a currency, after the change. The four kinds carry the
 // same fields; they differ only in where the play time stands, and keep their order.
-void ReportTransaction(Flow flow, Currency currency, std::string_view type, ET::EventValue amount) {
+void ReportTransaction(const PlayerState& state, Flow flow, Currency currency, std::string_view type, ET::EventValue amount) {
     auto* tracker = ET::EventsTracker::Instance();
     if (!tracker) return;
     const bool gained = flow == Flow::Gained, cash = currency == Currency::Cash;
@@ -59,9 +59,9 @@ void ReportTransaction(Flow flow, Currency currency, std::string_view type, ET::
                                       {"currencyName", std::string(cash ? "cash" : "energy")},
                                       {gained ? "currencySource" : "currencySink", ET::FirstLetterSmall(type)},
                                       {"amount", std::move(amount)},
-                                      {"currencyBalanceCash", Prefs::UserCash_int()},
-                                      {"currencyBalanceEnergy", Prefs::UserEnergy()},
-                                      {"level", Prefs::UserLevel()}};
+                                      {"currencyBalanceCash", state.UserCash_int()},
+                                      {"currencyBalanceEnergy", state.UserEnergy()},
+                                      {"level", state.UserLevel()}};
     const std::size_t playtimeAt = cash && gained ? 4 : cash || gained ? 5 : 6;
     parameters.insert(parameters.begin() + static_cast<std::ptrdiff_t>(playtimeAt), {"playtime", PlayTime()});
     tracker->TrackEvent(gained ? "transactionSource" : "transactionSink", std::move(parameters));
@@ -72,22 +72,22 @@ void ReportTransaction(Flow flow, Currency currency, std::string_view type, ET::
 void Wallet::AddUpdate_CashCount(float value) {
     // Cents are the smallest money there is: round every balance, so sums of float prices
     // do not drift away from what the player sees.
-    float updated = Money::Add(Prefs::UserCash(), value);
+    float updated = Money::Add(State().UserCash(), value);
     if (!(updated > 0)) updated = 0;
-    Prefs::SetUserCash(updated);
+    State().SetUserCash(updated);
     OnCashChanged.Raise(value, updated);
 }
 
 void Wallet::AddUpdate_UserEnergy(int count) {
-    int updated = SaturatingAdd(Prefs::UserEnergy(), count);
+    int updated = SaturatingAdd(State().UserEnergy(), count);
     if (updated < 0) updated = 0;
-    Prefs::SetUserEnergy(updated);
+    State().SetUserEnergy(updated);
     OnEnergyChanged.Raise(updated);
 }
 
 void Wallet::AddUpdate_UserXp(int count) {
-    int updated = SaturatingAdd(Prefs::UserXp(), count);
-    Prefs::SetUserXp(updated < 0 ? 0 : updated);
+    int updated = SaturatingAdd(State().UserXp(), count);
+    State().SetUserXp(updated < 0 ? 0 : updated);
 }
 
 OperationResult Wallet::AddCash(float value, CashSourceType source) {
@@ -95,7 +95,7 @@ OperationResult Wallet::AddCash(float value, CashSourceType source) {
                    [&] {
                        AddUpdate_CashCount(value);
                        if (value == 0) return;
-                       ReportTransaction(Flow::Gained, Currency::Cash, ET::ToString(source), value);
+                       ReportTransaction(State(), Flow::Gained, Currency::Cash, ET::ToString(source), value);
                    });
 }
 
@@ -104,7 +104,7 @@ OperationResult Wallet::DeductCash(float value, CashSinkType sink) {
                    [&] {
                        AddUpdate_CashCount(-value);
                        if (value == 0) return;
-                       ReportTransaction(Flow::Spent, Currency::Cash, ET::ToString(sink), value);
+                       ReportTransaction(State(), Flow::Spent, Currency::Cash, ET::ToString(sink), value);
                    });
 }
 
@@ -113,7 +113,7 @@ OperationResult Wallet::AddEnergy(int value, EnergySourceType source) {
                    [&] {
                        AddUpdate_UserEnergy(value);
                        if (value == 0) return;
-                       ReportTransaction(Flow::Gained, Currency::Energy, ET::ToString(source), value);
+                       ReportTransaction(State(), Flow::Gained, Currency::Energy, ET::ToString(source), value);
                    });
 }
 
@@ -122,14 +122,14 @@ OperationResult Wallet::DeductEnergy(int value, EnergySinkType sink) {
                    [&] {
                        AddUpdate_UserEnergy(-value);
                        if (value == 0) return;
-                       ReportTransaction(Flow::Spent, Currency::Energy, ET::ToString(sink), value);
+                       ReportTransaction(State(), Flow::Spent, Currency::Energy, ET::ToString(sink), value);
                    });
 }
 
 OperationResult Wallet::CanAffordCash(float price) const {
     if (OperationResult amount = CheckAmount(price, "CanAffordCash"); !amount) return amount;
     // Compared to the cent, so a price equal to the balance is always affordable.
-    float cash = Prefs::UserCash();
+    float cash = State().UserCash();
     if (!Money::CanAfford(cash, price))
         return OperationResult::Refused(LocalizationType::NotEnoughCash,
                                         "costs $" + Format::Fixed2(price) + ", have $" + Format::Fixed2(cash));
@@ -138,7 +138,7 @@ OperationResult Wallet::CanAffordCash(float price) const {
 
 OperationResult Wallet::CanAffordEnergy(int energy) const {
     if (OperationResult amount = CheckAmount(energy, "CanAffordEnergy"); !amount) return amount;
-    int have = Prefs::UserEnergy();
+    int have = State().UserEnergy();
     if (energy > have)
         return OperationResult::Refused(LocalizationType::NotEnoughEnergy,
                                         "costs " + std::to_string(energy) + " energy, have " + std::to_string(have));
@@ -156,9 +156,9 @@ OperationResult Wallet::SpendEnergy(int energy, EnergySinkType sink) {
 OperationResult Wallet::CreditSale(float total, int xp) {
     return Perform([&] { return CheckAmount(total, "CreditSale"); },
                    [&] {
-                       Engine::KeyValueStore::Batch batch(Prefs::Store());
-                       Prefs::SetInDayCustomerIncome(Money::Add(Prefs::InDayCustomerIncome(), total));
-                       Prefs::SetInDayServedCustomerCount(Prefs::InDayServedCustomerCount() + 1);
+                       Engine::KeyValueStore::Batch batch(State().Store());
+                       State().SetInDayCustomerIncome(Money::Add(State().InDayCustomerIncome(), total));
+                       State().SetInDayServedCustomerCount(State().InDayServedCustomerCount() + 1);
                        AddCash(total, CashSourceType::Customers);
                        AddUpdate_UserXp(xp);
                    });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/AbstractSingleton.h"
+#include "core/Prefs.h"
 #include "core/Event.h"
 #include "core/Operation.h"
 #include "monetization/EventsTracking/EventTypes.h"
@@ -40,6 +41,10 @@ public:
     // A customer's payment: the day's income and served count, the cash and the XP, stored
     // together or not at all.
     OperationResult CreditSale(float total, int xp);
+
+private:
+    // The player's state in this manager's own runtime.
+    PlayerState State() const { return PlayerState(runtime().services()); }
 };
 
 }  // namespace Tillwick::Quillfen

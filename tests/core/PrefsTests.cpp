@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "core/Prefs.h"
 #include "platform/runtime/Debugger.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/storage/SaveSet.h"
 #include "tests/support/GameFixture.h"
 #include "ui/UIManager.h"
 
@@ -101,4 +105,31 @@ TEST(PrefsTest, SocialLinksAndFollowFlagsPerNetwork) {
     EXPECT_EQ(game.platform.store->GetInt("FollowingOn_Instagram"), 1);
     EXPECT_NE(Prefs::SocialMediaLink(SocialMediaType::Facebook), Prefs::SocialMediaLink(SocialMediaType::Discord));
     EXPECT_THROW(Prefs::SocialMediaLink(static_cast<SocialMediaType>(7)), std::out_of_range);
+}
+
+// A player state handed a store reads and writes that store, not the running game's, and
+// clears a data folder only when it was handed one.
+TEST(PrefsTest, AHandedStoreIsTheOneReadWrittenAndCleared) {
+    Tillwick::Testing::TempFolder folder;
+    HeadlessRuntime game(folder.path());
+    const auto saveSet = folder.path() / Tillwick::Engine::kSaveSetFileName;
+    std::ofstream(saveSet) << "{}";
+
+    Tillwick::Engine::MemoryKeyValueStore other;
+    Tillwick::Quillfen::PlayerState handed(other);
+    handed.SetUserCash(12.5f);
+    handed.SetUserXp(30);
+    EXPECT_FLOAT_EQ(other.GetFloat("UserCash"), 12.5f);
+    EXPECT_FLOAT_EQ(Prefs::UserCash(), 40);
+    EXPECT_EQ(Prefs::UserXp(), 0);
+
+    Prefs::SetUserEnergy(7);
+    handed.DeleteAll();
+    EXPECT_FALSE(other.HasKey("UserCash"));
+    EXPECT_EQ(Prefs::UserEnergy(), 7);
+    EXPECT_TRUE(std::filesystem::exists(saveSet));
+
+    Tillwick::Quillfen::PlayerState(game.runtime.services()).DeleteAll();
+    EXPECT_FALSE(game.platform.store->HasKey("UserEnergy"));
+    EXPECT_FALSE(std::filesystem::exists(saveSet));
 }
