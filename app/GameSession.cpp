@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/PlayerDriver.h"
-#include "interaction/Gate.h"
 #include "platform/storage/DataFolder.h"
 
 namespace Tillwick::App {

@@ -7,12 +7,10 @@
 #include <filesystem>
 
 #include "app/PlayerDriver.h"
-#include "interaction/Gate.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/widgets/Localization.h"
 #include "platform/widgets/Widgets.h"
-#include "ui/SplashScreenManager.h"
-#include "ui/UIManager.h"
+#include "scene/GameFace.h"
 
 namespace Tillwick::App {
 
@@ -20,8 +18,6 @@ namespace {
 
 constexpr ImGuiWindowFlags kOverlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-
-bool Shown(const Engine::GameObject* o) { return o && o->activeInHierarchy(); }
 
 ImVec2 Screen() { return ImGui::GetIO().DisplaySize; }
 
@@ -46,22 +42,14 @@ void Hud::LoadFonts() {
     _title = _fonts.title;
 }
 
-void Hud::Bind(Quillfen::UIManager* hud) {
-    if (_hud.Get() == hud) return;
-    _hud = hud;
-    _splashObject = hud ? hud->splashScreen : nullptr;
-    _splash = _splashObject ? _splashObject->GetComponent<QuillfenMonetization::AdsManagement::SplashScreenManager>() : nullptr;
-}
-
 void Hud::Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver& player, bool cursorCaptured) {
-    Bind(Quillfen::UIManager::Instance());
-    Quillfen::UIManager* hud = _hud.Get();
+    const Quillfen::Face::HudView hud = Quillfen::Face::Hud();
     if (!DrawSplash()) {
         DrawLabels(view);
         DrawAim(view, player);
         DrawHints(cursorCaptured);
         // The HUD's own widgets: balances, clock, level bar, toasts, summary, level-up, fade.
-        if (hud && hud->canvas) _canvas.Draw(*hud->canvas, *_text, _splashObject.Get(), !cursorCaptured);
+        if (hud.canvas) _canvas.Draw(*hud.canvas, *_text, hud.splash, !cursorCaptured);
     }
     DrawToasts(toasts);
 }
@@ -83,10 +71,10 @@ void Hud::DrawAim(const SceneFrame& view, const PlayerDriver& player) {
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     ImVec2 centre(Screen().x / 2, Screen().y / 2);
     if (!view.topDown) draw->AddCircleFilled(centre, 3.5f, Rgba(1, 1, 1, 0.85f));
-    auto* gate = dynamic_cast<Quillfen::Gate*>(player.aimed());
-    if (!gate) return;
+    const std::string term = Quillfen::Face::ActionPromptTerm(player.aimed());
+    if (term.empty()) return;
     auto* localizer = Engine::Localizer::Instance();
-    const std::string action = localizer ? localizer->Translate(gate->isOpen ? "CloseStore" : "OpenStore") : "";
+    const std::string action = localizer ? localizer->Translate(term) : "";
     const char* prompt = Localised("HintActOn", {{"ACT", _actKey}, {"ACTION", action}});
     ImVec2 at(centre.x, Screen().y * 0.68f);
     const float size = TextLayout::ReadableSize(prompt, _body->FontSize);
@@ -158,7 +146,8 @@ void Hud::SetKeyNames(const Bindings& bindings) {
 
 // The splash screen covers everything while it is up; returns whether it did.
 bool Hud::DrawSplash() {
-    if (!Shown(_splashObject.Get())) return false;
+    const Quillfen::Face::SplashView splash = Quillfen::Face::Splash();
+    if (!splash.shown) return false;
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     ImVec2 screen = Screen();
     draw->AddRectFilledMultiColor(ImVec2(0, 0), screen, Rgba(0.11f, 0.27f, 0.22f), Rgba(0.11f, 0.27f, 0.22f), Rgba(0.05f, 0.14f, 0.12f),
@@ -167,12 +156,7 @@ bool Hud::DrawSplash() {
     SplashText(draw, _body, _body->FontSize, ImVec2(screen.x / 2, screen.y * 0.38f + _title->FontSize * 0.75f),
                 "your corner store", Rgba(0.85f, 0.9f, 0.85f, 0.9f));
 
-    // The fill slides in from the left inside its track; only the part inside shows.
-    auto* splash = _splash.Get();
-    Engine::RectTransform* fill = splash ? splash->loadingFillRT : nullptr;
-    float trackWidth = fill ? fill->sizeDelta.x : 600;
-    float trackHeight = fill ? fill->sizeDelta.y : 24;
-    float shown = fill ? std::clamp(trackWidth + fill->anchoredPosition.x, 0.0f, trackWidth) : 0;
+    const float trackWidth = splash.trackWidth, trackHeight = splash.trackHeight, shown = splash.filled;
     float scale = std::min(1.0f, screen.x * 0.7f / std::max(trackWidth, 1.0f));
     ImVec2 topLeft(screen.x / 2 - trackWidth * scale / 2, screen.y * 0.68f);
     ImVec2 bottomRight(topLeft.x + trackWidth * scale, topLeft.y + trackHeight * scale);
@@ -182,18 +166,18 @@ bool Hud::DrawSplash() {
     draw->AddRect(topLeft, bottomRight, Rgba(1, 1, 1, 0.5f), trackHeight * scale / 2, 0, 2);
 
     // What the game could not use or cannot keep, so the player knows before playing on.
-    if (splash) {
+    if (splash.saveProblems && splash.unreadableFiles) {
         float y = bottomRight.y + trackHeight * scale;
         auto line = [&](const std::string& text, ImU32 colour) {
             SplashText(draw, _body, _body->FontSize * 0.8f, ImVec2(screen.x / 2, y), text.c_str(), colour);
             y += _body->FontSize;
         };
-        for (const std::string& p : splash->saveProblems) line("Progress will not be saved: " + p, Rgba(1, 0.55f, 0.45f));
-        for (const std::string& f : splash->unreadableFiles) line("Kept aside, could not be read: " + f, Rgba(1, 0.85f, 0.5f));
+        for (const std::string& p : *splash.saveProblems) line("Progress will not be saved: " + p, Rgba(1, 0.55f, 0.45f));
+        for (const std::string& f : *splash.unreadableFiles) line("Kept aside, could not be read: " + f, Rgba(1, 0.85f, 0.5f));
     }
 
-    if (splash && splash->versionText && Shown(splash->versionText->gameObject())) {
-        const std::string& v = splash->versionText->text;
+    if (splash.version) {
+        const std::string& v = *splash.version;
         ImVec2 extent = _body->CalcTextSizeA(_body->FontSize, 1e9f, 0, v.c_str());
         draw->AddText(_body, _body->FontSize, ImVec2(screen.x - extent.x - 20, screen.y - extent.y - 16), Rgba(1, 1, 1, 0.7f), v.c_str());
     }

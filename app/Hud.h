@@ -22,12 +22,6 @@
 namespace Tillwick::Engine {
 class GameObject;
 }
-namespace Tillwick::Quillfen {
-class UIManager;
-}
-namespace QuillfenMonetization::AdsManagement {
-class SplashScreenManager;
-}
 
 namespace Tillwick::App {
 
@@ -56,9 +50,6 @@ public:
     bool Pressed(const Engine::GameObject& widget) const { return _canvas.Pressed(widget); }
 
 private:
-    // Follows the HUD of the running scene; the splash screen is held by weak references
-    // because it destroys itself when it ends.
-    void Bind(Quillfen::UIManager* hud);
     void DrawLabels(const SceneFrame& view);
     void DrawAim(const SceneFrame& view, const PlayerDriver& player);
     void DrawToasts(OverlayToast& toasts);
@@ -69,9 +60,6 @@ private:
     // A text centred on a point with a soft shadow, so it reads over any background.
     void CentredText(ImDrawList* draw, float size, ImVec2 at, const std::string& visual, ImU32 colour) const;
 
-    Engine::Ref<Quillfen::UIManager> _hud;
-    Engine::Ref<Engine::GameObject> _splashObject;
-    Engine::Ref<QuillfenMonetization::AdsManagement::SplashScreenManager> _splash;
     ImFont* _body = nullptr;
     ImFont* _large = nullptr;
     ImFont* _title = nullptr;

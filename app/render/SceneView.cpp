@@ -11,13 +11,11 @@
 #include "app/render/FixtureDressing.h"
 #include "app/render/ModelDrawing.h"
 #include "app/render/StoreDressing.h"
-#include "catalogue/ShopManager.h"
-#include "interaction/Gate.h"
 #include "platform/runtime/CameraRig.h"
 #include "platform/runtime/Render.h"
 #include "platform/runtime/Runtime.h"
+#include "scene/GameFace.h"
 #include "scene/world/StoreWorld.h"
-#include "ui/UIManager.h"
 
 namespace Tillwick::App {
 
@@ -42,18 +40,10 @@ namespace {
 
 // The hour's light: the sun the HUD dims towards evening, lower and redder, and a sky
 // that reddens and darkens with it.
-FrameLighting Lighting(const Quillfen::UIManager* hud) {
+FrameLighting Lighting(const Quillfen::Face::DaylightView& daylight) {
     FrameLighting light;
-    float evening = 0, sun = 1;
-    Vector3 sunColor(1.0f, 0.96f, 0.88f);
-    if (hud) {
-        if (hud->skyboxMaterial) evening = std::clamp(hud->skyboxMaterial->GetFloat("_BlendFactor"), 0.0f, 1.0f);
-        if (hud->sunlight) {
-            sun = hud->sunlight->intensity;
-            const Engine::Color& c = hud->sunlight->color;
-            sunColor = Vector3(c.r, c.g, c.b);
-        }
-    }
+    const float evening = daylight.evening, sun = daylight.sunIntensity;
+    const Vector3 sunColor = daylight.sunColor;
     light.evening = evening;
     light.skyZenith = glm::mix(Vector3(0.3f, 0.52f, 0.85f), Vector3(0.16f, 0.16f, 0.36f), evening);
     light.skyHorizon = glm::mix(Vector3(0.74f, 0.84f, 0.95f), Vector3(0.95f, 0.55f, 0.35f), evening);
@@ -70,8 +60,8 @@ float Aspect(int width, int height) {
 
 // From the camera rig's output (the live camera, blended when it changes, as for the
 // counter's view), else through the player's eye with the player camera's lens.
-void FirstPerson(Engine::Runtime& rt, const Quillfen::ShopManager* shop, int width, int height, SceneFrame& frame) {
-    const Engine::Camera* lens = shop ? shop->virtualCam : nullptr;
+void FirstPerson(Engine::Runtime& rt, int width, int height, SceneFrame& frame) {
+    const Engine::Camera* lens = Quillfen::Face::PlayerLens();
     float nearClip = lens ? lens->nearClip : 0.05f, farClip = lens ? lens->farClip : 500.0f;
     Vector3 position(0);
     Engine::Quaternion rotation(1, 0, 0, 0);
@@ -148,8 +138,7 @@ void SceneView::Dress(Quillfen::StoreWorld* world) {
 // The plan view: the floor around the player, the gate and the player seen from above.
 void SceneView::TopDown(int width, int height, SceneFrame& frame) const {
     frame.topDown = true;
-    auto* shop = Quillfen::ShopManager::Instance();
-    const Quillfen::Gate* gate = shop ? shop->shopGate : nullptr;
+    const Quillfen::Face::GateView gate = Quillfen::Face::Gate();
     Engine::GameObject* body = PlayerDriver::Body();
     Vector3 player = body ? body->transform.position() : Vector3(0);
     Vector3 centre(std::round(player.x / 2) * 2, 0, std::round(player.z / 2) * 2);
@@ -158,11 +147,11 @@ void SceneView::TopDown(int width, int height, SceneFrame& frame) const {
     DrawInstance floor = Box(centre + Vector3(0, -0.05f, 0), {kFloor, 0.1f, kFloor}, {0.72f, 0.7f, 0.66f});
     floor.surface = static_cast<float>(Surface::FloorTiles);
     frame.render.instances.push_back(floor);
-    if (gate) {
-        const Engine::Transform& t = gate->transform();
-        Vector3 c = gate->isOpen ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f);
+    if (gate.transform) {
+        const Engine::Transform& t = *gate.transform;
+        Vector3 c = gate.open ? Vector3(0.25f, 0.7f, 0.3f) : Vector3(0.8f, 0.25f, 0.2f);
         frame.render.instances.push_back(Box(t.position() + t.rotation() * Vector3(0, 1.25f, 0), {3.0f, 2.5f, 0.3f}, c, t.rotation()));
-        frame.labels.push_back({t.position() + Vector3(0, 2.6f, -0.6f), gate->isOpen ? "Gate (open)" : "Gate (closed)"});
+        frame.labels.push_back({t.position() + Vector3(0, 2.6f, -0.6f), gate.open ? "Gate (open)" : "Gate (closed)"});
     }
     if (body) {
         Engine::Quaternion heading = Engine::EulerDegrees({0, body->transform.eulerAngles().y, 0});
@@ -180,7 +169,7 @@ void SceneView::TopDown(int width, int height, SceneFrame& frame) const {
 
 SceneFrame SceneView::Build(int width, int height) {
     SceneFrame frame;
-    frame.render.light = Lighting(Quillfen::UIManager::Instance());
+    frame.render.light = Lighting(Quillfen::Face::Daylight());
     frame.render.renderScale = renderScale;
     Engine::Runtime* rt = Engine::Runtime::CurrentOrNull();
     Quillfen::StoreWorld* world = nullptr;
@@ -195,7 +184,7 @@ SceneFrame SceneView::Build(int width, int height) {
     how.skip = PlayerDriver::Body();
     how.skipFloors = world != nullptr;
     if (rt && CollectColliderBoxes(*rt, how, frame.render.instances)) {
-        FirstPerson(*rt, Quillfen::ShopManager::Instance(), width, height, frame);
+        FirstPerson(*rt, width, height, frame);
         if (fixedCamera) {
             Engine::Quaternion look = Engine::EulerDegrees({cameraAngles.y, cameraAngles.x, 0});
             frame.render.view = ViewFrom(cameraPosition, look);
@@ -222,8 +211,7 @@ SceneFrame SceneView::Build(int width, int height) {
             frame.render.interior = _interior;
             // From inside, the street is seen only through the open door: most frames
             // need neither it nor the sky.
-            auto* shop = Quillfen::ShopManager::Instance();
-            bool doorOpen = shop && shop->shopGate && shop->shopGate->isOpen;
+            bool doorOpen = Quillfen::Face::Gate().open;
             Vector3 e = frame.render.eye;
             bool inside = e.x > _interior.min.x && e.x < _interior.max.x && e.z > _interior.min.z && e.z < _interior.max.z &&
                           e.y < _interior.max.y;
