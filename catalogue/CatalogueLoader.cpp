@@ -1,12 +1,12 @@
 #include "catalogue/CatalogueLoader.h"
 
 #include <cmath>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/JsonEntry.h"
 
 namespace Tillwick::Quillfen {
 namespace {
@@ -19,7 +19,7 @@ std::string FormatNumber(double v) {
     return out.str();
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::string_view FamilyName(RackType rack) {
     switch (rack) {
@@ -32,93 +32,42 @@ std::string_view FamilyName(RackType rack) {
     return "?";
 }
 
-// Reads the fields of one JSON object, collecting complaints prefixed with file and entry.
-// Fields never read are reported as unknown when the reader goes out of scope.
-class Entry {
+// One catalogue entry: the platform's strict reader, learning the keys as they are read, with
+// the catalogue's own kinds of value on top (amounts of money, enumerations, lists of names).
+class Entry : public Engine::JsonEntry {
 public:
-    Entry(const Json& json, std::string prefix, std::vector<std::string>& errors)
-        : _json(json), _prefix(std::move(prefix)), _errors(errors) {
-        if (!_json.is_object()) Error("must be an object");
-    }
-    ~Entry() {
-        if (!_json.is_object()) return;
-        for (const auto& [key, value] : _json.items())
-            if (!_read.contains(key)) Error("unknown field " + Quoted(key));
-    }
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
+    Entry(const Json& json, std::string label, std::vector<std::string>& errors) : JsonEntry(json, std::move(label), errors) {}
 
-    void Error(const std::string& message) { _errors.push_back(_prefix + message); }
+    std::string String(const char* key, bool required = true) const { return Text(key, required); }
 
-    const Json* Field(const std::string& key, bool required) {
-        _read.insert(key);
-        if (!_json.is_object()) return nullptr;
-        auto it = _json.find(key);
-        if (it == _json.end()) {
-            if (required) Error("missing " + Quoted(key));
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    std::string String(const std::string& key, bool required = true) {
-        const Json* v = Field(key, required);
-        if (!v) return {};
-        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
-            Error(Quoted(key) + " must be a non-empty string");
-            return {};
-        }
-        return v->get<std::string>();
-    }
-
-    std::optional<double> Number(const std::string& key, bool required = true) {
+    std::optional<double> Amount(const char* key, bool required) const {
         const Json* v = Field(key, required);
         if (!v) return std::nullopt;
-        if (!v->is_number()) {
+        if (!v->is_number() || !std::isfinite(v->get<double>())) {
             Error(Quoted(key) + " must be a number");
             return std::nullopt;
         }
         return v->get<double>();
     }
 
-    std::optional<long long> Integer(const std::string& key, long long min, long long max) {
-        const Json* v = Field(key, true);
-        if (!v) return std::nullopt;
-        if (!v->is_number_integer() || v->get<long long>() < min || v->get<long long>() > max) {
-            Error(Quoted(key) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
-            return std::nullopt;
-        }
-        return v->get<long long>();
-    }
-
     // Dollars (or energy): not negative, at most two decimals; `positive` also refuses 0.
-    float Money(const std::string& key, bool required, bool positive) {
-        auto v = Number(key, required);
+    float Money(const char* key, bool required, bool positive) const {
+        auto v = Amount(key, required);
         if (!v) return 0;
         if (*v < 0 || (positive && *v == 0)) {
-            Error(key + " " + FormatNumber(*v) + (positive ? " must be above 0" : " must not be negative"));
+            Error(key + (" " + FormatNumber(*v)) + (positive ? " must be above 0" : " must not be negative"));
             return 0;
         }
         const double cents = *v * 100;
         if (std::abs(cents - std::round(cents)) > 1e-6) {
-            Error(key + " " + FormatNumber(*v) + " has more than two decimals");
+            Error(key + (" " + FormatNumber(*v)) + " has more than two decimals");
             return 0;
         }
         return static_cast<float>(*v);
     }
 
-    bool Bool(const std::string& key, bool fallback) {
-        const Json* v = Field(key, false);
-        if (!v) return fallback;
-        if (!v->is_boolean()) {
-            Error(Quoted(key) + " must be true or false");
-            return fallback;
-        }
-        return v->get<bool>();
-    }
-
     template <class Enum, class Parser>
-    std::optional<Enum> EnumField(const std::string& key, std::string_view what, Parser parse) {
+    std::optional<Enum> EnumField(const char* key, std::string_view what, Parser parse) const {
         const Json* v = Field(key, true);
         if (!v) return std::nullopt;
         if (!v->is_string()) {
@@ -131,14 +80,10 @@ public:
         return value;
     }
 
-    std::vector<std::string> Strings(const std::string& key) {
-        const Json* v = Field(key, false);
+    std::vector<std::string> Strings(const char* key) const {
         std::vector<std::string> out;
+        const Json* v = List(key, false);
         if (!v) return out;
-        if (!v->is_array()) {
-            Error(Quoted(key) + " must be an array of names");
-            return out;
-        }
         for (const auto& s : *v) {
             if (!s.is_string() || s.get_ref<const std::string&>().empty()) {
                 Error(Quoted(key) + " must hold non-empty strings only");
@@ -148,12 +93,6 @@ public:
         }
         return out;
     }
-
-private:
-    const Json& _json;
-    std::string _prefix;
-    std::vector<std::string>& _errors;
-    std::set<std::string> _read;
 };
 
 // Parses a file and returns its top-level member `key` (an array or an object), or nothing.
@@ -172,7 +111,7 @@ std::optional<Json> TopLevel(const CatalogueSource& source, const char* key, boo
         return std::nullopt;
     }
     for (const auto& [name, value] : doc.items())
-        if (name != key) errors.push_back(source.label + ": unknown top-level field " + Quoted(name));
+        if (name != key) errors.push_back(source.label + ": unknown top-level key " + Quoted(name));
     return doc[key];
 }
 
@@ -181,16 +120,16 @@ std::string EntryLabel(const CatalogueSource& source, std::string_view kind, std
     std::string label = source.label + ": " + std::string(kind) + " " + std::to_string(index + 1);
     if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
         label += " (" + entry["name"].get<std::string>() + ")";
-    return label + ": ";
+    return label;
 }
 
 License ReadLicense(Entry& e) {
     License l;
     l.icon = e.String("icon");
     l.name = e.String("name");
-    l.level = static_cast<std::int32_t>(e.Integer("level", 1, 1000).value_or(0));
+    l.level = static_cast<std::int32_t>(e.WholeIn("level", 1, 1000).value_or(0));
     l.price = e.Money("price", true, false);
-    l.purchased = e.Bool("purchased", false);
+    l.purchased = e.Flag("purchased", false);
     return l;
 }
 
@@ -250,14 +189,14 @@ void ParseItems(const CatalogueSource& source, std::size_t licenseCount, bool li
         if (item.unitPrice > 0 && item.marketPrice > 0 && item.marketPrice <= item.unitPrice)
             e.Error("marketPrice " + FormatNumber(item.marketPrice) + " must be above the unitPrice " +
                     FormatNumber(item.unitPrice) + ", or selling at market loses money");
-        if (auto count = e.Integer("unitCount", 1, 255)) {
+        if (auto count = e.WholeIn("unitCount", 1, 255)) {
             item.unitCount = static_cast<std::uint8_t>(*count);
             const int boxCount = storage ? BoxItemCount(*storage) : 0;
             if (boxCount > 0 && *count != boxCount)
                 e.Error("unitCount " + std::to_string(*count) + " does not match the " + std::to_string(boxCount) +
                         " items of a " + std::string(ToString(*storage)) + " box");
         }
-        if (auto license = e.Integer("license", 1, 255)) {
+        if (auto license = e.WholeIn("license", 1, 255)) {
             item.license = static_cast<std::uint8_t>(*license);
             if (licensesKnown && static_cast<std::size_t>(*license) > licenseCount)
                 e.Error("license " + std::to_string(*license) + " is beyond the " + std::to_string(licenseCount) +
@@ -323,7 +262,7 @@ std::vector<Level> ParseLevels(const CatalogueSource& source, std::vector<std::s
         if (xps) {
             if (!xps->is_array() || xps->size() != 2 || !(*xps)[0].is_number_integer() ||
                 !(*xps)[1].is_number_integer()) {
-                e.Error("\"xps\" must be two whole numbers [begin, end]");
+                e.Error("'xps' must be two whole numbers [begin, end]");
             } else {
                 const long long begin = (*xps)[0].get<long long>();
                 const long long end = (*xps)[1].get<long long>();
@@ -359,7 +298,7 @@ void ParseExpansions(const CatalogueSource& source, std::vector<License>& expans
 License ParseCashier(const CatalogueSource& source, std::vector<std::string>& errors) {
     auto object = TopLevel(source, "cashierHire", false, errors);
     if (!object) return {};
-    Entry e(*object, source.label + ": cashier licence: ", errors);
+    Entry e(*object, source.label + ": cashier licence", errors);
     return ReadLicense(e);
 }
 

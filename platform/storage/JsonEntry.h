@@ -1,11 +1,13 @@
 // Reading authored JSON objects strictly, with messages that say which entry is wrong and how:
-// unknown keys, missing ones and values of the wrong kind are all named.
+// unknown keys, missing ones and values of the wrong kind are all named, in one wording for
+// every authored file: "<file>: <entry>: 'key' must be ...".
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@
 namespace Tillwick::Engine {
 
 // One JSON object being read: remembers what it is for the messages and reports keys it
-// does not know.
+// does not know, either against the list it is given (at once) or, without one, every key
+// no read asked for (when it goes out of scope, after the other complaints).
 class JsonEntry {
 public:
     JsonEntry(const nlohmann::json& j, std::string label, std::vector<std::string>& errors, std::initializer_list<const char*> keys)
@@ -27,12 +30,36 @@ public:
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
                 Error("unknown key '" + it.key() + "'");
     }
+    JsonEntry(const nlohmann::json& j, std::string label, std::vector<std::string>& errors)
+        : _j(j), _label(std::move(label)), _errors(errors), _learning(true) {
+        if (!_j.is_object()) Error("expected an object");
+    }
+    ~JsonEntry() {
+        if (!_learning || !_j.is_object()) return;
+        for (auto it = _j.begin(); it != _j.end(); ++it)
+            if (std::find(_read.begin(), _read.end(), it.key()) == _read.end()) Error("unknown key '" + it.key() + "'");
+    }
+    JsonEntry(const JsonEntry&) = delete;
+    JsonEntry& operator=(const JsonEntry&) = delete;
+
     bool ok() const { return _j.is_object(); }
     const nlohmann::json& value() const { return _j; }
     const std::string& label() const { return _label; }
     void Rename(const std::string& label) { _label = label; }
     void Error(const std::string& what) const { _errors.push_back(_label + ": " + what); }
-    bool Has(const char* key) const { return ok() && _j.contains(key); }
+    bool Has(const char* key) const {
+        if (_learning && std::find(_read.begin(), _read.end(), key) == _read.end()) _read.emplace_back(key);
+        return ok() && _j.contains(key);
+    }
+    // The member itself, for what the typed reads below do not cover; a missing required one
+    // is named.
+    const nlohmann::json* Field(const char* key, bool required) const {
+        if (!Has(key)) {
+            if (required) Error(std::string("missing '") + key + "'");
+            return nullptr;
+        }
+        return &_j.at(key);
+    }
 
     std::string Text(const char* key, bool required = true) const {
         if (!Has(key)) {
@@ -41,7 +68,7 @@ public:
         }
         const nlohmann::json& v = _j.at(key);
         if (!v.is_string() || v.get<std::string>().empty()) {
-            Error(std::string("'") + key + "' must be a name");
+            Error(std::string("'") + key + "' must be a non-empty string");
             return {};
         }
         return v.get<std::string>();
@@ -69,6 +96,16 @@ public:
             return fallback;
         }
         return v.get<int>();
+    }
+    // A required whole number within [min, max]; none when it is missing or out of range.
+    std::optional<long long> WholeIn(const char* key, long long min, long long max) const {
+        const nlohmann::json* v = Field(key, true);
+        if (!v) return std::nullopt;
+        if (!v->is_number_integer() || v->get<long long>() < min || v->get<long long>() > max) {
+            Error(std::string("'") + key + "' must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+            return std::nullopt;
+        }
+        return v->get<long long>();
     }
     bool Flag(const char* key, bool fallback) const {
         if (!Has(key)) return fallback;
@@ -124,6 +161,8 @@ private:
     const nlohmann::json& _j;
     std::string _label;
     std::vector<std::string>& _errors;
+    bool _learning = false;
+    mutable std::vector<std::string> _read;  // the keys asked for, when learning them
 };
 
 }  // namespace Tillwick::Engine

@@ -91,25 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "items.json: item 5 (Sugar): storage type Furniture is not a product storage type"},
         BrokenCase{"misspelt rack type", File::Items,
                    R"([{"op":"replace","path":"/items/0/rackType","value":"Fridgee"}])",
-                   "items.json: item 1 (Apple): unknown rack type \"Fridgee\""},
+                   "items.json: item 1 (Apple): unknown rack type 'Fridgee'"},
         BrokenCase{"licence beyond the list", File::Items,
                    R"([{"op":"replace","path":"/items/0/license","value":17}])",
                    "items.json: item 1 (Apple): license 17 is beyond the 16 product licences"},
         BrokenCase{"misspelt field", File::Items,
                    R"([{"op":"move","from":"/items/0/unitPrice","path":"/items/0/unitPrise"}])",
-                   "items.json: item 1 (Apple): missing \"unitPrice\"",
-                   "items.json: item 1 (Apple): unknown field \"unitPrise\""},
+                   "items.json: item 1 (Apple): missing 'unitPrice'",
+                   "items.json: item 1 (Apple): unknown key 'unitPrise'"},
         BrokenCase{"unknown field", File::Items, R"([{"op":"add","path":"/items/0/colour","value":"red"}])",
-                   "items.json: item 1 (Apple): unknown field \"colour\""},
+                   "items.json: item 1 (Apple): unknown key 'colour'"},
         BrokenCase{"units per box not a whole number", File::Items,
                    R"([{"op":"replace","path":"/items/0/unitCount","value":"12"}])",
-                   "items.json: item 1 (Apple): \"unitCount\" must be a whole number from 1 to 255"},
+                   "items.json: item 1 (Apple): 'unitCount' must be a whole number from 1 to 255"},
         BrokenCase{"licence that unlocks nothing", File::Items,
                    R"([{"op":"replace","path":"/items/36/license","value":15}])",
                    "licenses.json: licence 16 (Sushi Counter): unlocks no product"},
         BrokenCase{"licence below level 1", File::Licenses,
                    R"([{"op":"replace","path":"/licenses/3/level","value":0}])",
-                   "licenses.json: licence 4 (Orchard Fruit): \"level\" must be a whole number from 1 to 1000"},
+                   "licenses.json: licence 4 (Orchard Fruit): 'level' must be a whole number from 1 to 1000"},
         BrokenCase{"two entries for one rack and variation", File::Furniture,
                    R"([{"op":"replace","path":"/furnitures/1/variationType","value":"Single"}])",
                    "furniture.json: furniture 2 (Double Fruit Rack): same rack type and variation as furniture 1, "
@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not; expansions are bought in order"},
         BrokenCase{"wall that is not a name", File::Expansions,
                    R"([{"op":"replace","path":"/expansions/0/walls/0","value":3}])",
-                   "expansions.json: expansion 1 (Side Room): \"walls\" must hold non-empty strings only"},
+                   "expansions.json: expansion 1 (Side Room): 'walls' must hold non-empty strings only"},
         BrokenCase{"cashier licence without price", File::Cashier, R"([{"op":"remove","path":"/cashierHire/price"}])",
-                   "cashier.json: cashier licence: missing \"price\""},
+                   "cashier.json: cashier licence: missing 'price'"},
         BrokenCase{"wrong top level", File::Levels, R"([{"op":"move","from":"/levels","path":"/level"}])",
-                   "levels.json: expected an object whose \"levels\" is an array"}));
+                   "levels.json: expected an object whose 'levels' is an array"}));
 
 TEST(CatalogueLoader, ReportsTextThatIsNotJson) {
     CatalogueSources sources = ShippedSources();
@@ -192,7 +192,7 @@ TEST(CatalogueLoader, MessagesCarryThePathItWasGiven) {
     const auto result = LoadCatalogue(folder.path());
 
     EXPECT_THAT(result.errors, ElementsAre((folder.path() / "levels.json").generic_string() +
-                                           ": level 1: \"name\" must be a non-empty string"));
+                                           ": level 1: 'name' must be a non-empty string"));
 }
 
 TEST(CatalogueLoader, ReadsEveryFieldIntoTheRecords) {
