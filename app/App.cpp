@@ -26,11 +26,8 @@
 #include "app/Showcase.h"
 #include "app/Hud.h"
 #include "app/InputScript.h"
-#include "ui/SettingsPanel.h"
-#include "ai/CashierManager.h"
-#include "alerts/AlertSystem.h"
+#include "scene/GameFace.h"
 #include "scene/Staffing.h"
-#include "ui/UIManager.h"
 #include "app/Input.h"
 #include "app/PlayScript.h"
 #include "app/PlayerDriver.h"
@@ -39,11 +36,6 @@
 #include "app/render/GlRenderer.h"
 #include "app/render/SceneView.h"
 #include "app/render/Screenshot.h"
-#include "checkout/CashCounter.h"
-#include "checkout/CheckoutPanel.h"
-#include "checkout/CounterTaps.h"
-#include "core/Extensions.h"
-#include "core/Prefs.h"
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/Drivers.h"
 #include "platform/storage/DataFolder.h"
@@ -150,13 +142,6 @@ void ApplyCursorCapture(InputMapper& input, bool captured) {
     else io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
 }
 
-// The player at the register, or a payment panel up: the pointer is for tapping.
-bool CounterWantsPointer() {
-    const auto* counter = Quillfen::CashCounter::Instance();
-    const auto* panel = Quillfen::CheckoutPanel::Instance();
-    return (counter && counter->IsActivated()) || (panel && panel->WantsPointer());
-}
-
 // The card terminal's key a keyboard key stands for, or -1.
 int PosKeyFor(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int>(key - SDLK_0);
@@ -164,32 +149,13 @@ int PosKeyFor(SDL_Keycode key) {
     switch (key) {
         case SDLK_KP_0: return 0;
         case SDLK_PERIOD:
-        case SDLK_KP_PERIOD: return static_cast<int>(Quillfen::PosKeyType::Point);
-        case SDLK_BACKSPACE: return static_cast<int>(Quillfen::PosKeyType::BackSpace);
-        case SDLK_DELETE: return static_cast<int>(Quillfen::PosKeyType::Clear);
+        case SDLK_KP_PERIOD: return static_cast<int>(Quillfen::Face::RegisterKey::Point);
+        case SDLK_BACKSPACE: return static_cast<int>(Quillfen::Face::RegisterKey::BackSpace);
+        case SDLK_DELETE: return static_cast<int>(Quillfen::Face::RegisterKey::Clear);
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return static_cast<int>(Quillfen::PosKeyType::Enter);
+        case SDLK_KP_ENTER: return static_cast<int>(Quillfen::Face::RegisterKey::Enter);
         default: return -1;
     }
-}
-
-// A panel is up whose buttons and sliders the pointer is for: a full-screen one (summary,
-// level-up card, the laptop's shop), one that switched the player's controls off (the price
-// panel), a cashier applicant's interview, or the register.
-bool PanelWantsPointer() {
-    if (CounterWantsPointer()) return true;
-    const auto* ui = Quillfen::UIManager::Instance();
-    if (!ui) return false;
-    const bool controlsOff = ui->gameplayPanelCanvasgrp && !ui->gameplayPanelCanvasgrp->interactable;
-    const auto* cashiers = Quillfen::AI::CashierManager::Instance();
-    const bool interview = cashiers && cashiers->hiringPanel && cashiers->hiringPanel->isActive;
-    return ui->fullScreenUIVisible || ui->StorePanelShown() || controlsOff || interview;
-}
-
-// Nolly's camera has the view for a moment, showing the player the next step's target.
-bool TutorialHoldsView() {
-    const auto* alerts = Quillfen::AlertSystem::Instance();
-    return alerts && alerts->vCam && alerts->vCam->priority > 0;
 }
 
 // The ray from the eye through a point of the window (fractions, y down).
@@ -236,9 +202,7 @@ DesktopSettings ReadDesktopSettings(const AppOptions& options) {
 // itself once the data is loaded), at most a minute of game time.
 void PlayPastSplash(GameSession& game) {
     for (int frame = 0; frame < 60 * 60; ++frame) {
-        auto* hud = Quillfen::UIManager::Instance();
-        Engine::GameObject* splash = hud ? hud->splashScreen.Get() : nullptr;
-        if (!splash || !splash->activeInHierarchy()) break;
+        if (!Quillfen::Face::Splash().shown) break;
         game.runtime().StepSeconds(1.0f / 60.0f, 1.0f / 60.0f);
         // The splash waits for the data loading on worker threads: give them the time.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -246,20 +210,13 @@ void PlayPastSplash(GameSession& game) {
     // A first start asks for the language over a dimmed store; the benchmark takes the
     // one offered so it times the store, not the panel.
     for (int frame = 0; frame < 3 * 60; ++frame) {
-        auto* ui = Quillfen::UIManager::Instance();
-        if (ui && ui->LanguagePanelShown()) {
-            (void)ui->CloseLanguagePanel(true);
+        if (Quillfen::Face::LanguagePanelShown()) {
+            Quillfen::Face::ConfirmLanguage();
             game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
             return;
         }
         game.runtime().StepSeconds(1.0f / 60.0f, 1.0f / 60.0f);
     }
-}
-
-// The soft shadows under people and boxes follow the sun's shadows, which the settings switch.
-bool SunCastsShadows() {
-    auto* hud = Quillfen::UIManager::Instance();
-    return !hud || !hud->sunlight || hud->sunlight->shadows != Engine::LightShadows::None;
 }
 
 // The play file's steps, or nothing with the problem said.
@@ -313,8 +270,8 @@ int RunApp(const AppOptions& options) {
     SceneFrame view;
 
     // The game's questions about the screen are answered from what was drawn last.
-    Extensions::pointerOverUITest = [] { return ImGui::GetIO().WantCaptureMouse; };
-    Extensions::inCameraViewTest = [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); };
+    Quillfen::Face::AnswerScreenQuestions([] { return ImGui::GetIO().WantCaptureMouse; },
+                                          [&view](const Engine::Vector3& p) { return IsOnScreen(view.viewProjection, p); });
 
     if (options.fastForward > 0) game.runtime().StepSeconds(options.fastForward, 1.0f / 60.0f);
     // A picture of the interview: an applicant waited for, then interviewed as the action button does.
@@ -324,11 +281,9 @@ int RunApp(const AppOptions& options) {
         game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
     }
     for (const std::string& name : options.presses) {
-        auto* ui = Quillfen::UIManager::Instance();
-        auto* button = ui && ui->canvas ? ui->canvas->Get<Engine::Button>(name) : nullptr;
-        if (!button || !button->Press()) {
+        if (!Quillfen::Face::PressButton(name)) {
             // A scripted run that cannot press what it asked for says so and fails.
-            const bool language = ui && ui->languagePanelPop && ui->languagePanelPop->activeInHierarchy();
+            const bool language = Quillfen::Face::LanguagePanelShown();
             std::fprintf(stderr, "quillfen: --press %s: no such button is shown%s\n", name.c_str(),
                          language ? " (the language panel is up on a new data folder: --press LanguageConfirmButton first)" : "");
             game.platform().log->Warning("press", "no pressable widget " + name);
@@ -359,7 +314,7 @@ int RunApp(const AppOptions& options) {
         int products = BuildShowcase(game.scene(), ShowcaseSize{});
         game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
     }
-    sceneView.renderScale = options.renderScale > 0 ? options.renderScale : Quillfen::SettingsPanel::RenderScaleOfStep(Prefs::ResolutionLevel());
+    sceneView.renderScale = options.renderScale > 0 ? options.renderScale : Quillfen::Face::ChosenRenderScale();
     FrameTimer timer;
     Engine::RealTimeDriver driver(game.runtime(), benchmark ? 0 : 60);
     // A scripted run (--frames) steps whole 60 Hz frames, so what it shows does not depend
@@ -428,10 +383,9 @@ int RunApp(const AppOptions& options) {
             if (event.type == SDL_QUIT) running = false;
             // While the card terminal is up the keyboard types on it too.
             if (event.type == SDL_KEYDOWN && !event.key.repeat)
-                if (auto* panel = Quillfen::CheckoutPanel::Instance(); panel && panel->POSShown())
-                    if (int key = PosKeyFor(event.key.keysym.sym); key >= 0) panel->PosKeyPressed(key);
+                if (int key = PosKeyFor(event.key.keysym.sym); key >= 0) (void)Quillfen::Face::PressRegisterKey(key);
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
-                !input.cursorCaptured() && !onHud && CounterWantsPointer()) {
+                !input.cursorCaptured() && !onHud && Quillfen::Face::CounterWantsPointer()) {
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(window.window, &ww, &wh);
                 counterTap = true;
@@ -474,19 +428,19 @@ int RunApp(const AppOptions& options) {
         const Engine::DisplayState& display = game.runtime().services().display;
         if (options.renderScale <= 0) sceneView.renderScale = display.renderScale;
         if (!benchmark) driver.SetTargetFrameRate(display.targetFrameRate);
-        sceneView.blobShadows = SunCastsShadows();
+        sceneView.blobShadows = Quillfen::Face::SunCastsShadows();
         // The system's memory pressure, looked at every couple of seconds.
         if (frame % 120 == 0) game.platform().memory.Poll();
         bool captured = false;
         // At the register the pointer taps the counter and the panel; it does not look around.
         // An ad card is up: the pointer is for its close button.
         const bool adCard = game.platform().ads && game.platform().ads->CardShowing();
-        const bool panelUp = PanelWantsPointer() || adCard;
+        const bool panelUp = Quillfen::Face::PanelWantsPointer() || adCard;
         if (input.TakeCaptureRequest(captured)) {
             if (!(captured && panelUp)) {
                 ApplyCursorCapture(input, captured);
                 freedForPanel = false;
-            } else if (TutorialHoldsView()) {
+            } else if (Quillfen::Face::TutorialHoldsView()) {
                 // A click into the store while Nolly turns the view: caught once she gives it back.
                 freedForPanel = true;
             }
@@ -502,7 +456,7 @@ int RunApp(const AppOptions& options) {
         }
         if (counterTap) {
             auto [origin, direction] = RayThrough(view.viewProjection, tapAt);
-            Quillfen::TapAtCounter(game.runtime(), origin, direction);
+            Quillfen::Face::TapAtCounter(game.runtime(), origin, direction);
         }
 
         // Input goes in before the step so the game's own per-frame steps see it.
@@ -535,7 +489,7 @@ int RunApp(const AppOptions& options) {
         if (options.contactSheet.empty()) hud.Draw(*game.platform().toast, view, player, input.cursorCaptured());
         // Beside the settings panel, the desktop's own settings; the file is written once the
         // panel closes.
-        bool settingsOpen = Quillfen::SettingsPanel::Instance() && Quillfen::SettingsPanel::Instance()->IsOpen();
+        bool settingsOpen = Quillfen::Face::SettingsOpen();
         if (settingsOpen && desktopView.Draw(settings, nullptr)) {
             desktopSettingsChanged = true;
             if (desktopView.windowChanged) DesktopSettingsView::ApplyWindow(window.window, settings);
@@ -579,8 +533,7 @@ int RunApp(const AppOptions& options) {
     if (desktopSettingsChanged) SaveDesktopSettings(game.platform().dataFolder, settings, game.platform().log.get());
     // Closing the window sends the app away like a phone would, so everything saves.
     game.SendAway();
-    Extensions::pointerOverUITest = nullptr;
-    Extensions::inCameraViewTest = nullptr;
+    Quillfen::Face::AnswerScreenQuestions(nullptr, nullptr);
     return exitCode;
 }
 

@@ -3,6 +3,7 @@
 // and the platform, never a subsystem's header, so what the game decides stays in the game.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace Tillwick::Engine {
 class Camera;
+class Runtime;
 class Component;
 class GameObject;
 class Transform;
@@ -64,5 +66,38 @@ SplashView Splash();
 // The term of what acting on the aimed thing would do, for the prompt under the cross
 // ("OpenStore" or "CloseStore" at the gate); empty when there is nothing to tell.
 std::string ActionPromptTerm(const Interactable* aimed);
+
+// Whether the pointer is for tapping rather than looking: the player at the register or a
+// payment panel up.
+bool CounterWantsPointer();
+// Or a panel is up whose buttons and sliders it is for: a full-screen one (summary, level-up
+// card, the laptop's shop), one that switched the player's controls off (the price panel), a
+// cashier applicant's interview, or the register.
+bool PanelWantsPointer();
+// Nolly's camera has the view for a moment, showing the player the next step's target.
+bool TutorialHoldsView();
+// The sun casts shadows (the settings switch them); the soft shadows under things follow it.
+bool SunCastsShadows();
+// The settings panel is open (the front-end shows its own settings beside it).
+bool SettingsOpen();
+// The render scale of the resolution step the player chose.
+float ChosenRenderScale();
+
+// The language panel of a first start: whether it is up, and taking the language offered.
+bool LanguagePanelShown();
+void ConfirmLanguage();
+// Presses the HUD button of that name as a tap would; false when none is shown or it refused.
+bool PressButton(const std::string& name);
+
+// The card terminal's keys: the digits 0 to 9, then these.
+enum class RegisterKey : int { BackSpace = 10, Point = 11, Clear = 12, Enter = 13 };
+// Types a key on the card terminal while it is up; false when it is not.
+bool PressRegisterKey(int key);
+// A tap at the counter along a ray from the eye (the register's keys, the tray's money).
+void TapAtCounter(Engine::Runtime& runtime, const Engine::Vector3& origin, const Engine::Vector3& direction);
+
+// The game's questions about the screen, answered by the front-end from what it drew last:
+// whether the pointer is over a widget, and whether a point is in view. Empty: none.
+void AnswerScreenQuestions(std::function<bool()> pointerOverUi, std::function<bool(const Engine::Vector3&)> inCameraView);
 
 }  // namespace Tillwick::Quillfen::Face
