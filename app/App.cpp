@@ -19,11 +19,11 @@
 #include <utility>
 
 #include "app/Benchmark.h"
-#include "app/ContactSheet.h"
+#include "scene/ContactSheet.h"
 #include "app/DesktopSettings.h"
 #include "app/DesktopSettingsView.h"
 #include "app/GameSession.h"
-#include "app/Showcase.h"
+#include "scene/Showcase.h"
 #include "app/Hud.h"
 #include "app/InputScript.h"
 #include "scene/GameFace.h"
@@ -297,7 +297,7 @@ int RunApp(const AppOptions& options) {
             game.runtime().StepSeconds(1.0, 1.0f / 60.0f);
         }
     if (!options.contactSheet.empty()) {
-        SheetCamera at = BuildContactSheet(game.scene());
+        Quillfen::SheetCamera at = Quillfen::BuildContactSheet(game.scene());
         sceneView.fixedCamera = true;
         sceneView.cameraPosition = at.position;
         sceneView.cameraAngles = at.angles;
@@ -311,7 +311,7 @@ int RunApp(const AppOptions& options) {
         sceneView.cameraAngles = {-55, 2};
     }
     if (options.showcase) {
-        int products = BuildShowcase(game.scene(), ShowcaseSize{});
+        int products = Quillfen::BuildShowcase(game.scene(), Quillfen::ShowcaseSize{});
         game.platform().log->Info("showcase", std::to_string(products) + " products on the shelves");
     }
     sceneView.renderScale = options.renderScale > 0 ? options.renderScale : Quillfen::Face::ChosenRenderScale();

@@ -5,10 +5,8 @@
 #include "platform/runtime/Math.h"
 
 namespace Tillwick::Quillfen {
-struct GameScene;
-}
 
-namespace Tillwick::App {
+struct GameScene;
 
 struct SheetCamera {
     Engine::Vector3 position{0};
@@ -16,6 +14,6 @@ struct SheetCamera {
 };
 
 // Builds the models into the scene; returns where a camera sees them all.
-SheetCamera BuildContactSheet(const Quillfen::GameScene& scene);
+SheetCamera BuildContactSheet(const GameScene& scene);
 
-}  // namespace Tillwick::App
+}  // namespace Tillwick::Quillfen

@@ -1,5 +1,5 @@
 // The showcase store.
-#include "app/Showcase.h"
+#include "scene/Showcase.h"
 
 #include <cmath>
 #include <vector>
@@ -14,10 +14,9 @@
 #include "scene/world/StoreWorld.h"
 #include "shelving/Rack.h"
 
-namespace Tillwick::App {
+namespace Tillwick::Quillfen {
 
 using Engine::Vector3;
-using Quillfen::PartRole;
 
 namespace {
 
@@ -48,35 +47,35 @@ public:
 };
 
 // The catalogue's products a shelf arrangement takes, in catalogue order.
-std::vector<const Quillfen::Item*> ProductsFor(const Quillfen::ItemManager& items, Quillfen::StorageType accepts,
-                                               const Quillfen::ModelLibrary& models) {
-    std::vector<const Quillfen::Item*> out;
-    for (const Quillfen::Item& item : items.product.items)
-        if (item.storageType != Quillfen::StorageType::None && Quillfen::MaskAccepts(accepts, item.storageType) && models.Find(item.model))
+std::vector<const Item*> ProductsFor(const ItemManager& items, StorageType accepts,
+                                               const ModelLibrary& models) {
+    std::vector<const Item*> out;
+    for (const Item& item : items.product.items)
+        if (item.storageType != StorageType::None && MaskAccepts(accepts, item.storageType) && models.Find(item.model))
             out.push_back(&item);
     return out;
 }
 
 // Fills the first arrangement of every shelf with one product each.
-int Stock(Engine::Runtime& rt, Engine::GameObject* rack, const Quillfen::ItemManager& items,
-          const Quillfen::ModelLibrary& models, int seed) {
+int Stock(Engine::Runtime& rt, Engine::GameObject* rack, const ItemManager& items,
+          const ModelLibrary& models, int seed) {
     int placed = 0, shelfIndex = 0;
-    for (Engine::GameObject* shelf : Quillfen::FindByRole(rack, PartRole::Shelf)) {
-        Engine::GameObject* arrangement = Quillfen::FirstByRole(shelf, PartRole::Arrangement);
-        auto* piece = arrangement ? arrangement->GetComponent<Quillfen::ModelPiece>() : nullptr;
+    for (Engine::GameObject* shelf : FindByRole(rack, PartRole::Shelf)) {
+        Engine::GameObject* arrangement = FirstByRole(shelf, PartRole::Arrangement);
+        auto* piece = arrangement ? arrangement->GetComponent<ModelPiece>() : nullptr;
         if (!piece) continue;
         auto products = ProductsFor(items, piece->accepts, models);
         if (products.empty()) continue;
-        const Quillfen::Item* product = products[static_cast<std::size_t>(seed + shelfIndex++) % products.size()];
-        const Quillfen::Model* model = models.Find(product->model);
+        const Item* product = products[static_cast<std::size_t>(seed + shelfIndex++) % products.size()];
+        const Model* model = models.Find(product->model);
         // The shelf's tag reads the product's price, as a stocked shelf's does.
-        if (Engine::GameObject* tag = Quillfen::FirstByRole(shelf, PartRole::PriceTag)) {
-            auto* price = tag->AddComponent<Quillfen::PriceTag>();
+        if (Engine::GameObject* tag = FirstByRole(shelf, PartRole::PriceTag)) {
+            auto* price = tag->AddComponent<PriceTag>();
             price->itemType = product->itemType;
-            price->price3DText = "$" + Quillfen::Format::UpTo2(items.FindMeItemSalePrice(product->itemType));
+            price->price3DText = "$" + Format::UpTo2(items.FindMeItemSalePrice(product->itemType));
         }
-        for (Engine::GameObject* slot : Quillfen::FindByRole(arrangement, PartRole::Slot)) {
-            Quillfen::BuildModel(rt, *model, slot);
+        for (Engine::GameObject* slot : FindByRole(arrangement, PartRole::Slot)) {
+            BuildModel(rt, *model, slot);
             ++placed;
         }
     }
@@ -85,7 +84,7 @@ int Stock(Engine::Runtime& rt, Engine::GameObject* rack, const Quillfen::ItemMan
 
 }  // namespace
 
-int BuildShowcase(const Quillfen::GameScene& scene, const ShowcaseSize& size) {
+int BuildShowcase(const GameScene& scene, const ShowcaseSize& size) {
     if (!scene.store || !scene.models || !scene.items) return 0;
     Engine::Runtime& rt = Engine::Runtime::Current();
     scene.store->OpenSections(scene.store->data().ExpansionCount());
@@ -97,9 +96,9 @@ int BuildShowcase(const Quillfen::GameScene& scene, const ShowcaseSize& size) {
         int column = i % 16, pair = i / 16;
         float x = column < 8 ? -12.4f + column * 1.25f : 5.8f + (column - 8) * 1.25f;
         float z = rows[(pair / 2) % 3] + (pair % 2 ? 0.76f : 0.0f);
-        const Quillfen::Model* model = scene.models->Find(kRacks[(column / 2) % 5]);
+        const Model* model = scene.models->Find(kRacks[(column / 2) % 5]);
         if (!model) continue;
-        Engine::GameObject* rack = Quillfen::BuildModel(rt, *model);
+        Engine::GameObject* rack = BuildModel(rt, *model);
         rack->transform.SetPositionAndRotation({x, 0, z}, Engine::EulerDegrees({0, pair % 2 ? 0.0f : 180.0f, 0}));
         placed += Stock(rt, rack, *scene.items, *scene.models, i);
     }
@@ -120,4 +119,4 @@ int BuildShowcase(const Quillfen::GameScene& scene, const ShowcaseSize& size) {
     return placed;
 }
 
-}  // namespace Tillwick::App
+}  // namespace Tillwick::Quillfen

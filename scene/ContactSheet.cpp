@@ -1,5 +1,5 @@
 // The contact sheet.
-#include "app/ContactSheet.h"
+#include "scene/ContactSheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/widgets/Widgets.h"
 #include "scene/GameScene.h"
 
-namespace Tillwick::App {
+namespace Tillwick::Quillfen {
 
 using Engine::Vector3;
 
@@ -34,16 +34,16 @@ void Label(Engine::Runtime& rt, const std::string& name, const Vector3& at, floa
 }
 
 // How far a model reaches either side of its origin.
-float HalfWidth(const Quillfen::ModelPart& part, const Engine::Matrix4& parent) {
-    Engine::Matrix4 m = parent * Quillfen::LocalMatrix(part);
-    float w = part.shape == Quillfen::PartShape::None ? 0.0f : std::abs(m[3].x) + part.size.x * 0.5f;
+float HalfWidth(const ModelPart& part, const Engine::Matrix4& parent) {
+    Engine::Matrix4 m = parent * LocalMatrix(part);
+    float w = part.shape == PartShape::None ? 0.0f : std::abs(m[3].x) + part.size.x * 0.5f;
     for (const auto& c : part.children) w = std::max(w, HalfWidth(c, m));
     return w;
 }
 
-void Place(Engine::Runtime& rt, const Quillfen::Model& model, const Vector3& at, float scale, float labelMillimetres, float labelAhead,
+void Place(Engine::Runtime& rt, const Model& model, const Vector3& at, float scale, float labelMillimetres, float labelAhead,
            float room) {
-    Engine::GameObject* o = Quillfen::BuildModel(rt, model);
+    Engine::GameObject* o = BuildModel(rt, model);
     o->transform.SetPosition(at);
     o->transform.SetLocalScale(Vector3(scale));
     Label(rt, model.name, at + Vector3(0, 0.035f, labelAhead), labelMillimetres, room);
@@ -51,14 +51,14 @@ void Place(Engine::Runtime& rt, const Quillfen::Model& model, const Vector3& at,
 
 }  // namespace
 
-SheetCamera BuildContactSheet(const Quillfen::GameScene& scene) {
+SheetCamera BuildContactSheet(const GameScene& scene) {
     SheetCamera camera;
     if (!scene.models) return camera;
     Engine::Runtime& rt = Engine::Runtime::Current();
-    auto racks = scene.models->OfKind(Quillfen::ModelKind::Rack);
-    auto items = scene.models->OfKind(Quillfen::ModelKind::Item);
-    auto boxes = scene.models->OfKind(Quillfen::ModelKind::Box);
-    for (auto* crate : scene.models->OfKind(Quillfen::ModelKind::Crate)) boxes.push_back(crate);
+    auto racks = scene.models->OfKind(ModelKind::Rack);
+    auto items = scene.models->OfKind(ModelKind::Item);
+    auto boxes = scene.models->OfKind(ModelKind::Box);
+    for (auto* crate : scene.models->OfKind(ModelKind::Crate)) boxes.push_back(crate);
     // On the road in front of the store: racks in two rows at the back, the boxes before
     // them, the products (three times their size, to be seen) in rows nearest the camera.
     const float back = -17;
@@ -89,14 +89,14 @@ SheetCamera BuildContactSheet(const Quillfen::GameScene& scene) {
     const float rows = std::ceil(static_cast<float>(items.size()) / perRow);
     // A dark mat under the boxes and products: white names read on it, where the road and
     // the pavement's light stones would swallow some.
-    Quillfen::Model mat;
+    Model mat;
     mat.name = "Sheet mat";
-    mat.kind = Quillfen::ModelKind::Prop;
-    mat.root.shape = Quillfen::PartShape::Box;
+    mat.kind = ModelKind::Prop;
+    mat.root.shape = PartShape::Box;
     mat.root.size = Vector3(perRow * 1.3f + 0.6f, 0.02f, 3.9f + rows * 1.1f);
     mat.root.position = Vector3(0, 0.01f, 0);
     mat.root.color = {0.13f, 0.14f, 0.16f, 1};
-    Engine::GameObject* matObject = Quillfen::BuildModel(rt, mat);
+    Engine::GameObject* matObject = BuildModel(rt, mat);
     matObject->transform.SetPosition({0, 0, back + 3.6f + mat.root.size.z * 0.5f});
     // Close over the products, the racks at the top of the picture.
     camera.position = Vector3(0, 7.0f, back + 9.0f + rows * 1.1f);
@@ -104,4 +104,4 @@ SheetCamera BuildContactSheet(const Quillfen::GameScene& scene) {
     return camera;
 }
 
-}  // namespace Tillwick::App
+}  // namespace Tillwick::Quillfen
