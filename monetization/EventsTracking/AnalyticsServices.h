@@ -1,9 +1,10 @@
 // The analytics and attribution services the event tracker reports to. None reaches a
-// network: each local service keeps what it was sent (the simulator's state and the tests
-// read it), and the tracker writes every event a service took to the event log
-// ("events.jsonl") once. A real service joins by implementing the same interface.
+// network: each local service keeps the newest of what it was sent (the simulator's state
+// and the tests read it), and the tracker writes every event a service took to the event
+// log ("events.jsonl") once. A real service joins by implementing the same interface.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "monetization/EventsTracking/EventTypes.h"
+#include "platform/runtime/Recent.h"
 
 namespace QuillfenMonetization::EventsTracking {
 
@@ -38,20 +40,27 @@ public:
     virtual std::string Network() const = 0;
 };
 
+// Stands in for a service the build has no SDK of; it keeps the newest of what it was sent
+// (a whole game's would grow every day played) and counts all of it.
 class LocalAnalyticsService final : public IAnalyticsService {
 public:
+    static constexpr std::size_t kKept = 1024;
     explicit LocalAnalyticsService(std::string name) : _name(std::move(name)) {}
     bool initialized = true;
-    std::vector<std::string> events;  // names, in the order sent
+    std::vector<std::string> events;  // the newest names, in the order sent
+    std::size_t eventsSent = 0;
     std::map<std::string, std::string> userProperties;
-    std::vector<std::string> progressions;  // "Completed 3"
+    std::vector<std::string> progressions;  // the newest, "Completed 3"
 
     std::string_view Name() const override { return _name; }
     bool IsInitialized() const override { return initialized; }
-    void LogEvent(const std::string& name, const EventParameters&) override { events.push_back(name); }
+    void LogEvent(const std::string& name, const EventParameters&) override {
+        Tillwick::Engine::AppendRecent(events, name, kKept);
+        ++eventsSent;
+    }
     void SetUserProperty(const std::string& key, const std::string& value) override { userProperties[key] = value; }
     void LogProgression(LevelProgStatusType status, const std::string& level) override {
-        progressions.push_back(std::string(ToString(status)) + " " + level);
+        Tillwick::Engine::AppendRecent(progressions, std::string(ToString(status)) + " " + level, kKept);
     }
 
 private:
@@ -60,9 +69,9 @@ private:
 
 class LocalAttributionService final : public IAttributionService {
 public:
-    std::vector<std::string> tokens;
+    std::vector<std::string> tokens;  // the newest
     std::string network;
-    void TrackEvent(const std::string& token) override { tokens.push_back(token); }
+    void TrackEvent(const std::string& token) override { Tillwick::Engine::AppendRecent(tokens, token, 256); }
     std::string Network() const override { return network; }
 };
 

@@ -96,7 +96,7 @@ public:
     const std::deque<TrackedEvent>& Log() const { return _log; }
     const TrackedEvent* LastEvent(const std::string& name) const;
     void ClearLog() { _log.clear(); }
-    static constexpr std::size_t kLogCap = 4096;
+    static constexpr std::size_t kLogCap = 512;
     // The user properties as last set, in the order first set.
     const std::vector<std::pair<std::string, std::string>>& UserProperties() const { return _userProperties; }
     bool servicesStarted() const { return _servicesStarted; }

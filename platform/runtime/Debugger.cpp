@@ -1,6 +1,7 @@
 // Development log.
 #include "platform/runtime/Debugger.h"
 
+#include "platform/runtime/Recent.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/Log.h"
 
@@ -14,8 +15,7 @@ std::vector<std::string> g_recent;
 
 void Write(Tillwick::Engine::LogLevel level, const std::string& message) {
     if (!g_enabled) return;
-    if (g_recent.size() >= 2000) g_recent.erase(g_recent.begin(), g_recent.begin() + 1000);
-    g_recent.push_back(message);
+    Tillwick::Engine::AppendRecent(g_recent, message, 2000);
     if (auto* rt = Tillwick::Engine::Runtime::CurrentOrNull())
         if (auto* log = rt->services().log) log->Write(level, "game", message);
 }

@@ -32,10 +32,26 @@ std::string EventLine(std::uint64_t frame, std::string_view name, const EventArg
 }
 
 void RecordingEventLog::Write(std::uint64_t frame, std::string_view name, const EventArgs& args) {
-    WriteLine(EventLine(frame, name, args));
+    Count(name);
+    Keep(EventLine(frame, name, args));
+}
+
+void RecordingEventLog::Count(std::string_view name) {
+    for (auto& [known, n] : _counts)
+        if (known == name) {
+            ++n;
+            return;
+        }
+    _counts.emplace_back(std::string(name), 1);
 }
 
 void RecordingEventLog::WriteLine(std::string line) {
+    auto json = nlohmann::json::parse(line, nullptr, false);
+    if (!json.is_discarded() && json.is_object() && json.contains("name") && json["name"].is_string()) Count(json["name"].get<std::string>());
+    Keep(std::move(line));
+}
+
+void RecordingEventLog::Keep(std::string line) {
     if (_capacity > 0 && _lines.size() >= _capacity) {
         std::size_t drop = std::max<std::size_t>(1, _capacity / 2);
         _lines.erase(_lines.begin(), _lines.begin() + static_cast<std::ptrdiff_t>(drop));

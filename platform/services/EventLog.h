@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <utility>
 #include <vector>
 
 namespace Tillwick::Engine {
@@ -42,10 +43,11 @@ public:
 // decimals' worth of rounding off (money is already rounded to cents), so lines compare.
 std::string EventLine(std::uint64_t frame, std::string_view name, const EventArgs& args);
 
-// Keeps the lines in memory, the newest `capacity` of them.
+// Keeps the lines in memory, the newest `capacity` of them, and how many of each event came
+// (a long game's lines would be memory that grows every day).
 class RecordingEventLog final : public IEventLog {
 public:
-    explicit RecordingEventLog(std::size_t capacity = 100000) : _capacity(capacity) {}
+    explicit RecordingEventLog(std::size_t capacity = 2048) : _capacity(capacity) {}
     void Write(std::uint64_t frame, std::string_view name, const EventArgs& args) override;
     // A line already made (carried over from an earlier game).
     void WriteLine(std::string line);
@@ -53,9 +55,15 @@ public:
     // The lines written since the last call.
     std::vector<std::string> TakeNew();
     bool Contains(std::string_view fragment) const;
+    // Every event's name with how often it came, in the order they first came; lines
+    // dropped for the capacity still count.
+    const std::vector<std::pair<std::string, std::size_t>>& Counts() const { return _counts; }
 
 private:
+    void Count(std::string_view name);
+    void Keep(std::string line);
     std::size_t _capacity;
+    std::vector<std::pair<std::string, std::size_t>> _counts;
     std::vector<std::string> _lines;
     std::size_t _taken = 0;
 };

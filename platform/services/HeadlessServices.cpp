@@ -11,8 +11,7 @@
 namespace Tillwick::Engine {
 
 void RecordingAudio::OnPlay(const AudioSource& source) {
-    if (plays.size() >= 100000) plays.erase(plays.begin(), plays.begin() + 50000);
-    plays.push_back(Play{source.gameObject()->name, source.clip ? source.clip->name : "", source.volume(), source.loop});
+    AppendRecent(plays, Play{source.gameObject()->name, source.clip ? source.clip->name : "", source.volume(), source.loop}, kKept);
 }
 
 ManualClock::ManualClock() {

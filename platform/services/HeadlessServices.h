@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Recent.h"
 #include "platform/services/EventLog.h"
 #include "platform/services/LocalAdServices.h"
 #include "platform/services/Services.h"
@@ -15,8 +16,11 @@
 
 namespace Tillwick::Engine {
 
+// The recorders keep what a test or the console looks at: the newest entries, never a whole
+// long game's.
 class RecordingAudio final : public IAudioBackend {
 public:
+    static constexpr std::size_t kKept = 4096;
     struct Play { std::string source; std::string clip; float volume; bool loop; };
     void OnPlay(const AudioSource& source) override;
     void OnStop(const AudioSource&) override {}
@@ -26,19 +30,19 @@ public:
 
 class RecordingVibrator final : public IVibrator {
 public:
-    void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    void Vibrate(int milliseconds) override { AppendRecent(vibrations, milliseconds, 1024); }
     std::vector<int> vibrations;
 };
 
 class RecordingToast final : public ISystemToast {
 public:
-    void Show(const std::string& message) override { messages.push_back(message); }
+    void Show(const std::string& message) override { AppendRecent(messages, message, 1024); }
     std::vector<std::string> messages;
 };
 
 class RecordingBrowser final : public IBrowser {
 public:
-    void OpenUrl(const std::string& url) override { opened.push_back(url); }
+    void OpenUrl(const std::string& url) override { AppendRecent(opened, url, 256); }
     std::vector<std::string> opened;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/runtime/Recent.h"
 #include "platform/storage/Log.h"
 
 namespace Tillwick::Engine {
@@ -67,7 +68,7 @@ void SimulatedAdNetwork::Initialize(const std::string&) {
 
 void SimulatedAdNetwork::Load(AdFormat format, const AdRequest& request) {
     const std::size_t i = Index(format);
-    requestLog.push_back(std::string("Load ") + ToString(format) + " " + request.unitId);
+    AppendRecent(requestLog, std::string("Load ") + ToString(format) + " " + request.unitId, 1024);
     ++loads[i];
     _units[i] = request.unitId;
     _loaded[i] = false;

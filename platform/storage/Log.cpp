@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "platform/runtime/Recent.h"
+
 namespace Tillwick::Engine {
 
 Log::Log(const std::filesystem::path& file, bool echoErrors) : _echoErrors(echoErrors) {
@@ -17,7 +19,7 @@ void Log::Write(LogLevel level, const std::string& area, const std::string& mess
     const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
     std::string line = std::string(tag) + " [" + area + "] " + message;
     std::lock_guard lock(_mutex);
-    if (_lines.size() < 10000) _lines.push_back(line);
+    AppendRecent(_lines, line, kKeptLines);
     if (_file) _file << line << '\n' << std::flush;
     if (_echoErrors && level == LogLevel::Error) std::cerr << "quillfen: " << line << '\n';
 }

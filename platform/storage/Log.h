@@ -23,7 +23,8 @@ public:
     void Warning(const std::string& area, const std::string& m) { Write(LogLevel::Warning, area, m); }
     void Error(const std::string& area, const std::string& m) { Write(LogLevel::Error, area, m); }
 
-    // Every line written, kept in memory for tests and the developer console.
+    // The newest lines written, kept in memory for tests and the developer console (the
+    // file has them all).
     const std::vector<std::string>& Lines() const { return _lines; }
     bool Contains(const std::string& fragment) const;
 
@@ -31,6 +32,7 @@ private:
     std::mutex _mutex;
     std::ofstream _file;
     bool _echoErrors = false;
+    static constexpr std::size_t kKeptLines = 4096;
     std::vector<std::string> _lines;
 };
 

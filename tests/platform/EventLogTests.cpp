@@ -41,6 +41,20 @@ TEST(EventLog, MemoryKeepsTheNewestLinesWithinItsCapacity) {
     EXPECT_FALSE(log.Contains(R"("frame":0,)"));
 }
 
+TEST(EventLog, CountsEveryEventPastItsCapacity) {
+    RecordingEventLog log(4);
+    log.WriteLine(R"({"frame":0,"name":"Carried","args":{}})");
+    log.WriteLine("not a line of ours");
+    for (int i = 1; i <= 9; ++i) log.Write(static_cast<std::uint64_t>(i), i % 3 ? "E" : "F", {});
+    using Counts = std::vector<std::pair<std::string, std::size_t>>;
+    EXPECT_EQ(log.Counts(), (Counts{{"Carried", 1}, {"E", 6}, {"F", 3}}));
+    // What was dropped for the capacity is not handed out as new.
+    const auto fresh = log.TakeNew();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh.back(), R"({"frame":9,"name":"F","args":{}})");
+    EXPECT_LE(fresh.size(), 4u);
+}
+
 TEST(EventLog, FileAppendsAndMovesAnOversizedFileAside) {
     TempFolder dir;
     auto file = dir.path() / "events.jsonl";

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         if (!r.output.empty()) std::cout << r.output << (r.output.back() == '\n' ? "" : "\n");
     }
     if (!haveScript) std::cout << console.State(game).dump() << "\n";
-    if (summary) std::cout << DaySummary(game, game.platform().events.lines());
+    if (summary) std::cout << DaySummary(game, game.platform().events.Counts());
     game.Shutdown();
     return 0;
 }

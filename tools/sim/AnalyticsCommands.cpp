@@ -20,8 +20,8 @@ void AnalyticsState(SimGame&, nlohmann::ordered_json& s) {
     nlohmann::ordered_json properties = nlohmann::ordered_json::object();
     for (const auto& [key, value] : tracker->UserProperties()) properties[key] = value;
     a["userProperties"] = properties;
-    a["byteBrewEvents"] = tracker->localByteBrew().events.size();
-    a["firebaseEvents"] = tracker->localFirebase().events.size();
+    a["byteBrewEvents"] = tracker->localByteBrew().eventsSent;
+    a["firebaseEvents"] = tracker->localFirebase().eventsSent;
     a["adjustEvents"] = tracker->localAdjust().tokens;
     a["adCount"] = tracker->_adCount;
     s["analytics"] = a;

@@ -2,7 +2,6 @@
 #include "tools/sim/Summary.h"
 
 #include <cstdio>
-#include <map>
 
 #include "alerts/AlertSystem.h"
 #include "core/Prefs.h"
@@ -19,18 +18,10 @@ std::string Dollars(double value) {
 }
 
 // Each event name with how often it came, in the order they first came.
-std::string WhatHappened(const std::vector<std::string>& events) {
-    std::vector<std::string> order;
-    std::map<std::string, int> counts;
-    for (auto& line : events) {
-        auto json = nlohmann::json::parse(line, nullptr, false);
-        if (json.is_discarded() || !json.contains("name") || !json["name"].is_string()) continue;
-        std::string name = json["name"];
-        if (counts[name]++ == 0) order.push_back(name);
-    }
-    if (order.empty()) return "nothing was logged";
+std::string WhatHappened(const std::vector<std::pair<std::string, std::size_t>>& counts) {
+    if (counts.empty()) return "nothing was logged";
     std::string out;
-    for (auto& name : order) out += (out.empty() ? "" : ", ") + name + (counts[name] > 1 ? " x" + std::to_string(counts[name]) : "");
+    for (auto& [name, n] : counts) out += (out.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
     return out;
 }
 
@@ -45,7 +36,7 @@ std::string TutorialProgress(const Quillfen::AlertSystem* alerts) {
 
 }  // namespace
 
-std::string DaySummary(SimGame& game, const std::vector<std::string>& events) {
+std::string DaySummary(SimGame& game, const std::vector<std::pair<std::string, std::size_t>>& events) {
     auto* hud = Quillfen::UIManager::Instance();
     std::string out;
     out += "Day " + std::to_string(Prefs::DayCount());

@@ -2,14 +2,16 @@
 // what the game did.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/sim/Console.h"
 
 namespace Tillwick::Sim {
 
-// `events` are the event log's lines of the run.
-std::string DaySummary(SimGame& game, const std::vector<std::string>& events);
+// `events`: each event name of the run with how often it came, in the order they first came.
+std::string DaySummary(SimGame& game, const std::vector<std::pair<std::string, std::size_t>>& events);
 
 }  // namespace Tillwick::Sim
