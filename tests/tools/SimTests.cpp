@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/runtime/GameObject.h"
@@ -61,6 +62,29 @@ TEST(SimTest, TwoAutoplayedRunsReloadedAtTheSameFrameStayEqual) {
     ASSERT_NE(reload, std::string::npos) << sums;
     // The day goes on after the reload, a checksum every 600 frames.
     EXPECT_EQ(std::count(sums.begin() + static_cast<std::ptrdiff_t>(reload), sums.end(), '\n'), 15) << sums;
+}
+
+// Two days played with the checking mode on leave the second morning as the first: what the
+// days started (pop-ups, customers, the counter, the cashier) has stopped by then, so
+// nothing piles up over a long game. A delivery on its way has a clock of its own.
+TEST(SimTest, AutoplayedDaysLeaveNoRoutineOrTweenBehindByMorning) {
+    TempFolder dir;
+    testing::internal::CaptureStdout();
+    auto out = RunSim(dir.path(), "check start; tutorial skip; day autoplay 2 lines counts");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind("ERROR", 0), std::string::npos) << out.back();
+    std::vector<std::pair<int, int>> mornings;  // routines less a delivery's clock, tweens
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        int routines = -1, tweens = -1, deliveries = -1;
+        const auto at = line.find(", routines ");
+        if (at == std::string::npos) continue;
+        ASSERT_EQ(std::sscanf(line.c_str() + at, ", routines %d, tweens %d, deliveries %d", &routines, &tweens, &deliveries), 3) << line;
+        mornings.emplace_back(routines - deliveries, tweens);
+    }
+    ASSERT_EQ(mornings.size(), 2u) << printed;
+    EXPECT_EQ(mornings[1], mornings[0]) << printed;
 }
 
 TEST(SimTest, BadCommandsAndArgumentsAreOneLineErrors) {

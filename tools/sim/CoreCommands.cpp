@@ -15,6 +15,8 @@
 #include "core/Prefs.h"
 #include "diagnostics/Cheats.h"
 #include "interaction/Gate.h"
+#include "logistics/NextDeliveryPopUp.h"
+#include "monetization/AdsManagement/AdsCaller.h"
 #include "tools/sim/Console.h"
 #include "ui/SplashScreenManager.h"
 #include "ui/UIManager.h"
@@ -127,8 +129,10 @@ long long ResidentKilobytes() {
 
 // Days played by the store's own player from wherever the game stands. Words after DAYS:
 // `lines` one line per day as its summary tells it; `counts` with each line the process's
-// memory and the scene's objects, routines and tweens the next morning (the soak compares
-// them); `checksums` the state's checksum every 600 frames;
+// memory and the scene's objects, routines and tweens the next morning, at its first moment
+// with no tween running and no ad break counting down (or 10 s in), and whether a delivery
+// is on its way, whose clock is one of the routines (the soak compares them); `checksums` the state's checksum every 600
+// frames;
 // `reload FRAME` the game sent away and started again at that frame, the player carrying on;
 // `frames N` stops after N frames played, done or not; `timing` the frames' wall time at the
 // end; `trace` every step on the error stream; `slow` (with timing) a line for each frame
@@ -151,6 +155,21 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
     }
     std::string pending, frameSteps;
     Engine::FrameProfile profile;
+    // The morning's counts wait for the new day's pop-ups and an ad break's few seconds of
+    // counting down to finish.
+    double countsDue = -1;
+    auto quiet = [&game] {
+        const auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
+        return game.runtime().tweens().ActiveCount() == 0 && !(ads && ads->_autoAdInvoked);
+    };
+    auto printCounts = [&game, &pending] {
+        Engine::Runtime& rt = game.runtime();
+        const Quillfen::NextDeliveryPopUp* delivery = game.scene().deliveryPopUp;
+        std::printf("%s; memory %lld KB, objects %zu, routines %zu, tweens %zu, deliveries %d\n", pending.c_str(), ResidentKilobytes(),
+                    static_cast<std::size_t>(rt.ObjectCount()), static_cast<std::size_t>(rt.RunningRoutineCount()),
+                    static_cast<std::size_t>(rt.tweens().ActiveCount()), delivery && delivery->isProcessingOrders ? 1 : 0);
+        std::fflush(stdout);
+    };
     auto start = [&](int toPlay) {
         Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
         if (trace || slow)
@@ -168,14 +187,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
                 std::printf("%s\n", pending.c_str());
                 std::fflush(stdout);
             };
-        if (lines && counts)
-            bot->onMorning = [&game, &pending] {
-                Engine::Runtime& rt = game.runtime();
-                std::printf("%s; memory %lld KB, objects %zu, routines %zu, tweens %zu\n", pending.c_str(), ResidentKilobytes(),
-                            static_cast<std::size_t>(rt.ObjectCount()), static_cast<std::size_t>(rt.RunningRoutineCount()),
-                            static_cast<std::size_t>(rt.tweens().ActiveCount()));
-                std::fflush(stdout);
-            };
+        if (lines && counts) bot->onMorning = [&game, &countsDue] { countsDue = game.runtime().time().time + 10; };
         return bot;
     };
     Quillfen::Autoplayer* bot = start(static_cast<int>(days));
@@ -230,6 +242,10 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
                 if (outOfFrames) break;
             }
         }
+        if (countsDue >= 0 && (quiet() || game.runtime().time().time >= countsDue)) {
+            countsDue = -1;
+            printCounts();
+        }
         if (check && !check->violation.empty()) break;
         if (bot->days().size() != played) {
             played = bot->days().size();
@@ -237,6 +253,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         }
     }
     game.runtime().SetFrameProfile(nullptr);
+    if (countsDue >= 0) printCounts();
     std::string out = sums;
     if (!out.empty() && !timing) out.pop_back();
     if (timing && !frameMs.empty()) {
