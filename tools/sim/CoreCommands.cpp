@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -127,9 +128,20 @@ long long ResidentKilobytes() {
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// The heap the game holds, as its allocator counts it: under the sanitizer its own count,
+// which leaves out the freed blocks it holds back and its records of each block; otherwise
+// the C library's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+long long HeapKilobytes() {
+    if (__sanitizer_get_current_allocated_bytes) return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024);
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long long>((m.uordblks + m.hblkhd) / 1024);
+}
+
 // Days played by the store's own player from wherever the game stands. Words after DAYS:
 // `lines` one line per day as its summary tells it; `counts` with each line the process's
-// memory and the scene's objects, routines and tweens the next morning, at its first moment
+// memory (resident and heap) and the scene's objects, routines (the player's own left out)
+// and tweens the next morning, at its first moment
 // with no tween running and no ad break counting down (or 10 s in), and whether a delivery
 // is on its way, whose clock is one of the routines (the soak compares them); `checksums` the state's checksum every 600
 // frames;
@@ -162,16 +174,20 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         const auto* ads = QuillfenMonetization::AdsManagement::AdsCaller::Instance();
         return game.runtime().tweens().ActiveCount() == 0 && !(ads && ads->_autoAdInvoked);
     };
-    auto printCounts = [&game, &pending] {
+    Quillfen::Autoplayer* playing = nullptr;
+    auto printCounts = [&game, &pending, &playing] {
         Engine::Runtime& rt = game.runtime();
         const Quillfen::NextDeliveryPopUp* delivery = game.scene().deliveryPopUp;
-        std::printf("%s; memory %lld KB, objects %zu, routines %zu, tweens %zu, deliveries %d\n", pending.c_str(), ResidentKilobytes(),
-                    static_cast<std::size_t>(rt.ObjectCount()), static_cast<std::size_t>(rt.RunningRoutineCount()),
+        // The player's one routine has ended once its last day is done.
+        const std::size_t own = playing && !playing->finished() ? 1 : 0;
+        std::printf("%s; memory %lld KB, heap %lld KB, objects %zu, routines %zu, tweens %zu, deliveries %d\n", pending.c_str(),
+                    ResidentKilobytes(), HeapKilobytes(), static_cast<std::size_t>(rt.ObjectCount()), rt.RunningRoutineCount() - own,
                     static_cast<std::size_t>(rt.tweens().ActiveCount()), delivery && delivery->isProcessingOrders ? 1 : 0);
         std::fflush(stdout);
     };
     auto start = [&](int toPlay) {
         Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
+        playing = bot;
         if (trace || slow)
             bot->onStep = [trace, slow, &frameSteps](const std::string& step) {
                 if (trace) std::fprintf(stderr, "%s\n", step.c_str());
