@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/SoundTypes.h"
+#include "platform/runtime/Math.h"
 #include "platform/runtime/Random.h"
 
 namespace Tillwick::Engine {
@@ -23,6 +24,9 @@ struct BinomialProbability {
     bool IsFirstCaseTrue(Engine::Random& random) const { return random.Range(0, 100) < favourValue; }
     bool IsSecondCaseTrue(Engine::Random& random) const { return random.Range(0, 100) >= favourValue; }
 };
+
+// How far apart two points stand on the floor, height left out.
+inline float FlatDistance(const Engine::Vector3& a, const Engine::Vector3& b) { return glm::length(Engine::Vector2(a.x - b.x, a.z - b.z)); }
 
 enum class AiPathState : int { WaitingToMove = 0, MovingToTarget = 1, Reached = 2, Unreachable = 3 };
 

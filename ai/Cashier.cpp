@@ -46,14 +46,13 @@ OperationResult CashierOutline::CashierClicked() {
 
 namespace {
 
-CashierManager* Manager() { return CashierManager::Instance(); }
+CashierManager* Staff() { return CashierManager::Instance(); }
 
-constexpr float kPathCheckEvery = 0.5f;
+constexpr float kCashierPathCheckEvery = 0.5f;
 // A walk that ends short of its target this close counts as there (a crowded counter).
 constexpr float kSnapWhenUnreachableWithin = 8;
 constexpr float kReachedWithin = 0.15f;
 
-float Flat(const Engine::Vector3& a, const Engine::Vector3& b) { return glm::length(Engine::Vector2(a.x - b.x, a.z - b.z)); }
 
 }  // namespace
 
@@ -81,14 +80,14 @@ void Cashier::Initialize(const CashierRoadPointsDataSet& route) {
     SetWalkType(CashierWalkType::CV_Holding_Simple);
     SetIdleType(CashierIdleType::CV_Holding);
     initialized = true;
-    pathGlitchCheckingTimer = kPathCheckEvery;
+    pathGlitchCheckingTimer = kCashierPathCheckEvery;
     if (headArrow) headArrow->SetActive(false);
     TakeNextDecision();
 }
 
 void Cashier::ResumeAtCounter(const CashierRoadPointsDataSet& route) {
     Initialize(route);
-    CashierManager* m = Manager();
+    CashierManager* m = Staff();
     Engine::GameObject* point = m ? m->counterCashierPoint() : nullptr;
     if (cvProp) cvProp->SetActive(false);
     SetColliders(false);
@@ -114,7 +113,7 @@ void Cashier::SetColliders(bool enabled) {
 // ---- the state machine ------------------------------------------------------------------
 
 void Cashier::TakeNextDecision() {
-    CashierManager* m = Manager();
+    CashierManager* m = Staff();
     const float reaction = m ? m->ReactionTime : 1.0f;
     switch (currentState) {
         case CashierState::JustInitialized:
@@ -178,7 +177,7 @@ void Cashier::TakeNextDecision() {
 }
 
 bool Cashier::CanStayWaiting() const {
-    CashierManager* m = Manager();
+    CashierManager* m = Staff();
     return m && m->CanWorkAtThisTime() && !m->cashierHired && m->IsDayTime();
 }
 
@@ -223,7 +222,7 @@ OperationResult Cashier::StartInterview() {
     UIManager* hud = UIManager::Instance();
     if (hud && hud->fullScreenUIVisible) return OperationResult::Silent("a full-screen panel is up");
     if (currentState != CashierState::WaitingOnOfferPoint) return OperationResult::Silent("the applicant is not waiting to be interviewed");
-    CashierManager* m = Manager();
+    CashierManager* m = Staff();
     if (!m) return OperationResult::Silent("no cashier manager");
     if (!m->interviewTransitionCooledDown) return OperationResult::Silent("an interview has only just opened or closed");
     if (headArrow) headArrow->SetActive(false);
@@ -293,7 +292,7 @@ void Cashier::SwitchIdleAnimation() {
 AiPathState Cashier::PathState() const {
     Engine::GameObject* target = currentDestinationTarget.Get();
     if (!aiPath || !target) return AiPathState::WaitingToMove;
-    const bool atTarget = Flat(transform().position(), target->transform.position()) <= std::max(kReachedWithin, aiPath->endReachedDistance);
+    const bool atTarget = FlatDistance(transform().position(), target->transform.position()) <= std::max(kReachedWithin, aiPath->endReachedDistance);
     if (!atTarget && !aiPath->pathPending() && (aiPath->destinationUnreachable() || aiPath->reachedEndOfPath())) return AiPathState::Unreachable;
     if (aiPath->canMove && !atTarget) return AiPathState::MovingToTarget;
     if (aiPath->canMove || atTarget) return AiPathState::Reached;
@@ -304,7 +303,7 @@ void Cashier::Snap(float speedFactor) {
     Engine::GameObject* target = currentDestinationTarget.Get();
     if (!target) return;
     if (aiPath) aiPath->canMove = false;
-    CashierManager* m = Manager();
+    CashierManager* m = Staff();
     const float t = (m ? m->destinationSnappingSpeed : 5.0f) * runtime().time().deltaTime * speedFactor;
     const float f = std::clamp(t, 0.0f, 1.0f);
     Engine::Transform& self = transform();
@@ -320,9 +319,9 @@ void Cashier::Update() {
     const AiPathState state = PathState();
     Engine::GameObject* target = currentDestinationTarget.Get();
     const bool walkingOff = currentState == CashierState::GoingToEndPoint || currentState == CashierState::GoingToCashCounter;
-    if (state == AiPathState::Unreachable && walkingOff && target && Flat(transform().position(), target->transform.position()) < kSnapWhenUnreachableWithin) {
+    if (state == AiPathState::Unreachable && walkingOff && target && FlatDistance(transform().position(), target->transform.position()) < kSnapWhenUnreachableWithin) {
         Snap(0.5f);
-        if (Flat(transform().position(), target->transform.position()) <= kReachedWithin) TakeNextDecision();
+        if (FlatDistance(transform().position(), target->transform.position()) <= kReachedWithin) TakeNextDecision();
     } else if (state == AiPathState::Reached) {
         Snap(1);
         TakeNextDecision();
@@ -330,7 +329,7 @@ void Cashier::Update() {
     if (!initialized) return;
     pathGlitchCheckingTimer -= runtime().time().deltaTime;
     if (pathGlitchCheckingTimer > 0) return;
-    pathGlitchCheckingTimer = kPathCheckEvery;
+    pathGlitchCheckingTimer = kCashierPathCheckEvery;
     if (currentState == CashierState::WaitingOnOfferPoint && !CanStayWaiting()) {
         GoToEndPoint(0);
         return;

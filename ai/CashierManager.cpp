@@ -31,7 +31,7 @@ constexpr int kLiveCamPriority = 20;
 int GenderIndex(GenderType g) { return g == GenderType::Female ? 0 : 1; }
 
 template <class T>
-void Shuffle(std::vector<T>& list, Engine::Random& rng) {
+void ShuffleFromTheStart(std::vector<T>& list, Engine::Random& rng) {
     for (int i = 0; i < static_cast<int>(list.size()); ++i) std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(rng.Range(i, static_cast<int>(list.size())))]);
 }
 }  // namespace
@@ -47,8 +47,8 @@ void CashierManager::Awake() {
 }
 
 void CashierManager::Start() {
-    for (auto& list : names) Shuffle(list, _random);
-    Shuffle(roadPointsDataSets, _random);
+    for (auto& list : names) ShuffleFromTheStart(list, _random);
+    ShuffleFromTheStart(roadPointsDataSets, _random);
     ToggleInterviewCam(false, 0, nullptr);
     if (!offerPoints.empty() && maxPopulation > static_cast<int>(offerPoints.size())) {
         Debugger::LogWarning("Max population should not be more than standing points");

@@ -28,14 +28,13 @@ namespace {
 
 constexpr float kCounterReach = 2.75f;
 constexpr float kAtTarget = 0.15f;
-constexpr float kPathCheckEvery = 0.2f;
+constexpr float kCustomerPathCheckEvery = 0.2f;
 // An animation that never calls back (a character without the pick clip) ends the pick.
 constexpr float kPickPatience = 3.0f;
 
-float Flat(const Vector3& a, const Vector3& b) { return glm::length(Engine::Vector2(a.x - b.x, a.z - b.z)); }
 
 template <class T>
-void Shuffle(std::vector<T>& list, Engine::Random& random) {
+void ShuffleFromTheEnd(std::vector<T>& list, Engine::Random& random) {
     for (int i = static_cast<int>(list.size()) - 1; i > 0; --i) std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(random.Range(0, i + 1))]);
 }
 
@@ -146,7 +145,7 @@ bool Customer::IsWalking() const { return initialized && aiPath && aiPath->hasDe
 bool Customer::ReachedToCurrentDestination() const {
     GameObject* target = currentDestinationTarget.Get();
     if (!target) return false;
-    if (Flat(transform().position(), target->transform.position()) < kAtTarget) return true;
+    if (FlatDistance(transform().position(), target->transform.position()) < kAtTarget) return true;
     return aiPath && aiPath->hasDestination() && !aiPath->pathPending() && aiPath->reachedDestination();
 }
 
@@ -243,7 +242,7 @@ void Customer::TakeNextDecision() {
         case CustomerState::GoingToCashCounter:
             if (!counter) break;
             SetDestination(counter->gameObject());
-            if (Flat(transform().position(), counter->transform().position()) < kCounterReach) {
+            if (FlatDistance(transform().position(), counter->transform().position()) < kCounterReach) {
                 currentState = CustomerState::GoingToQueuePoint;
                 counter->EnqueueCustomer(this);
             }
@@ -325,7 +324,7 @@ void Customer::DecideItemCount() {
     CashCounter* counter = CashCounter::Instance();
     const int limit = counter ? counter->MaxItemsPurchasingLimit() : 12;
     std::vector<Engine::Ref<RackProduction>> racks = availableRacks;
-    Shuffle(racks, random);
+    ShuffleFromTheEnd(racks, random);
     std::vector<ItemType> seen;
     for (auto& ref : racks) {
         RackProduction* rack = ref.Get();
@@ -388,7 +387,7 @@ void Customer::GoToNextRack() {
 void Customer::ExploreRack() {
     RackProduction* rack = currentRack.Get();
     GameObject* stand = currentDestinationTarget.Get();
-    if (!rack || !rack->HasItems() || rack->isInPlacingMode || !stand || Flat(transform().position(), stand->transform.position()) > 1.0f) {
+    if (!rack || !rack->HasItems() || rack->isInPlacingMode || !stand || FlatDistance(transform().position(), stand->transform.position()) > 1.0f) {
         GoToNextRack();
         return;
     }
@@ -397,7 +396,7 @@ void Customer::ExploreRack() {
     CustomerManager* m = Manager();
     ItemManager* items = ItemManager::Instance();
     std::vector<ShelfProduct*> shelves = rack->shelves;
-    Shuffle(shelves, random);
+    ShuffleFromTheEnd(shelves, random);
     for (ShelfProduct* shelf : shelves) {
         if (ItemsComplete()) break;
         if (!shelf->HaveItems()) continue;
@@ -419,7 +418,7 @@ void Customer::ExploreRack() {
             currentRackExploredItems.push_back({level, unit, price, type, rack});
         }
     }
-    Shuffle(currentRackExploredItems, random);
+    ShuffleFromTheEnd(currentRackExploredItems, random);
     PickNextItem();
 }
 
@@ -561,7 +560,7 @@ void Customer::Update() {
     const AiPathState state = PathState();
     GameObject* target = currentDestinationTarget.Get();
     if (state == AiPathState::Unreachable && currentState == CustomerState::GoingToVisitRack && target &&
-        Flat(transform().position(), target->transform.position()) > 0.2f) {
+        FlatDistance(transform().position(), target->transform.position()) > 0.2f) {
         GoToNextRack();
         return;
     }
@@ -580,7 +579,7 @@ void Customer::Update() {
     if (initialized && currentState != CustomerState::VisitingRack) {
         pathGlitchCheckingTimer -= dt;
         if (pathGlitchCheckingTimer <= 0) {
-            pathGlitchCheckingTimer = kPathCheckEvery;
+            pathGlitchCheckingTimer = kCustomerPathCheckEvery;
             if (aiPath && aiPath->isActiveAndEnabled() && currentDestinationTarget && !aiPath->pathPending() &&
                 std::isinf(aiPath->remainingDistance()))
                 RecomputePath();

@@ -64,9 +64,7 @@ void TrackStep(ET::TutorialStepType step) {
     if (auto* tracker = ET::EventsTracker::Instance()) tracker->TrackTutorialStepStatus(step);
 }
 
-void Show(Engine::GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
+using Engine::Show;
 
 // Yaw and pitch (positive looks down) of a direction, degrees.
 void Angles(const Vector3& d, float& yaw, float& pitch) {

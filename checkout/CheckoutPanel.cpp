@@ -31,7 +31,7 @@ constexpr const char* kCashButtonNames[] = {"CashCent1",   "CashCent5",  "CashCe
 constexpr int kPosKeyCount = 14;
 constexpr int kCashButtonCount = 13;
 
-std::string Money(float value) { return "$" + Format::Fixed2(value); }
+std::string DollarText(float value) { return "$" + Format::Fixed2(value); }
 
 void PlaySound(SoundType sound, hapticForce haptic = hapticForce::Light) {
     if (SoundManager::Instance()) SoundManager::Instance()->PlaySound(sound, haptic);
@@ -163,13 +163,13 @@ void CheckoutPanel::ShowUI(PaymentMethod method, float amount, float cashFromCus
     undoingCash = false;
     PushSettings();
     if (method == PaymentMethod::Card) {
-        if (cardTotalText) cardTotalText->SetParameterValue("VALUE", Money(amount));
+        if (cardTotalText) cardTotalText->SetParameterValue("VALUE", DollarText(amount));
         ShowPOS(true);
     } else {
-        if (cashReceivedText) cashReceivedText->SetParameterValue("VALUE", Money(cashFromCustomer));
-        if (cashTotalText) cashTotalText->SetParameterValue("VALUE", Money(amount));
+        if (cashReceivedText) cashReceivedText->SetParameterValue("VALUE", DollarText(cashFromCustomer));
+        if (cashTotalText) cashTotalText->SetParameterValue("VALUE", DollarText(amount));
         if (cashChangeToGiveText)
-            cashChangeToGiveText->SetParameterValue("VALUE", Money(ToDollars(ToCents(cashFromCustomer) - ToCents(amount))));
+            cashChangeToGiveText->SetParameterValue("VALUE", DollarText(ToDollars(ToCents(cashFromCustomer) - ToCents(amount))));
         ShowCashPanel(true);
     }
 }

@@ -12,11 +12,11 @@
 namespace Tillwick::Quillfen {
 
 namespace {
-std::string HalfEven(double v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
+std::string RoundedText(double v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
 }  // namespace
 
 std::string MemoryProfilerDisplay::Label(const Engine::MemoryFigures& f, std::size_t objects, std::size_t routines, std::size_t tweens) {
-    return "Allocated: " + HalfEven(f.allocatedMb) + "MBs \nReserved: " + HalfEven(f.reservedMb) + "MBs\nObjects: " + std::to_string(objects) +
+    return "Allocated: " + RoundedText(f.allocatedMb) + "MBs \nReserved: " + RoundedText(f.reservedMb) + "MBs\nObjects: " + std::to_string(objects) +
            " | Routines: " + std::to_string(routines) + " | Tweens: " + std::to_string(tweens);
 }
 

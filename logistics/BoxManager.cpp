@@ -31,7 +31,7 @@ using Engine::Vector3;
 namespace {
 
 constexpr float kBoxMass = 2.0f;
-const Quaternion kNoTurn(1, 0, 0, 0);
+const Quaternion kUnturned(1, 0, 0, 0);
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -39,7 +39,7 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 Quaternion ToRotation(const SerializableQuaternion& q) {
     Quaternion r(q.w, q.x, q.y, q.z);
     const float len = glm::length(r);
-    if (!std::isfinite(len) || len < 1e-4f) return kNoTurn;
+    if (!std::isfinite(len) || len < 1e-4f) return kUnturned;
     return r / len;
 }
 
@@ -145,7 +145,7 @@ void BoxManager::CreateBoxWithItem(ItemType type, int count, int orderPosition) 
     const Engine::Vector2 at = NextSpawnPoint();
     doWeHaveChange = true;
     for (int i = 0; i < count; ++i) {
-        ProductBox* box = MakeProductBox(type, Vector3(at.x, 10 + 1.2f * static_cast<float>(i), at.y), kNoTurn);
+        ProductBox* box = MakeProductBox(type, Vector3(at.x, 10 + 1.2f * static_cast<float>(i), at.y), kUnturned);
         box->SetBox(type);
         box->PrefSavingIndex = orderPosition;
         List(box);
@@ -159,7 +159,7 @@ void BoxManager::CreateBoxWithFurniture(int furnitureIndex, int count, int order
     doWeHaveChange = true;
     const ItemManager* items = ItemManager::Instance();
     for (int i = 0; i < count; ++i) {
-        FurnitureBox* crate = MakeCrate(Vector3(at.x, 10 + 1.2f * static_cast<float>(i), at.y), kNoTurn);
+        FurnitureBox* crate = MakeCrate(Vector3(at.x, 10 + 1.2f * static_cast<float>(i), at.y), kUnturned);
         if (items) crate->SetBox(items->FindMeFurniture(furnitureIndex));
         crate->PrefSavingIndex = orderPosition;
         List(crate);
@@ -168,7 +168,7 @@ void BoxManager::CreateBoxWithFurniture(int furnitureIndex, int count, int order
 }
 
 ProductBox* BoxManager::CreateBoxWithItem(ItemType type, int) {
-    ProductBox* box = MakeProductBox(type, Vector3(0), kNoTurn);
+    ProductBox* box = MakeProductBox(type, Vector3(0), kUnturned);
     box->SetBox(type);
     List(box);
     doWeHaveChange = true;
@@ -177,7 +177,7 @@ ProductBox* BoxManager::CreateBoxWithItem(ItemType type, int) {
 }
 
 ProductBox* BoxManager::CreateImmediateBox(ItemType type, int count, bool isOpen) {
-    ProductBox* box = MakeProductBox(type, Vector3(0), kNoTurn);
+    ProductBox* box = MakeProductBox(type, Vector3(0), kUnturned);
     box->SetBox(type, count, isOpen);
     return box;
 }

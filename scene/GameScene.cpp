@@ -21,6 +21,7 @@
 #include "scene/Customers.h"
 #include "scene/Hands.h"
 #include "scene/Ordering.h"
+#include "scene/SceneParts.h"
 #include "scene/Staffing.h"
 #include "scene/world/StoreWorld.h"
 #include "interaction/Gate.h"
@@ -78,12 +79,6 @@ void SendGameAway(Runtime& runtime) {
 }
 
 namespace {
-
-GameObject* Child(Runtime& rt, GameObject* parent, const std::string& name, bool active = true) {
-    GameObject* o = rt.CreateObject(name, parent);
-    o->SetActive(active);
-    return o;
-}
 
 void BuildSound(Runtime& rt, const GameSceneOptions& options, GameScene& scene) {
     if (SoundManager::Instance()) return;  // survives from an earlier scene

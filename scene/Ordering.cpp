@@ -7,6 +7,7 @@
 #include "logistics/NextDeliveryPopUp.h"
 #include "logistics/OrderSystem.h"
 #include "monetization/AdsManagement/AdsManager.h"
+#include "scene/SceneParts.h"
 #include "ui/UIManager.h"
 
 namespace Tillwick::Quillfen {
@@ -14,12 +15,6 @@ namespace Tillwick::Quillfen {
 using Engine::GameObject;
 
 namespace {
-
-GameObject* Child(Engine::Runtime& rt, GameObject* parent, const std::string& name, bool active = true) {
-    GameObject* o = rt.CreateObject(name, parent);
-    o->SetActive(active);
-    return o;
-}
 
 Engine::Text* TextChild(Engine::Runtime& rt, GameObject* parent, const std::string& name) {
     return Child(rt, parent, name)->AddComponent<Engine::Text>();

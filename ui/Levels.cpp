@@ -30,9 +30,7 @@ void SetScale(Engine::GameObject* o, float scale) {
     if (o) o->transform.SetLocalScale(Engine::Vector3(scale));
 }
 
-void Show(Engine::GameObject* o, bool shown = true) {
-    if (o) o->SetActive(shown);
-}
+using Engine::Show;
 
 bool IsShown(const Engine::GameObject* o) { return o && o->activeInHierarchy(); }
 
@@ -127,9 +125,9 @@ void UIManager::AddLevelUpRow(LocalizationType term) {
 }
 
 void UIManager::ShowUnlockDots(Engine::GameObject* tabDot) {
-    Show(ShopBtnNotification);
-    if (!IsShown(Entry(ShopSubPanels, 1))) Show(Entry(ShopSideBarNotifications, 1));
-    if (tabDot) Show(tabDot);
+    Show(ShopBtnNotification, true);
+    if (!IsShown(Entry(ShopSubPanels, 1))) Show(Entry(ShopSideBarNotifications, 1), true);
+    if (tabDot) Show(tabDot, true);
 }
 
 Routine UIManager::PresentLevelUp(int level) {
@@ -164,7 +162,7 @@ Routine UIManager::PresentLevelUp(int level) {
     co_await WaitForSeconds{0.2f};
 
     SetScale(levelUpPop, 0);
-    Show(levelUpPanel);
+    Show(levelUpPanel, true);
     OnLevelUpCardShown.Raise();
     if (fade) {
         Engine::CanvasGroup* cover = fade;

@@ -12,9 +12,7 @@ namespace Tillwick::Quillfen {
 
 namespace {
 
-void Show(Engine::GameObject* o, bool shown) {
-    if (o) o->SetActive(shown);
-}
+using Engine::Show;
 
 void FadeGroup(Engine::CanvasGroup* group, float alpha, float duration, std::function<void()> done = nullptr) {
     if (!group) return;

@@ -10,9 +10,7 @@
 namespace Tillwick::Quillfen {
 
 namespace {
-void Show(Engine::GameObject* o, bool shown) {
-    if (o) o->SetActive(shown);
-}
+using Engine::Show;
 }  // namespace
 
 void ServicesLicenseHolder::Start() {

@@ -20,9 +20,7 @@ namespace ET = QuillfenMonetization::EventsTracking;
 
 namespace {
 
-void Show(Engine::GameObject* o, bool shown) {
-    if (o) o->SetActive(shown);
-}
+using Engine::Show;
 
 bool Shown(const Engine::GameObject* o) { return o && o->activeInHierarchy(); }
 

@@ -193,4 +193,9 @@ private:
     std::vector<Component*> _componentView;
 };
 
+// Shows or hides an object that may be missing (an optional widget of a layout).
+inline void Show(GameObject* o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+
 }  // namespace Tillwick::Engine

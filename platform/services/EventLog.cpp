@@ -11,7 +11,7 @@ namespace Tillwick::Engine {
 
 namespace {
 
-nlohmann::ordered_json Json(const EventValue& value) {
+nlohmann::ordered_json ToJson(const EventValue& value) {
     if (auto* d = std::get_if<double>(&value)) {
         if (!std::isfinite(*d)) return nullptr;
         return std::round(*d * 1e6) / 1e6;
@@ -26,7 +26,7 @@ std::string EventLine(std::uint64_t frame, std::string_view name, const EventArg
     line["frame"] = frame;
     line["name"] = std::string(name);
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    for (auto& a : args) values[a.key] = Json(a.value);
+    for (auto& a : args) values[a.key] = ToJson(a.value);
     line["args"] = values;
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -308,7 +308,7 @@ std::vector<std::string> CheckStoreScene(const StoreSceneData& s) {
             error("point group " + Quote(need.name) + " has " + std::to_string(g->points.size()) + " points, needs at least " +
                   std::to_string(need.least));
     }
-    for (const char* name : {CashCounter, TrashBin, Laptop, EntranceGate})
+    for (const char* name : {StoreNames::CashCounter, TrashBin, Laptop, EntranceGate})
         if (!s.FindFixture(name)) error("missing fixture " + Quote(name));
     if (const SceneFixture* bin = s.FindFixture(TrashBin))
         if (std::none_of(bin->points.begin(), bin->points.end(), [](auto& p) { return p.name == DumpTarget; }))
