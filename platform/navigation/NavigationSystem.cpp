@@ -111,6 +111,7 @@ void NavigationSystem::Register(NavAgent* a) {
     a->_index = -1;
     a->_written = false;
     a->_appliedSpeed = -1;
+    a->_route.reserve(kMaxStraight);  // room for any route it will walk alone, made now rather than mid-walk
     _agents.push_back(a);
     Requeue(*a);
 }
