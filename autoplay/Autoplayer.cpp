@@ -526,7 +526,7 @@ void Autoplayer::BeginDayRecord() {
     _hireTries = 0;
     _soldToday.clear();
     _queuedSince.clear();
-    _cashBeforeSale = -1;
+    _sales = SaleAudit{};
     _emptySince.clear();
 }
 
@@ -582,27 +582,18 @@ void Autoplayer::Watch() {
         still[key] = since;
     }
     _queuedSince = std::move(still);
-    // A sale's credit is its bill, to the cent.
+    // A sale's credit is its bill, to the cent. Money spent meanwhile (a cart bought while a
+    // customer stood paying) is not the sale's.
     const CheckoutSale::Stage stage = counter->sale.stage();
-    // Money spent meanwhile (a cart bought while a customer stood paying) is not the sale's.
-    auto spent = [] {
-        DayClock* clock = DayClock::Instance();
-        const DaySummary s = clock ? clock->Summary() : DaySummary{};
-        return s.supplyCents + s.otherCents;
-    };
-    // The player's own sales: a cashier's change is the cashier's.
-    if (stage == CheckoutSale::Stage::Paying && _cashBeforeSale < 0 && counter->isActivatedByUser) {
-        _cashBeforeSale = CashCents() + spent();
-        _saleTotal = ToCents(counter->sale.bill.TotalBillAmount());
-    }
-    const bool over = stage != CheckoutSale::Stage::Paying && stage != CheckoutSale::Stage::Reacted && stage != CheckoutSale::Stage::Completed;
-    if (over && _cashBeforeSale >= 0) {
-        const long long credited = CashCents() + spent() - _cashBeforeSale;
-        if (credited != _saleTotal) {
-            ++_today.wrongChange;
-            Note("a sale of " + std::to_string(_saleTotal) + " cents was credited " + std::to_string(credited));
-        }
-        _cashBeforeSale = -1;
+    const bool paying = stage == CheckoutSale::Stage::AwaitingPayment || stage == CheckoutSale::Stage::Paying || stage == CheckoutSale::Stage::Reacted;
+    if (paying == _sales.open()) return;  // the books are read only as a sale opens or closes
+    DayClock* clock = DayClock::Instance();
+    const DaySummary s = clock ? clock->Summary() : DaySummary{};
+    const SaleAudit::Seen seen{stage, ToCents(counter->sale.bill.TotalBillAmount()), CashCents(), s.supplyCents + s.otherCents};
+    if (auto closed = _sales.Observe(seen); closed && !closed->right()) {
+        ++_today.wrongChange;
+        Note("a sale of " + std::to_string(closed->billCents) + " cents was credited " + std::to_string(closed->creditedCents) +
+             (counter->cashierHired ? " (the cashier's)" : ""));
     }
 }
 

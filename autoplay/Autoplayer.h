@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/SaleAudit.h"
 #include "autoplay/TutorialPlay.h"
 #include "catalogue/ItemType.h"
 #include "platform/runtime/Component.h"
@@ -181,8 +182,8 @@ private:
     static constexpr int kHireTriesPerDay = 3;
     // Applicants not hired, until when.
     std::map<const void*, double> _passedOver;
-    long long _cashBeforeSale = -1;
-    long long _saleTotal = 0;
+    // Every sale's credit against its bill, the player's and a cashier's.
+    SaleAudit _sales;
     // Nolly's steps, while a newcomer's store has them.
     TutorialPlay _tutorial{*this};
 
