@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ai/CashierManager.h"
+#include "ai/Customer.h"
 #include "autoplay/AutoplayerShared.h"
 #include "autoplay/RegisterPress.h"
 #include "catalogue/ItemManager.h"
@@ -285,21 +286,26 @@ Engine::Routine Autoplayer::PressGate() {
 }
 
 // Once licensed, a cashier runs the counter for the day while the player keeps the shelves.
-bool Autoplayer::WantsApplicant() const {
+bool Autoplayer::WantsApplicant() const { return WhyNotHire().empty(); }
+
+std::string Autoplayer::WhyNotHire() const {
     AI::CashierManager* staff = AI::CashierManager::Instance();
-    if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return false;
-    if (_tutorial.AsksForExpansion()) return false;  // the cash is kept for the new section
+    if (!staff || !staff->hasLicense || staff->cashierHired || !staff->interviewTransitionCooledDown || !staff->hiringPanel) return "no interview to seek";
+    if (_tutorial.AsksForExpansion()) return "the cash is kept for the new section";
     // A few tries a day: an applicant out of reach must not keep the player from the store.
     DayClock* clock = DayClock::Instance();
-    if (_hireTries >= kHireTriesPerDay || !clock || clock->_dayEnded) return false;
+    if (_hireTries >= kHireTriesPerDay || !clock || clock->_dayEnded) return "tried enough today";
     AI::Cashier* applicant = WaitingApplicant();
-    if (!applicant || !applicant->currentSkinOutLine) return false;
-    if (auto skip = _passedOver.find(applicant); skip != _passedOver.end() && skip->second > runtime().time().time) return false;
+    if (!applicant || !applicant->currentSkinOutLine) return "no applicant waiting";
+    if (auto skip = _passedOver.find(applicant); skip != _passedOver.end() && skip->second > runtime().time().time) return "passed over";
     const AI::CashierWageDatum& wage = applicant->cashierWageDatum;
     UIManager* hud = UIManager::Instance();
     const float hours = hud ? hud->RemainingWorkingHours() : 0;
     const float cost = wage.PerHourWage(wageSlider) * hours;
-    return Prefs::UserEnergy() >= wage.EnergyToConsume(wageSlider) && Prefs::UserCash() - cost >= cashAfterWage && Affordable(cost);
+    if (Prefs::UserEnergy() < wage.EnergyToConsume(wageSlider)) return "not enough energy";
+    if (Prefs::UserCash() - cost < cashAfterWage) return "not enough cash after the wage of $" + std::to_string(cost);
+    if (!Affordable(cost)) return "the day cannot spare the wage of $" + std::to_string(cost);
+    return "";
 }
 
 Engine::Routine Autoplayer::HireCashier() {
@@ -549,6 +555,15 @@ void Autoplayer::EndDayRecord() {
 
 void Autoplayer::Update() { Watch(); }
 
+void Autoplayer::Missed(const std::string& aim, const std::string& what) {
+    const std::string told = what + "; the player " + (_doing.empty() ? std::string("idle") : _doing);
+    Note("missed: " + aim + ": " + told);
+    _today.missed.push_back(aim + ": " + told);
+    if (!strict || !violation.empty()) return;
+    violationFrame = Engine::Time::FrameCount();
+    violation = "frame " + std::to_string(violationFrame) + ": " + aim + ": " + told;
+}
+
 void Autoplayer::Watch() {
     const double now = runtime().time().time;
     // Units gone from a shelf went to a customer's basket.
@@ -558,13 +573,28 @@ void Autoplayer::Watch() {
         if (last != _lastCount.end() && count < last->second && shelf->itemType != ItemType::None) _soldToday[shelf->itemType] += last->second - count;
         if (last != _lastCount.end() && count < last->second && shelf->itemType == ItemType::None) _soldToday[type] += last->second - count;
         _lastCount[shelf] = count;
-        const bool waiting = count == 0 && _scene->gate && _scene->gate->isOpen && BoxFor(type);
+        // Any box of it counts, one out of reach or in the hands as well.
+        const bool waiting = count == 0 && _scene->gate && _scene->gate->isOpen && InBoxes(type);
         if (!waiting) {
             _emptySince.erase(shelf);
             continue;
         }
         auto [it, fresh] = _emptySince.emplace(shelf, now);
-        _today.longestEmptyShelf = std::max(_today.longestEmptyShelf, now - it->second);
+        const double empty = now - it->second;
+        if (empty > kEmptyShelfAim && _today.longestEmptyShelf <= kEmptyShelfAim) {
+            const ProductBox* box = BoxFor(type);
+            const Vector3 at = box ? box->transform().position() : Vector3(0);
+            char where[64];
+            std::snprintf(where, sizeof where, box ? " (a box at %.2f %.2f)" : " (no box within reach)", at.x, at.z);
+            Missed("no shelf empty more than 30 s while its product waits in boxes",
+                   shelf->gameObject()->name + " of " + std::string(ToString(type)) + " empty " + std::to_string(static_cast<int>(empty)) + " s" + where);
+        }
+        _today.longestEmptyShelf = std::max(_today.longestEmptyShelf, empty);
+    }
+    if (onStep && WaitingApplicant()) {
+        std::string why = WhyNotHire();
+        if (why != _whyNotHire) Note("applicant: " + (why.empty() ? std::string("to hire") : why));
+        _whyNotHire = std::move(why);
     }
     CashCounter* counter = CashCounter::Instance();
     if (!counter) return;
@@ -576,6 +606,10 @@ void Autoplayer::Watch() {
         double since = known != _queuedSince.end() ? known->second : now;
         if (known == _queuedSince.end()) ++_today.queued;
         if (since >= 0) {
+            if (now - since > kQueueWaitAim && _today.longestQueueWait <= kQueueWaitAim)
+                Missed("no customer waits more than 60 s in the queue", "customer#" + std::to_string(c->customerId) + " " +
+                                                                            std::to_string(static_cast<int>(now - since)) + " s, " +
+                                                                            std::to_string(counter->enqueuedCustomers.size()) + " queued");
             _today.longestQueueWait = std::max(_today.longestQueueWait, now - since);
             if (c == counter->CurrentCustomer()) since = -1;  // served from here on
         }

@@ -4,6 +4,7 @@
 // turns and presses through the same input and operations a person's keys and taps reach.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -43,6 +44,7 @@ struct AutoplayedDay {
     double longestEmptyShelf = 0;  // seconds a planned shelf stood empty while its product waited in boxes
     int wrongChange = 0;           // sales whose credit was not the bill
     std::vector<std::string> bought;  // licences, expansions and the cashier licence
+    std::vector<std::string> missed;  // the aims missed, each the first time in the day, with what was seen
 };
 
 // Shelves in the order they were made, never by address: one seed plays one game.
@@ -71,6 +73,13 @@ public:
     float emptyShelfPatience = 8.0f;
     // ...unless a customer has waited this long in the queue already.
     float queuePatience = 12.0f;
+
+    // The first aim of a playable game missed (a customer over a minute in the queue, a shelf
+    // empty half a minute with its product in boxes) ends the run: "frame 1234: aim: what".
+    bool strict = false;
+    std::string violation;
+    std::uint64_t violationFrame = 0;
+    static constexpr double kQueueWaitAim = 60, kEmptyShelfAim = 30;
 
     // Each step the player takes, with the game time, for following a run.
     std::function<void(const std::string&)> onStep;
@@ -140,6 +149,9 @@ private:
     bool PanelUp() const;
     // An applicant waits whom the store can afford and wants today.
     bool WantsApplicant() const;
+    // Why not now ("" when it would), for following a run.
+    std::string WhyNotHire() const;
+    std::string _whyNotHire;
 
     // Where to stand and aim.
     Engine::Vector3 AimPointOf(Engine::GameObject* object) const;
@@ -153,6 +165,10 @@ private:
     void Stop();
     void Note(const std::string& what);
     void Watch();
+    // An aim missed: told, and with `strict` the run's violation.
+    void Missed(const std::string& aim, const std::string& what);
+    // Units of the product in any box in the store, held or out of reach too.
+    bool InBoxes(ItemType type) const;
     void BeginDayRecord();
     void EndDayRecord();
 

@@ -163,6 +163,16 @@ Vector3 Autoplayer::BackstockSpot() const {
     return best;
 }
 
+bool Autoplayer::InBoxes(ItemType type) const {
+    if (InteractionSystem* hands = Hands())
+        if (ProductBox* held = hands->PickedProductBox(); held && held->type == type && held->ItemsAvailable()) return true;
+    if (BoxManager* boxes = BoxManager::Instance())
+        for (Box* b : boxes->boxesWeHave)
+            if (auto* box = dynamic_cast<ProductBox*>(b); box && box->type == type && box->gameObject()->activeInHierarchy() && box->ItemsAvailable())
+                return true;
+    return false;
+}
+
 Engine::Routine Autoplayer::PriceShelf(ShelfProduct* shelf) {
     _doing = "pricing";
     if (!shelf || !shelf->priceTag) co_return;

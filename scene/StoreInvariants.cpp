@@ -2,14 +2,20 @@
 #include "scene/StoreInvariants.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <set>
 
+#include "ai/Cashier.h"
+#include "ai/CashierManager.h"
 #include "ai/Customer.h"
 #include "ai/CustomerManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
 #include "logistics/BoxManager.h"
 #include "logistics/ProductBox.h"
+#include "platform/navigation/NavComponents.h"
+#include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "shelving/Rack.h"
@@ -128,7 +134,12 @@ bool StoreInvariants::Check() {
         _expectedCashCents = ToCents(Prefs::UserCash());
     }
     ++framesChecked;
-    return Units() && Cash() && Customers() && Bill();
+    return Units() && Cash() && Visits() && Customers() && Bill() && Stuck();
+}
+
+bool StoreInvariants::Report(const std::string& invariant, const std::string& what) {
+    if (!violation.empty()) return false;
+    return Fail(invariant, what);
 }
 
 bool StoreInvariants::Units() {
@@ -204,6 +215,106 @@ bool StoreInvariants::Bill() {
     if (sum != bill.TotalCents())
         return Fail("the bill is the sum of the scanned prices", bill.TotalText() + " billed to " + Name(*c) + ", scanned prices sum to " +
                                                                    std::to_string(sum) + " cents");
+    return true;
+}
+
+// A customer goes back to the pool only from its way out: one put away from inside the store
+// would take its basket and its place in the inside count with it.
+bool StoreInvariants::Visits() {
+    AI::CustomerManager* m = AI::CustomerManager::Instance();
+    if (!m) return true;
+    CashCounter* counter = CashCounter::Instance();
+    const double dt = Engine::Time::DeltaTime();
+    auto gone = [](const Visit& v) { return v.inside && !v.leaving; };
+    auto describe = [](const Customer& c, const Visit& v) {
+        return "customer#" + std::to_string(v.id) + " went back to the pool from " +
+               AI::ToString(static_cast<CustomerState>(v.state)) + " inside the store (" + c.gameObject()->name + ")";
+    };
+    for (const Customer* c : m->AllCustomers()) {
+        auto known = _visits.find(c);
+        if (!c->initialized) {
+            if (known != _visits.end()) {
+                if (gone(known->second)) return Fail("every customer who went in comes out", describe(*c, known->second));
+                _visits.erase(known);
+            }
+            continue;
+        }
+        if (known != _visits.end() && known->second.id != c->customerId) {
+            if (gone(known->second)) return Fail("every customer who went in comes out", describe(*c, known->second));
+            _visits.erase(known);
+            known = _visits.end();
+        }
+        Visit& v = known != _visits.end() ? known->second : _visits[c];
+        v.id = c->customerId;
+        const auto s = c->currentState;
+        v.state = static_cast<int>(s);
+        const bool in = s >= CustomerState::GoingInShop && s <= CustomerState::BeingProcessed;
+        if (in) v.inside = true;
+        if (s == CustomerState::LeavingShop || s == CustomerState::GoingToEndingPoint) v.leaving = true;
+        // Shopping ends: in the queue it waits for the counter, anywhere else it is on its way out
+        // long before this.
+        const bool queued = counter && std::find(counter->enqueuedCustomers.begin(), counter->enqueuedCustomers.end(), c) != counter->enqueuedCustomers.end();
+        if (in && !queued) v.shopping += dt;
+        if (v.shopping > visitSeconds)
+            return Fail("every customer who went in comes out", Name(*c) + " has shopped " + std::to_string(static_cast<int>(v.shopping)) + " s (" +
+                                                                  AI::ToString(s) + ")");
+    }
+    return true;
+}
+
+bool StoreInvariants::Moving(const void* who, float x, float z, bool trying, double dt) {
+    Still& s = _still[who];
+    if (std::hypot(x - s.x, z - s.z) > stuckReach) s = Still{x, z, 0};
+    else if (trying) s.trying += dt;
+    return s.trying <= stuckSeconds;
+}
+
+// Standing still where it means to be (a queue spot, a rack, the counter) is waiting; trying to
+// walk and staying put is being stuck.
+bool StoreInvariants::Stuck() {
+    const double dt = Engine::Time::DeltaTime();
+    std::set<const void*> seen;
+    auto walking = [](const Engine::NavAgent* agent) {
+        return agent && agent->isActiveAndEnabled() && agent->canMove && agent->hasDestination() && !agent->reachedDestination();
+    };
+    auto where = [](const Engine::Vector3& p) {
+        char at[64];
+        std::snprintf(at, sizeof at, " at %.2f %.2f", p.x, p.z);
+        return std::string(at);
+    };
+    auto target = [](const Engine::GameObject* t) { return t ? " on its way to " + t->name : std::string(); };
+    if (AI::CustomerManager* m = AI::CustomerManager::Instance())
+        for (const Customer* c : m->AllCustomers()) {
+            if (!c->initialized) continue;
+            seen.insert(c);
+            const Engine::Vector3 p = c->transform().position();
+            if (!Moving(c, p.x, p.z, walking(c->aiPath), dt))
+                return Fail("no one stuck in one place", Name(*c) + " (" + AI::ToString(c->currentState) + ")" + where(p) +
+                                                             target(c->currentDestinationTarget.Get()) + " for " +
+                                                             std::to_string(static_cast<int>(stuckSeconds)) + " s");
+        }
+    if (AI::CashierManager* m = AI::CashierManager::Instance())
+        for (const AI::Cashier* c : m->ActiveCashiers()) {
+            seen.insert(c);
+            const Engine::Vector3 p = c->transform().position();
+            if (!Moving(c, p.x, p.z, walking(c->aiPath), dt))
+                return Fail("no one stuck in one place", c->gameObject()->name + " (" + AI::ToString(c->currentState) + ")" + where(p) +
+                                                             target(c->currentDestinationTarget.Get()) + " for " +
+                                                             std::to_string(static_cast<int>(stuckSeconds)) + " s");
+        }
+    if (!_lookedForBody) {
+        _lookedForBody = true;
+        _body = runtime().FindObjectOfType<Engine::FirstPersonController>();
+    }
+    if (Engine::FirstPersonController* body = _body.Get()) {
+        seen.insert(body);
+        const Engine::Vector3 p = body->transform().position();
+        const bool pushing = body->canMove && glm::length(body->moveInput()) > 0.1f;
+        if (!Moving(body, p.x, p.z, pushing, dt))
+            return Fail("no one stuck in one place", "the player" + where(p) + (body->isGrounded() ? "" : ", not standing") + ", walking for " +
+                                                         std::to_string(static_cast<int>(stuckSeconds)) + " s");
+    }
+    for (auto it = _still.begin(); it != _still.end();) it = seen.count(it->first) ? std::next(it) : _still.erase(it);
     return true;
 }
 

@@ -151,7 +151,7 @@ long long HeapKilobytes() {
 // over 1.67 ms saying where its time went.
 CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandArgs& args) {
     long long days = 1, reloadAt = -1, frameBudget = -1;
-    bool lines = false, counts = false, trace = false, checksums = false, timing = false, slow = false, gotDays = false;
+    bool lines = false, counts = false, trace = false, checksums = false, timing = false, slow = false, strict = false, gotDays = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "lines") lines = true;
@@ -160,10 +160,11 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         else if (a == "checksums") checksums = true;
         else if (a == "timing") timing = true;
         else if (a == "slow") timing = slow = true;
+        else if (a == "strict") strict = true;
         else if (a == "reload" && i + 1 < args.size() && ParseInt(args[i + 1], reloadAt) && reloadAt >= 0) ++i;
         else if (a == "frames" && i + 1 < args.size() && ParseInt(args[i + 1], frameBudget) && frameBudget > 0) ++i;
         else if (!gotDays && ParseInt(a, days) && days >= 1 && days <= 10000) gotDays = true;
-        else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [trace]");
+        else return CommandResult::Error("expects [DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [strict] [trace]");
     }
     std::string pending, frameSteps;
     Engine::FrameProfile profile;
@@ -188,6 +189,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
     auto start = [&](int toPlay) {
         Quillfen::Autoplayer* bot = Quillfen::StartAutoplayer(game.runtime(), game.scene(), toPlay);
         playing = bot;
+        bot->strict = strict;
         if (trace || slow)
             bot->onStep = [trace, slow, &frameSteps](const std::string& step) {
                 if (trace) std::fprintf(stderr, "%s\n", step.c_str());
@@ -199,6 +201,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         if (lines)
             bot->onDay = [counts, &pending](const Quillfen::AutoplayedDay& day) {
                 pending = Quillfen::DescribeDay(day);
+                for (const std::string& m : day.missed) pending += "\n  missed " + m;
                 if (counts) return;
                 std::printf("%s\n", pending.c_str());
                 std::fflush(stdout);
@@ -263,6 +266,7 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
             printCounts();
         }
         if (check && !check->violation.empty()) break;
+        if (!bot->violation.empty()) break;
         if (bot->days().size() != played) {
             played = bot->days().size();
             dayLimit = game.runtime().time().time + 3600;
@@ -283,11 +287,12 @@ CommandResult AutoplayDays(const Console& console, SimGame& game, const CommandA
         out += line;
     }
     const bool done = bot->finished() || outOfFrames;
-    const std::string doing = bot->doing();
+    const std::string doing = bot->doing(), missed = bot->violation;
     game.runtime().Destroy(bot->gameObject());
     game.Frames(1);
     if (check && !check->violation.empty())
-        return CommandResult::Error("frame " + std::to_string(check->violationFrame) + ": " + check->violation);
+        return CommandResult::Error(check->violation);
+    if (!missed.empty()) return CommandResult::Error(missed);
     if (!done) return CommandResult::Error(out + (out.empty() ? "" : "; ") + "the player got stuck " + doing + " on day " + std::to_string(Prefs::DayCount()));
     return CommandResult::Ok(out);
 }
@@ -330,7 +335,7 @@ void RegisterCoreCommands(Console& console) {
     console.Register({"gate", "toggle", "", "presses the gate once, as the action key does", GateToggle});
     console.Register({"day", "new", "", "starts the next day once the running one has ended", Day});
     auto autoplay = [&console](SimGame& g, const CommandArgs& a) { return AutoplayDays(console, g, a); };
-    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [trace]",
+    console.Register({"day", "autoplay", "[DAYS] [lines] [counts] [checksums] [reload FRAME] [frames N] [timing] [slow] [strict] [trace]",
                       "the store's own player plays DAYS days (1): orders, stocks, prices, serves, ends the day and starts the next", autoplay});
     console.AddStatePart(CoreState);
 }
