@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "ai/CashierManager.h"
 #include "ai/Customer.h"
@@ -304,7 +305,10 @@ std::string Autoplayer::WhyNotHire() const {
     const float cost = wage.PerHourWage(wageSlider) * hours;
     if (Prefs::UserEnergy() < wage.EnergyToConsume(wageSlider)) return "not enough energy";
     if (Prefs::UserCash() - cost < cashAfterWage) return "not enough cash after the wage of $" + std::to_string(cost);
-    if (!Affordable(cost)) return "the day cannot spare the wage of $" + std::to_string(cost);
+    // The counter off the player's hands is worth a share of the day's takings: more served,
+    // the shelves kept full.
+    const long long share = _expectedIncomeCents < 0 ? -1 : std::llround(static_cast<double>(_expectedIncomeCents) * wageShare);
+    if (share >= 0 ? std::llround(cost * 100.0f) > share : !Affordable(cost)) return "the day cannot spare the wage of $" + std::to_string(cost);
     return "";
 }
 
@@ -384,12 +388,19 @@ Engine::Routine Autoplayer::Serve() {
                 break;
             }
         }
-        // Between two customers, a shelf empty for a while with its product in boxes comes first.
+        // Between two customers: a cashier to hire frees the counter for the day; a shelf empty
+        // with its product in boxes comes first; one running low is filled while the queue is short.
         const bool between = !counter->CurrentCustomer() && (stage == CheckoutSale::Stage::Idle || stage == CheckoutSale::Stage::Completed);
-        ProductBox* waiting = nullptr;
-        if (between && EmptyShelfWaiting() && NeediestShelf(waiting, 0.01f) && counter->canLeave) {
-            (void)counter->LeaveCounter();
-            break;
+        if (between && counter->canLeave) {
+            ProductBox* box = nullptr;
+            ShelfProduct* shelf = nullptr;
+            if (EmptyShelfWaiting()) shelf = NeediestShelf(box, 0.01f);
+            if (!shelf && counter->enqueuedCustomers.size() <= 1 && LongestQueued() < shortQueueWait) shelf = NeediestShelf(box, lowShelf);
+            if (shelf || WantsApplicant()) {
+                _leftForShelf = shelf != nullptr;
+                (void)counter->LeaveCounter();
+                break;
+            }
         }
         co_await NextFrame{};
     }
@@ -442,6 +453,12 @@ Engine::Routine Autoplayer::PlayDay() {
                 continue;
             }
             ProductBox* box = nullptr;
+            // The counter was left for a shelf running low: the lowest now.
+            if (std::exchange(_leftForShelf, false))
+                if (ShelfProduct* shelf = NeediestShelf(box, lowShelf)) {
+                    co_await Restock(shelf, box);
+                    continue;
+                }
             if (EmptyShelfWaiting())
                 if (ShelfProduct* shelf = NeediestShelf(box, 0.01f)) {
                     co_await Restock(shelf, box);

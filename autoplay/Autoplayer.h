@@ -68,11 +68,17 @@ public:
     float wageSlider = 1.0f;
     // Cash kept back after a cashier's wage, for the day's stock.
     float cashAfterWage = 60.0f;
+    // The most of a day's takings a cashier's wage may be.
+    float wageShare = 0.3f;
     // Seconds a shelf may stand empty with its product in boxes before the player leaves
     // the counter between two customers to fill it.
-    float emptyShelfPatience = 8.0f;
+    float emptyShelfPatience = 3.0f;
     // ...unless a customer has waited this long in the queue already.
     float queuePatience = 12.0f;
+    // A shelf below this share of its room is filled between two customers while no more than
+    // one waits and none has waited `shortQueueWait` seconds.
+    float lowShelf = 0.25f;
+    float shortQueueWait = 6.0f;
 
     // The first aim of a playable game missed (a customer over a minute in the queue, a shelf
     // empty half a minute with its product in boxes) ends the run: "frame 1234: aim: what".
@@ -134,6 +140,8 @@ private:
     int CapacityOf(ShelfProduct* shelf) const;
     bool QueueWaiting() const;
     bool EmptyShelfWaiting() const;
+    // Seconds the longest waiting customer not yet at the register has queued.
+    double LongestQueued() const;
     long long Allowance() const;
     bool Affordable(float dollars) const;
     bool GrowthFits(float dollars, int opensAt) const;
@@ -193,6 +201,7 @@ private:
     // The queue as last seen: who, and since when.
     std::map<const void*, double> _queuedSince;
     ShelfMap<double> _emptySince;
+    bool _leftForShelf = false;  // the counter was left for a shelf running low
     std::map<const Box*, double> _unreachableUntil;
     int _hireTries = 0;  // interviews sought today
     static constexpr int kHireTriesPerDay = 3;

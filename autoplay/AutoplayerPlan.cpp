@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 #include "ai/CashierManager.h"
@@ -157,7 +158,12 @@ ShelfProduct* Autoplayer::NeediestShelf(ProductBox*& box, float below) const {
         if (shelf->itemType != ItemType::None && shelf->itemType != type) continue;
         if (shelf->rack && shelf->rack->customersOnRack > 0 && shelf->ItemCount() > 0) continue;
         const float fill = static_cast<float>(shelf->ItemCount()) / static_cast<float>(std::max(1, CapacityOf(shelf)));
-        if (fill >= bestFill) continue;
+        // Of two as empty, the one empty longer.
+        auto since = [this](ShelfProduct* s) {
+            auto e = _emptySince.find(s);
+            return e != _emptySince.end() ? e->second : std::numeric_limits<double>::infinity();
+        };
+        if (fill > bestFill || (fill == bestFill && (!best || since(shelf) >= since(best)))) continue;
         ProductBox* found = BoxFor(type);
         if (!found) continue;
         best = shelf;

@@ -55,10 +55,21 @@ Engine::Routine Autoplayer::Restock(ShelfProduct* shelf, ProductBox* box) {
     const ItemType type = box->type;
     Engine::Ref<ProductBox> keep(box);
     // Boxes of one product piled up are as good as each other: the one on top will do.
-    co_await AimAndAct(keep.Get(), ApproachFor(keep->transform().position()), 0.3f, [type](Interactable* seen) {
+    auto alike = [type](Interactable* seen) {
         auto* other = dynamic_cast<ProductBox*>(seen);
         return other && other->type == type && other->ItemsAvailable();
-    });
+    };
+    co_await AimAndAct(keep.Get(), ApproachFor(keep->transform().position()), 0.3f, alike);
+    // Another product's box on top of it or in front: lifted aside first, then this one again.
+    for (int aside = 0; aside < 2 && keep && !hands->Picked(); ++aside) {
+        auto* onTop = dynamic_cast<ProductBox*>(hands->InView());
+        if (!onTop || onTop == keep.Get() || alike(onTop) || !hands->ActionClicked().ok || !hands->Picked()) break;
+        Note("lift aside " + onTop->gameObject()->name);
+        co_await WaitForSeconds{0.3f};
+        co_await PutAway();
+        if (hands->Picked()) break;
+        co_await AimAndAct(keep.Get(), ApproachFor(keep->transform().position()), 0.3f, alike);
+    }
     if (auto* picked = hands->PickedProductBox(); picked && picked->type == type) keep = picked;
     if (!keep || hands->Picked() != keep.Get()) {
         // Out of reach under something else: leave it a while.
@@ -161,6 +172,14 @@ Vector3 Autoplayer::BackstockSpot() const {
             if (!taken) return Vector3(x, 0, z);
         }
     return best;
+}
+
+double Autoplayer::LongestQueued() const {
+    const double now = runtime().time().time;
+    double longest = 0;
+    for (auto& [who, since] : _queuedSince)
+        if (since >= 0) longest = std::max(longest, now - since);
+    return longest;
 }
 
 bool Autoplayer::InBoxes(ItemType type) const {
