@@ -8,6 +8,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
 #include "ui/UIManager.h"
 
@@ -113,8 +114,15 @@ void ScreenArrowHandler::PlaceArrow() {
     }
     if (!brain) return;
     const Engine::CameraPose& view = brain->output();
+    // Projected in screen pixels, placed in canvas units: the canvas is drawn scaled to the
+    // window and the player's UI scale, and the arrow is one of its widgets.
     const Vector2 screen = ScreenSize();
-    const ArrowPlacement placed = PlaceScreenArrow(WorldToScreenPoint(target->transform.position(), view.position, view.rotation, view.fieldOfView, screen), screen, offset);
+    const Engine::UICanvas* canvas = gameObject()->GetComponentInParent<Engine::UICanvas>();
+    const float perUnit = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;
+    Vector3 seen = WorldToScreenPoint(target->transform.position(), view.position, view.rotation, view.fieldOfView, screen);
+    seen.x /= perUnit;
+    seen.y /= perUnit;
+    const ArrowPlacement placed = PlaceScreenArrow(seen, screen / perUnit, offset);
     if (placed.onScreen) {
         if (screenArrowIsVisible) {
             screenArrowIsVisible = false;

@@ -33,6 +33,7 @@ void CanvasView::Draw(Engine::UICanvas& canvas, const TextLayout& text, const En
     _pressed.clear();
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     _frame = FitCanvas(Engine::Vector2(screen.x, screen.y), canvas.referenceSize, _uiScale);
+    canvas.scaleFactor = _frame.scale;
     _fit = PanelFit{};
     for (Engine::GameObject* child : canvas.gameObject()->children()) DrawWidget(*child, 1, skip);
     // Presses go to the topmost widget: the last drawn.

@@ -29,6 +29,9 @@ class Runtime;
 class UICanvas : public Component {
 public:
     Vector2 referenceSize{1280, 720};
+    // Screen pixels per canvas unit as last drawn: whoever draws the canvas fits it to its
+    // window (and the player's UI scale) and says so here; 1 where nothing draws it.
+    float scaleFactor = 1;
     // The pictures its images name; shared with whoever draws them.
     std::shared_ptr<SpriteLibrary> sprites;
 

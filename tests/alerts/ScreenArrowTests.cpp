@@ -8,6 +8,7 @@
 #include "platform/runtime/CameraRig.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Render.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/Widgets.h"
 #include "tests/support/TestGame.h"
 #include "ui/UIManager.h"
@@ -70,13 +71,19 @@ struct ArrowScene {
     ScreenArrowHandler* arrow = nullptr;
     Engine::Camera* camera = nullptr;
     UIManager* hud = nullptr;
-    ArrowScene() {
+    // `canvasScale` > 0: the arrow is a widget of a canvas drawn at that many pixels a unit.
+    explicit ArrowScene(float canvasScale = 0) {
         {
             Engine::Runtime::BuildScope scope(rt.runtime);
             hud = rt.runtime.CreateObject("HUD")->AddComponent<UIManager>();
             camera = rt.runtime.CreateObject("Camera")->AddComponent<Engine::Camera>();
             auto* brain = rt.runtime.CreateObject("Brain")->AddComponent<Engine::CameraBrain>();
-            Engine::GameObject* root = rt.runtime.CreateObject("ScreenArrow");
+            Engine::GameObject* canvas = nullptr;
+            if (canvasScale > 0) {
+                canvas = rt.runtime.CreateObject("Canvas");
+                canvas->AddComponent<Engine::UICanvas>()->scaleFactor = canvasScale;
+            }
+            Engine::GameObject* root = rt.runtime.CreateObject("ScreenArrow", canvas);
             rt.runtime.CreateObject("ScreenArrowImage", root)->AddComponent<Engine::RectTransform>();
             arrow = root->AddComponent<ScreenArrowHandler>();
             arrow->brain = brain;
@@ -124,6 +131,26 @@ TEST(ScreenArrow, ComesAndGoesWithTheTargetTheViewAndFullScreenPanels) {
     s.arrow->PointTowards(&s.target->transform);
     s.rt.Seconds(0.5);
     EXPECT_TRUE(s.arrow->showArrow);
+}
+
+// The canvas is drawn scaled (the window's size, the player's UI scale): the arrow stands at
+// the edge of the canvas as drawn, not where screen pixels would put it.
+TEST(ScreenArrow, StandsAtTheDrawnEdgeAtEveryCanvasScale) {
+    for (float scale : {0.0f, 1.0f, 0.5f, 1.6f, 2.0f}) {
+        ArrowScene s(scale);
+        const float perUnit = scale > 0 ? scale : 1;
+        const Vector2 canvas = Vector2(s.rt.runtime.services().app.screenWidth, s.rt.runtime.services().app.screenHeight) / perUnit;
+        auto* image = s.arrow->_screenPointingArrow;
+        ASSERT_NE(image, nullptr);
+        s.Place(Vector3(50, 0, 10));  // off to the right
+        s.arrow->PointTowards(&s.target->transform);
+        s.rt.Seconds(0.5);
+        EXPECT_NEAR(image->anchoredPosition.x, canvas.x / 2 - s.arrow->offset, 0.5f) << "scale " << scale;
+        EXPECT_NEAR(image->anchoredPosition.y, 0, 0.5f) << "scale " << scale;
+        s.Place(Vector3(0, 50, 10));  // high above: at the top edge
+        s.rt.Seconds(0.2);
+        EXPECT_NEAR(image->anchoredPosition.y, -(canvas.y / 2 - s.arrow->offset), 0.5f) << "scale " << scale;
+    }
 }
 
 TEST(ScreenArrow, AWorldMarkerSpinsAndBobsAboutWhereItStood) {
