@@ -169,6 +169,16 @@ void AlertSystem::SetBubbleText(LocalizationType type) {
         localText->SetParameterValue("MAX", "5");
         type = LocalizationType::Onboarding20;
     }
+    // With a keyboard and mouse the sentences about the controls name the keys instead of
+    // the stick and taps of a touch screen.
+    const Engine::AppInfo& app = runtime().services().app;
+    if (!app.moveKeys.empty() &&
+        (type == LocalizationType::Onboarding14 || type == LocalizationType::Onboarding15 || type == LocalizationType::Onboarding24)) {
+        localText->SetParameterValue("MOVE", app.moveKeys);
+        localText->SetParameterValue("ACT", app.actKey);
+        localText->SetTerm(std::string(TermName(type)) + "Desktop");
+        return;
+    }
     localText->SetTerm(std::string(TermName(type)));
 }
 
@@ -443,6 +453,11 @@ void AlertSystem::PriceTagClicked() {
     TrackStep(ET::TutorialStepType::clickPriceTag);
     Complete(AlertName::PriceAdjust);
     if (IsActive(AlertName::SliderPriceChange)) Show(PriceSliderTutorialHand, true);
+}
+
+void AlertSystem::PriceSliderMoved() {
+    if (IsActive(AlertName::SliderPriceChange) && PriceSliderTutorialHand && PriceSliderTutorialHand->activeSelf())
+        Show(PriceSliderTutorialHand, false);
 }
 
 void AlertSystem::CounterEntered() {

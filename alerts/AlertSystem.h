@@ -112,6 +112,7 @@ public:
     void ProductPlaced(bool emptiedTheBox) override;
     void PriceTagClicked() override;
     void CounterEntered() override;
+    void PriceSliderMoved() override;
 
     // What the bubble says now: the sentence's term (after the shared-sentence rule).
     std::string SentenceTerm() const;

@@ -46,6 +46,12 @@ void GameSession::SetScreenSize(int width, int height) {
     _runtime->services().app.screenHeight = height;
 }
 
+void GameSession::SetControlKeys(const std::string& move, const std::string& act) {
+    if (!_runtime) return;
+    _runtime->services().app.moveKeys = move;
+    _runtime->services().app.actKey = act;
+}
+
 void GameSession::SetBackground(bool background) {
     if (!_runtime || background == _background) return;
     _background = background;

@@ -29,6 +29,8 @@ public:
     const Quillfen::GameScene& scene() const { return _scene; }
 
     void SetScreenSize(int width, int height);
+    // The keys that walk and act, for the game's sentences about the controls.
+    void SetControlKeys(const std::string& move, const std::string& act);
     // Minimised and restored: the app in the background and back.
     void SetBackground(bool background);
     bool inBackground() const { return _background; }

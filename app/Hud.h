@@ -36,6 +36,8 @@ public:
     void Draw(OverlayToast& toasts, const SceneFrame& view, const PlayerDriver& player, bool cursorCaptured);
     // The key names the hints show, from the player's bindings.
     void SetKeyNames(const Bindings& bindings);
+    const std::string& moveKeys() const { return _moveKeys; }
+    const std::string& actKey() const { return _actKey; }
     // The player's UI scale (desktop.json's "uiScale"), on top of following the window's size.
     void SetUiScale(float scale) { _canvas.SetUiScale(scale); }
     // A HUD button, toggle or slider was drawn at this window point last frame.

@@ -31,6 +31,8 @@ public:
     virtual void ProductPlaced(bool emptiedTheBox) = 0;
     virtual void PriceTagClicked() = 0;
     virtual void CounterEntered() = 0;
+    // The price panel's slider was moved: the hint hand on it has done its work.
+    virtual void PriceSliderMoved() = 0;
 };
 
 namespace Tutorial {
@@ -53,6 +55,10 @@ inline void Complete(AlertName step) {
 }
 inline void CompleteOrPreempt(AlertName step) {
     if (TutorialSteps* t = Running()) t->CompleteOrPreempt(step);
+}
+
+inline void PriceSliderMoved() {
+    if (TutorialSteps* t = Running()) t->PriceSliderMoved();
 }
 
 // The gates, by the active step's position.

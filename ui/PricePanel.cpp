@@ -92,6 +92,7 @@ void UIManager::SetProfitText(float profit) {
 }
 
 void UIManager::PriceChangeValueChange(float value) {
+    Tutorial::PriceSliderMoved();
     salePriceTemp = getRoundTo2Decimal(value);
     if (std::fabs(priceChangeAccel - 0.1f) < 1e-5f) salePriceTobe = salePriceTemp;  // the player is dragging
     RefreshPriceTexts();

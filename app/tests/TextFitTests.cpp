@@ -88,8 +88,13 @@ TEST(TextFit, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
             Engine::Rect box = bubbleText->GetComponent<Engine::RectTransform>()->LayoutRect(hud->canvas->referenceSize);
             local->SetParameterValue("CUSTOMER", "5");
             local->SetParameterValue("MAX", "5");
-            for (int i = 13; i <= 34; ++i) {
-                const std::string term = "Onboarding" + std::to_string(i);
+            // The desktop's sentences name the keys: arrow keys and Return are the longest names.
+            local->SetParameterValue("MOVE", "Up/Left/Down/Right");
+            local->SetParameterValue("ACT", "Return");
+            std::vector<std::string> terms;
+            for (int i = 13; i <= 34; ++i) terms.push_back("Onboarding" + std::to_string(i));
+            for (const char* desktop : {"Onboarding14Desktop", "Onboarding15Desktop", "Onboarding24Desktop"}) terms.push_back(desktop);
+            for (const std::string& term : terms) {
                 local->SetTerm(term);
                 const std::string& shown = shaper.Shape(text->text, text->rightToLeft);
                 ImVec2 size = Extent(layout, shown, text->fontSize, box.width, text->rightToLeft);

@@ -69,6 +69,10 @@ struct AppInfo {
     std::string deviceLanguage;
     // The device's memory; the ads decide by it which networks to start.
     int systemMemoryMB = 4096;
+    // Played with a keyboard and mouse: the keys that walk and act as the front-end names them
+    // ("WASD", "E"), for sentences that tell the player what to press. Empty on a touch screen,
+    // where the stick on the left walks and a tap acts.
+    std::string moveKeys, actKey;
 };
 
 // What the game asks of the display: the settings panel sets these, the front-end follows

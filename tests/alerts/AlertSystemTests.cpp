@@ -271,6 +271,56 @@ TEST(AlertSystem, TheCustomerSentForTheCounterStepNeverOverfillsTheStore) {
     EXPECT_LE(customers.customerCountInShop, capacity);
 }
 
+// Played with a keyboard and mouse, the sentences about the controls name the keys; on a
+// touch screen they keep the stick and taps.
+TEST(AlertSystem, TheControlSentencesNameTheKeysWherePlayedWithAKeyboard) {
+    struct Case {
+        AlertName step;
+        const char* moveKeys;
+        const char* text;
+    };
+    const Case cases[] = {
+        {AlertName::LookAround, "", "Look around by dragging on the screen."},
+        {AlertName::LookAround, "WASD", "Look around by moving the mouse."},
+        {AlertName::MoveAround, "", "Walk around with the stick on the left."},
+        {AlertName::MoveAround, "Up/Left/Down/Right", "Walk around with the Up/Left/Down/Right keys."},
+        {AlertName::PriceAdjust, "", "Tap a price tag to set the price of a product."},
+        {AlertName::PriceAdjust, "WASD", "Aim at a price tag and press E to set the price of a product."},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        Store s(dir.path());
+        s.ChooseLanguage();
+        Store::DoneBefore(c.step);
+        s.game.Restart();
+        s.game.runtime().services().app.moveKeys = c.moveKeys;
+        s.game.runtime().services().app.actKey = *c.moveKeys ? "E" : "";
+        s.Run("clock advance 2");
+        nlohmann::json t = s.Tutorial();
+        ASSERT_EQ(t["active"]["step"], ToString(c.step)) << c.moveKeys;
+        EXPECT_TRUE(t["active"]["presented"]);
+        EXPECT_EQ(t["active"]["text"], c.text);
+    }
+}
+
+// The hint hand on the price slider goes once the slider has been moved.
+TEST(AlertSystem, MovingThePriceSliderPutsItsHintHandAway) {
+    TempFolder dir;
+    Store s(dir.path());
+    s.ChooseLanguage();
+    Store::DoneBefore(AlertName::SliderPriceChange);
+    s.game.Restart();
+    s.Run("clock advance 2");
+    ASSERT_EQ(s.Active(), "SliderPriceChange");
+    Engine::GameObject* hand = s.alerts().PriceSliderTutorialHand;
+    ASSERT_NE(hand, nullptr);
+    hand->SetActive(true);  // as a click on a price tag shows it
+    s.Run("clock frames 2");
+    EXPECT_TRUE(hand->activeSelf());
+    s.game.scene().hud->PriceChangeValueChange(1.5f);
+    EXPECT_FALSE(hand->activeSelf());
+}
+
 TEST(AlertSystem, SkippingCompletesEveryStepAndOpensEveryGate) {
     TempFolder dir;
     Store s(dir.path());
