@@ -258,6 +258,7 @@ int RunApp(const AppOptions& options) {
     hud.LoadFonts();
     InputMapper input(settings.bindings);
     hud.SetKeyNames(settings.bindings);
+    game.SetControlKeys(hud.moveKeys(), hud.actKey());
     hud.SetUiScale(settings.uiScale);
     input.SetWindowSize(width, height);
     PlayerDriver player;
@@ -355,7 +356,7 @@ int RunApp(const AppOptions& options) {
             }
             // A picture of the frame the play ended on (or went wrong at).
             if (!running) playEndShot = options.screenshot.string();
-            // The player waits with the hands off the controls: played on without drawing.
+            // The player waits with the hands off the controls: played on fast, a little a frame.
             if (const double idle = person->TakeIdleSeconds(); idle > 0) game.runtime().StepSeconds(idle, 1.0f / 60.0f);
         }
         for (; nextScripted < script.size() && script[nextScripted].frame <= frame + 1; ++nextScripted) {
@@ -391,6 +392,11 @@ int RunApp(const AppOptions& options) {
                 counterTap = true;
                 tapAt = {static_cast<float>(event.button.x) / static_cast<float>(std::max(1, ww)),
                          static_cast<float>(event.button.y) / static_cast<float>(std::max(1, wh))};
+            }
+            // A finger on the counter scans as the mouse does (its mouse echo is left out above).
+            if (event.type == SDL_FINGERDOWN && !input.cursorCaptured() && !onHud && CounterWantsPointer()) {
+                counterTap = true;
+                tapAt = {event.tfinger.x, event.tfinger.y};
             }
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {

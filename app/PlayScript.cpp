@@ -98,7 +98,8 @@ std::optional<std::string> CheckStep(const PlayStep& s) {
         return "needs the mouse's DX DY in pixels and the seconds it takes";
     if (s.verb == "walk" && n == 2 && (!Number(s.args[1], v) || v <= 0 || v > 20)) return "needs a reach in metres";
     if (s.verb == "serve") {
-        if (!Number(s.args[0], v) || v < 1 || v > 500 || v != std::floor(v)) return "needs a number of customers";
+        if (s.args[0] != "day" && (!Number(s.args[0], v) || v < 1 || v > 500 || v != std::floor(v)))
+            return "needs a number of customers, or day";
         if (n == 2 && s.args[1] != "cash" && s.args[1] != "card" && s.args[1] != "any") return "pays by cash, card or any";
     }
     return std::nullopt;
@@ -358,6 +359,9 @@ bool Evaluate(const PlayView& at, const std::vector<std::string>& args, int paid
     return false;
 }
 
+// Game seconds a wait plays between two drawn frames.
+constexpr double kIdleChunk = 0.5;
+
 double Seconds(const std::string& text) {
     double v = 0;
     Number(text, v);
@@ -497,13 +501,15 @@ bool ScriptedPlayer::Step(const PlayView& at, const PlayStep& step, std::vector<
     if (verb == "walk") return Walk(at, args[0], args.size() > 1 ? static_cast<float>(Seconds(args[1])) : 1.5f, out);
     if (verb == "serve") return Serve(at, step, out);
     if (verb == "idle") {
-        if (_phase == 0) {
-            _idle = Seconds(args[0]);
-            _phase = 1;
-            return false;
+        // Played fast but drawn: the window shows the wait go by and stays answering.
+        if (_phase == 0) _idleLeft = Seconds(args[0]), _phase = 1;
+        if (_idleLeft <= 0) {
+            Finish(step, "");
+            return true;
         }
-        Finish(step, "");
-        return true;
+        _idle = std::min(_idleLeft, kIdleChunk);
+        _idleLeft -= _idle;
+        return false;
     }
     if (verb == "wait") {
         if (Elapsed(at) < Seconds(args[0])) return false;
@@ -678,17 +684,25 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
         return false;
     }
     if (_fresh) _served = counter->customersServed;
-    const int wanted = static_cast<int>(Seconds(step.args[0]));
+    // "serve day": everyone, until the day has run out and the last customer has gone.
+    const bool wholeDay = step.args[0] == "day";
+    const int wanted = wholeDay ? 0 : static_cast<int>(Seconds(step.args[0]));
     const std::string method = step.args.size() > 1 ? step.args[1] : "any";
     if (!counter->IsActivated()) {
         Fail(step, "the player is not at the counter");
         return false;
     }
-    if (counter->customersServed - _served >= wanted) {
-        Finish(step, std::to_string(wanted) + " served (" + std::to_string(_paidCash) + " cash, " + std::to_string(_paidCard) + " card so far)");
+    const auto* clock = Quillfen::DayClock::Instance();
+    const auto* ui = at.scene.hud;
+    const bool dayOver = wholeDay && clock && clock->_dayEnded && ui && !ui->customersInShop() && counter->enqueuedCustomers.empty() &&
+                         counter->sale.stage() == Stage::Idle && _phase == 0;
+    if ((!wholeDay && counter->customersServed - _served >= wanted) || dayOver) {
+        const int served = counter->customersServed - _served;
+        Finish(step, std::to_string(served) + " served (" + std::to_string(_paidCash) + " cash, " + std::to_string(_paidCard) + " card so far)" +
+                         (wholeDay ? ", the day over and the store empty" : ""));
         return true;
     }
-    if (Elapsed(at) > 120.0 * wanted) {
+    if (Elapsed(at) > (wholeDay ? 3600.0 : 120.0 * wanted)) {
         Fail(step, "only " + std::to_string(counter->customersServed - _served) + " served in " + std::to_string(static_cast<int>(Elapsed(at))) + " s");
         return false;
     }
@@ -699,7 +713,7 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
         _frames = 0;
         return false;
     }
-    if (_phase == 3) {  // a finger is down on the tray
+    if (_phase == 3) {  // a finger is down on a unit or the tray
         Finger(at, _finger, _fx, _fy, false, out);
         _phase = 2;
         _frames = 0;
@@ -750,6 +764,13 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
                 if (!still) return false;
                 remember();
                 _fx = x, _fy = y;
+                // Every other unit is touched with a finger: a touch scans as a click does.
+                if (++_unitPresses % 2 == 0) {
+                    Finger(at, ++_finger, x, y, true, out);
+                    _typed = "a unit on the counter (touched)";
+                    _phase = 3;
+                    return false;
+                }
                 out.push_back(MouseButton(at, x, y, true, false));
                 _typed = "a unit on the counter";
                 _phase = 1;

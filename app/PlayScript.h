@@ -9,10 +9,11 @@
 //   catch                            a click into the store catches the cursor
 //   look box | walk Laptop [REACH]   the mouse turns the eye onto a target; W walks up to it
 //   tap E | key W down | hold E 1.5  keys
-//   serve 2 [cash|card|any]          customers served at the register: units clicked, payment
+//   serve 2 [cash|card|any]          customers served at the register: units clicked or touched, payment
 //                                    taken, the card's total typed, the change touched out
+//   serve day [cash|card|any]        everyone, until the day has run out and the store is empty
 //   until step PriceAdjust [30]      played on, drawn, until a condition holds (at most N s)
-//   idle 60                          played on undrawn, the player's hands off the controls
+//   idle 60                          played on fast (drawn), the player's hands off the controls
 //   expect held | shot FILE.png
 #pragma once
 
@@ -70,7 +71,7 @@ public:
     bool done() const { return _index >= _steps.size() || failed(); }
     bool failed() const { return !_error.empty(); }
     const std::string& error() const { return _error; }
-    // Asked by the step just run: a picture of this frame, or game seconds played undrawn.
+    // Asked by the step just run: a picture of this frame, or game seconds to play before it is drawn.
     std::string TakeScreenshot() { return std::exchange(_screenshot, {}); }
     double TakeIdleSeconds() { return std::exchange(_idle, 0.0); }
     // One line per finished step, with what answered it.
@@ -89,7 +90,7 @@ private:
     std::vector<PlayStep> _steps;
     std::size_t _index = 0;
     std::string _error, _screenshot;
-    double _idle = 0;
+    double _idle = 0, _idleLeft = 0;
     std::vector<std::string> _transcript;
     // The running step's own state.
     int _phase = 0;
@@ -99,6 +100,7 @@ private:
     float _rect[4] = {0, 0, 0, 0};  // the widget to press, as drawn the frame before
     int _count = 0;              // served at the step's start, a key's place in a word...
     int _served = 0;
+    int _unitPresses = 0;        // units pressed at the register, clicked and touched in turn
     int _paidCash = 0, _paidCard = 0;
     int _movedX = 0, _movedY = 0;  // the mouse's way so far
     bool _fresh = false;         // the step's first frame

@@ -8,15 +8,16 @@ namespace {
 
 TEST(PlayScript, ReadsStepsWithTheirLinesAndSkipsCommentsAndBlankLines) {
     std::string error;
-    auto steps = ParsePlayScript("# the opening\n\nclick LanguageConfirmButton\n  until step Welcome3 12  # Nolly\nserve 2 cash\n", error);
+    auto steps = ParsePlayScript("# the opening\n\nclick LanguageConfirmButton\n  until step Welcome3 12  # Nolly\nserve 2 cash\nserve day card\n", error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 3u);
+    ASSERT_EQ(steps->size(), 4u);
     EXPECT_EQ((*steps)[0].line, 3);
     EXPECT_EQ((*steps)[0].verb, "click");
     EXPECT_EQ((*steps)[1].line, 4);
     EXPECT_EQ((*steps)[1].args, (std::vector<std::string>{"step", "Welcome3", "12"}));
     EXPECT_EQ((*steps)[1].text, "until step Welcome3 12");
     EXPECT_EQ((*steps)[2].args, (std::vector<std::string>{"2", "cash"}));
+    EXPECT_EQ((*steps)[3].args, (std::vector<std::string>{"day", "card"}));
 }
 
 TEST(PlayScript, AMistakeIsNamedWithItsLine) {
@@ -33,7 +34,8 @@ TEST(PlayScript, AMistakeIsNamedWithItsLine) {
         {"slide PriceSlider 1.5", "line 1 \"slide PriceSlider 1.5\": needs a fraction of the slider, 0 to 1"},
         {"idle forever", "line 1 \"idle forever\": needs game seconds"},
         {"turn 10 10 0", "line 1 \"turn 10 10 0\": needs the mouse's DX DY in pixels and the seconds it takes"},
-        {"serve 1.5", "line 1 \"serve 1.5\": needs a number of customers"},
+        {"serve 1.5", "line 1 \"serve 1.5\": needs a number of customers, or day"},
+        {"serve all", "line 1 \"serve all\": needs a number of customers, or day"},
         {"serve 2 cheque", "line 1 \"serve 2 cheque\": pays by cash, card or any"},
         {"until sunrise", "line 1 \"until sunrise\": no condition \"sunrise\""},
         {"until step NoSuchStep", "line 1 \"until step NoSuchStep\": no tutorial step \"NoSuchStep\""},
