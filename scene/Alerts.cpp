@@ -3,6 +3,7 @@
 
 #include "alerts/AlertSteps.h"
 #include "alerts/AlertSystem.h"
+#include "alerts/BubblePlacement.h"
 #include "alerts/ScreenArrowHandler.h"
 #include "catalogue/ShopManager.h"
 #include "checkout/CashCounter.h"
@@ -84,6 +85,19 @@ void BindBubble(GameScene& scene, AlertSystem& alerts) {
         return o;
     };
     alerts.NollyPopBubble = find("NollyPopBubble");
+    if (GameObject* bubble = alerts.NollyPopBubble) {
+        // Beside the authored place (left, below the middle): above it, the same on the right,
+        // and the lower corners.
+        auto* placement = bubble->AddComponent<BubblePlacement>();
+        placement->canvas = canvas;
+        placement->places = {{{0, 0.5f}, {0, 1}, {16, -12}}, {{1, 0.5f}, {1, 0}, {-16, 12}}, {{1, 0.5f}, {1, 1}, {-16, -12}},
+                             {{0, 1}, {0, 1}, {16, -16}},    {{1, 1}, {1, 1}, {-16, -16}}};
+        // The hints of the steps, and every hand the panels show for the tutorial.
+        for (const AlertStep& step : alerts.ShopAlerts)
+            for (GameObject* hint : step.uiRefrences) placement->hints.push_back(hint);
+        for (GameObject* w : canvas->widgets())
+            if (w->name.size() > 12 && w->name.compare(w->name.size() - 12, 12, "TutorialHand") == 0) placement->hints.push_back(w);
+    }
     if (GameObject* t = find("NollyText")) alerts.localText = t->GetComponent<Engine::Localize>();
     if (GameObject* t = find("NollyTitleText")) alerts.nollyTitleText = t->GetComponent<Engine::Localize>();
     if (GameObject* nolly = find("Nolly")) {

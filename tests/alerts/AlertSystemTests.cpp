@@ -5,9 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "alerts/AlertSteps.h"
 #include "ai/CustomerManager.h"
 #include "alerts/AlertSystem.h"
+#include "alerts/BubblePlacement.h"
+#include "checkout/CheckoutPanel.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Widgets.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
 #include "core/Tutorial.h"
@@ -319,6 +325,63 @@ TEST(AlertSystem, MovingThePriceSliderPutsItsHintHandAway) {
     EXPECT_TRUE(hand->activeSelf());
     s.game.scene().hud->PriceChangeValueChange(1.5f);
     EXPECT_FALSE(hand->activeSelf());
+}
+
+// What the bubble covers of what the player may press: the shown buttons, sliders and hint
+// hands under it, by name.
+std::vector<std::string> CoveredByBubble(AlertSystem& alerts, Engine::UICanvas& canvas) {
+    const Engine::Vector2 size = canvas.referenceSize;
+    const Engine::Rect b = alerts.NollyPopBubble->GetComponent<Engine::RectTransform>()->CanvasRect(size);
+    std::vector<std::string> covered;
+    for (Engine::GameObject* w : canvas.widgets()) {
+        if (!w->activeInHierarchy() || Engine::EffectiveAlpha(w) < 0.01f) continue;
+        bool inBubble = false;
+        for (const Engine::GameObject* p = w; p; p = p->parentObject()) inBubble = inBubble || p == alerts.NollyPopBubble;
+        const bool hand = w->name.find("TutorialHand") != std::string::npos;
+        if (inBubble || !(hand || w->GetComponent<Engine::Button>() || w->GetComponent<Engine::Slider>())) continue;
+        const Engine::Rect r = w->GetComponent<Engine::RectTransform>()->CanvasRect(size);
+        const bool overlaps = r.width > 0 && r.height > 0 && r.x < b.x + b.width && b.x < r.x + r.width && r.y < b.y + b.height && b.y < r.y + r.height;
+        if (overlaps) covered.push_back(w->name);
+    }
+    return covered;
+}
+
+// Nolly's bubble stands where it covers nothing the player may press: the money tray at the
+// register, the shop's rows and hands; with nothing under it, at its authored place.
+TEST(AlertSystem, TheBubbleStandsClearOfWhatThePlayerMayPress) {
+    struct Case {
+        const char* what;
+        AlertName step;
+        std::function<void(Store&)> open;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"nothing open", AlertName::MoveAround, [](Store&) {}, false},
+        {"the money tray", AlertName::Complete2Checkouts,
+         [](Store&) {
+             auto* panel = CheckoutPanel::Instance();
+             for (Engine::GameObject* p = panel->cashPanelRt->gameObject(); p; p = p->parentObject()) p->SetActive(true);
+             panel->ShowCashPanel(true);
+         },
+         true},
+        {"the laptop's shop", AlertName::AddProductToCart, [](Store& s) { EXPECT_TRUE(s.game.scene().hud->OpenShopPanelFromLaptop()); }, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        Store s(dir.path());
+        s.ChooseLanguage();
+        Store::DoneBefore(c.step);
+        s.game.Restart();
+        s.Run("clock advance 2");
+        ASSERT_EQ(s.Active(), ToString(c.step)) << c.what;
+        c.open(s);
+        s.Run("clock advance 1");
+        auto* placement = s.alerts().NollyPopBubble->GetComponent<BubblePlacement>();
+        ASSERT_NE(placement, nullptr);
+        ASSERT_TRUE(s.alerts().NollyPopBubble->activeInHierarchy()) << c.what;
+        EXPECT_EQ(CoveredByBubble(s.alerts(), *s.game.scene().hud->canvas), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(placement->chosen() != 0, c.moved) << c.what;
+    }
 }
 
 TEST(AlertSystem, SkippingCompletesEveryStepAndOpensEveryGate) {
