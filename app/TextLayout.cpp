@@ -39,7 +39,10 @@ struct Piece {
     float advance = 0;
     std::vector<TextQuad> quads;  // relative to the pen at the line's top
     bool space = false, newline = false;
-    bool breakBefore = false;  // the piece starts a word (or a cluster a long word may break at)
+    bool breakBefore = false;  // the piece starts a word
+    // A Thai cluster inside a phrase: Thai puts no spaces between its words, so a phrase too
+    // long for its line breaks between clusters, but only then (we have no word list).
+    bool softBreak = false;
 };
 
 }  // namespace
@@ -96,12 +99,13 @@ TextBlock TextLayout::Lay(const std::string& visual, float size, float wrap, boo
                 runEnd += m;
             }
             _thai->Shape(at, runEnd, size, shaped);
-            // Glyphs of one cluster move together; a long word may break before any cluster.
+            // Glyphs of one cluster move together; the phrase is one word between spaces.
             unsigned cluster = ~0u;
             for (const ShapedGlyph& g : shaped) {
                 if (g.cluster != cluster || pieces.empty()) {
                     Piece piece;
-                    piece.breakBefore = true;
+                    piece.breakBefore = wordStart;
+                    piece.softBreak = !wordStart;
                     wordStart = false;
                     pieces.push_back(piece);
                     cluster = g.cluster;
@@ -158,6 +162,29 @@ TextBlock TextLayout::Lay(const std::string& visual, float size, float wrap, boo
             i = w.end;
         }
     }
+    // A word wider than the line (a long Thai phrase) is broken between its clusters, each part
+    // as long as fits.
+    if (wrap > 0)
+        for (std::vector<Word>& words : paragraphs) {
+            std::vector<Word> parts;
+            for (const Word& w : words) {
+                if (w.width <= wrap) {
+                    parts.push_back(w);
+                    continue;
+                }
+                Word part{w.begin, w.begin, 0, w.gap};
+                for (std::size_t k = w.begin; k < w.end; ++k) {
+                    if (k > part.begin && pieces[k].softBreak && part.width + pieces[k].advance > wrap) {
+                        parts.push_back(part);
+                        part = Word{k, k, 0, 0};
+                    }
+                    part.width += pieces[k].advance;
+                    part.end = k + 1;
+                }
+                parts.push_back(part);
+            }
+            words = std::move(parts);
+        }
     auto emit = [&](const std::vector<Word>& words, std::size_t from, std::size_t to) {
         TextLine& line = block.lines.emplace_back();
         for (std::size_t k = from; k < to; ++k) {

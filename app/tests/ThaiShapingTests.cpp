@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/HudFonts.h"
@@ -91,6 +92,20 @@ TEST_F(ThaiShaping, LinesBreakBetweenClustersNeverInsideOne) {
         EXPECT_EQ(line.quads.size() % 3, 0u) << "a line holds whole clusters";
         EXPECT_LE(line.width, one.width() / 3.5f + 0.01f);
     }
+}
+
+// Thai has no spaces between its words, only between phrases: a line breaks at a space where
+// one fits, so a word is not cut in two while a phrase fits its line whole.
+TEST_F(ThaiShaping, AThaiPhraseThatFitsItsLineIsNotCutBetweenClusters) {
+    TextLayout layout(fonts.sizes, fonts.thai.get());
+    const std::string first = "ยินดีต้อนรับสู่ร้านใหม่ของคุณ", second = "มาเตรียมร้านให้พร้อม";
+    const float firstWidth = layout.Lay(first, 20, 0).width(), secondWidth = layout.Lay(second, 20, 0).width();
+    const float wrap = std::max(firstWidth, secondWidth) + 40;  // room for a few clusters more
+    ASSERT_LT(wrap, layout.Lay(first + " " + second, 20, 0).width()) << "the two phrases need two lines";
+    const TextBlock block = layout.Lay(first + " " + second, 20, wrap);
+    ASSERT_EQ(block.lines.size(), 2u);
+    EXPECT_NEAR(block.lines[0].width, firstWidth, 0.01f);
+    EXPECT_NEAR(block.lines[1].width, secondWidth, 0.01f);
 }
 
 TEST_F(ThaiShaping, WordsAroundThaiStillBreakAtSpaces) {
