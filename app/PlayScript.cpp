@@ -740,6 +740,14 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
         return false;
     }
     const auto remember = [&] { _state = shows(); };
+    // A register that shows the same for two minutes with a customer at it is stuck.
+    if (const std::string now = shows(); now != _lastShown || _fresh) {
+        _lastShown = now;
+        _stageSince = at.runtime.time().time;
+    } else if (counter->sale.stage() != Stage::Idle && at.runtime.time().time - _stageSince > 120) {
+        Fail(step, "the register has shown " + now + " for two minutes (the register said: " + panel->lastResult.Describe() + ")");
+        return false;
+    }
     // The level's card over the counter: its button closes it.
     if (at.scene.hud && at.scene.hud->levelUpPanel && at.scene.hud->levelUpPanel->activeInHierarchy()) {
         if (!at.scene.hud->LevelUpPresenting() && Settled(at, *at.scene.hud->levelUpButton, _rect, _fx, _fy)) {
@@ -782,22 +790,33 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
                 Fail(step, "the customer pays by " + std::string(method == "card" ? "cash" : "card"));
                 return false;
             }
-            for (auto* payment : at.runtime.FindObjectsOfType<Quillfen::CashCardInteraction>()) {
-                if (!payment->gameObject()->activeInHierarchy()) continue;
-                float x = 0, y = 0;
-                const Vector3 p = AimPoint(*payment->gameObject());
-                // Handed over: clicked once it has stopped moving.
-                const bool still = glm::length(p - _worldLast) < 1e-3f;
-                _worldLast = p;
-                if (!still || !OnScreen(at, p, x, y) || at.hud.WidgetAt(x, y)) return false;
-                remember();
-                _fx = x, _fy = y;
-                out.push_back(MouseButton(at, x, y, true, false));
-                _typed = sale.paymentMethod() == Quillfen::PaymentMethod::Card ? "the customer's card" : "the customer's cash";
-                _phase = 1;
+            // The payment held out nearest the eye: the next customer in the queue may hold one
+            // out too, further back or out of the picture.
+            GameObject* payment = nullptr;
+            float nearest = 1e9f, x = 0, y = 0;
+            Engine::Transform* eye = PlayerDriver::Eye();
+            for (auto* held : at.runtime.FindObjectsOfType<Quillfen::CashCardInteraction>()) {
+                if (!held->gameObject()->activeInHierarchy()) continue;
+                float hx = 0, hy = 0;
+                const Vector3 p = AimPoint(*held->gameObject());
+                if (!OnScreen(at, p, hx, hy) || at.hud.WidgetAt(hx, hy)) continue;
+                const float d = eye ? glm::length(p - eye->position()) : 0.0f;
+                if (d < nearest) payment = held->gameObject(), nearest = d, x = hx, y = hy;
+            }
+            if (!payment) {
+                if (at.runtime.time().time - _stageSince > 60) Fail(step, "the customer's payment is nowhere on screen");
                 return false;
             }
-            if (Elapsed(at) > 60) Fail(step, "the customer's payment is nowhere on screen");
+            // Handed over: clicked once it has stopped moving.
+            const Vector3 p = AimPoint(*payment);
+            const bool still = glm::length(p - _worldLast) < 1e-3f;
+            _worldLast = p;
+            if (!still) return false;
+            remember();
+            _fx = x, _fy = y;
+            out.push_back(MouseButton(at, x, y, true, false));
+            _typed = sale.paymentMethod() == Quillfen::PaymentMethod::Card ? "the customer's card" : "the customer's cash";
+            _phase = 1;
             return false;
         }
         case Stage::Paying: {

@@ -106,6 +106,8 @@ private:
     bool _fresh = false;         // the step's first frame
     std::string _typed;          // what the last press at the register was on
     std::string _state;
+    std::string _lastShown;      // what the register showed, and since when (game seconds)
+    double _stageSince = 0;
     Engine::Ref<Engine::GameObject> _pressing;
     Engine::Vector3 _worldLast{0};  // where the thing to click at the register was the frame before          // what the register showed before it
     std::uint64_t _finger = 1;
