@@ -24,8 +24,16 @@ shot welcome --fast-forward 8
   --mean 0.025 0.725 0.05 0.745 247 247 247 30
 # Past the welcome, the look and the walk: the free box is the step's target. Turned away from
 # it, the arrow stands at the screen's left edge over the bubble and points back, down and left.
-prepare arrow "clock frames 1; ui press LanguageConfirmButton; clock advance 8; tutorial continue; clock advance 1; hands look 60 0 1.5; clock advance 1; hands walk Laptop; clock advance 1"
+turned_away="clock frames 1; ui press LanguageConfirmButton; clock advance 8; tutorial continue; clock advance 1; hands look 60 0 1.5; clock advance 1; hands walk Laptop; clock advance 1"
+prepare arrow "$turned_away"
 shot arrow --fast-forward 8 --turn 180
 "$check" "$work/arrow.png" 1280 720 \
   --mean 0.025 0.725 0.05 0.745 252 214 93 30 \
   --mean 0.30 0.30 0.45 0.40 140 133 122 40
+# The same at UI scale 1.25, the canvas drawn larger: the arrow still stands at the left edge
+# (placed in screen pixels it would stand off the window).
+prepare arrow-scaled "$turned_away"
+printf '{"uiScale": 1.25}\n' > "$work/arrow-scaled/desktop.json"
+shot arrow-scaled --fast-forward 8 --turn 180
+"$check" "$work/arrow-scaled.png" 1280 720 \
+  --mean 0.03 0.72 0.05 0.74 252 214 93 30
