@@ -87,11 +87,12 @@ void BindBubble(GameScene& scene, AlertSystem& alerts) {
     alerts.NollyPopBubble = find("NollyPopBubble");
     if (GameObject* bubble = alerts.NollyPopBubble) {
         // Beside the authored place (left, below the middle): above it, the same on the right,
-        // and the lower corners, high enough for the welcome's button hanging under it.
+        // the lower corners, high enough for the welcome's button hanging under it, and low in
+        // the middle (under the shop's rows).
         auto* placement = bubble->AddComponent<BubblePlacement>();
         placement->canvas = canvas;
         placement->places = {{{0, 0.5f}, {0, 1}, {16, -12}}, {{1, 0.5f}, {1, 0}, {-16, 12}}, {{1, 0.5f}, {1, 1}, {-16, -12}},
-                             {{0, 1}, {0, 1}, {16, -58}},    {{1, 1}, {1, 1}, {-16, -58}}};
+                             {{0, 1}, {0, 1}, {16, -58}},    {{1, 1}, {1, 1}, {-16, -58}},    {{0.5f, 1}, {0.5f, 1}, {-80, -16}}};
         // The hints of the steps, and every hand the panels show for the tutorial.
         for (const AlertStep& step : alerts.ShopAlerts)
             for (GameObject* hint : step.uiRefrences) placement->hints.push_back(hint);

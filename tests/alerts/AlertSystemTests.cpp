@@ -347,7 +347,8 @@ std::vector<std::string> CoveredByBubble(AlertSystem& alerts, Engine::UICanvas& 
 }
 
 // Nolly's bubble stands where it covers nothing the player may press: the money tray at the
-// register, the shop's rows and hands; with nothing under it, at its authored place.
+// register, the shop's rows and hands (and, there, under the rows, none of their names); with
+// nothing under it, at its authored place.
 TEST(AlertSystem, TheBubbleStandsClearOfWhatThePlayerMayPress) {
     struct Case {
         const char* what;
@@ -364,7 +365,7 @@ TEST(AlertSystem, TheBubbleStandsClearOfWhatThePlayerMayPress) {
              panel->ShowCashPanel(true);
          },
          true},
-        {"the laptop's shop", AlertName::AddProductToCart, [](Store& s) { EXPECT_TRUE(s.game.scene().hud->OpenShopPanelFromLaptop()); }, false},
+        {"the laptop's shop", AlertName::AddProductToCart, [](Store& s) { EXPECT_TRUE(s.game.scene().hud->OpenShopPanelFromLaptop()); }, true},
     };
     for (const Case& c : cases) {
         TempFolder dir;
