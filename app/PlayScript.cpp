@@ -409,8 +409,47 @@ void ScriptedPlayer::Finish(const PlayStep& step, const std::string& answer) {
     _startedAt = -1;
 }
 
+// An ad card over the store is closed with its button as soon as it can be pressed, as a
+// person does, whatever the step; true while one is up.
+bool ScriptedPlayer::CloseAdCard(const PlayView& at, std::vector<SDL_Event>& out) {
+    GameObject* close = Widget(at.scene, "AdCardCloseButton");
+    if (!close || !close->activeInHierarchy()) {
+        if (_adPhase != 0) _transcript.push_back("(an ad card closed)");
+        _adPhase = 0;
+        return false;
+    }
+    // A press of the step's put down as the card came up went to the card: pressed again after.
+    if (_adPhase == 0 && _phase == 2 && (_steps[_index].verb == "serve" || _steps[_index].verb == "click" || _steps[_index].verb == "touch"))
+        _phase = 0;
+    switch (_adPhase) {
+        case 0:
+        case 3:
+            if (Settled(at, *close, _adRect, _adX, _adY)) {
+                out.push_back(MouseButton(at, _adX, _adY, true, false));
+                _adPhase = 1;
+            } else if (_adPhase == 0) {
+                _adPhase = 3;  // up, its button not yet pressable
+            }
+            return true;
+        case 1:
+            out.push_back(MouseButton(at, _adX, _adY, false, false));
+            _adPhase = 2;
+            _adFrames = 0;
+            return true;
+        default:
+            if (++_adFrames > 60) _adPhase = 3;  // still up: pressed again
+            return true;
+    }
+}
+
 std::vector<SDL_Event> ScriptedPlayer::Frame(const PlayView& at) {
     std::vector<SDL_Event> out;
+    if (!done() && CloseAdCard(at, out)) {
+        // The step waits while the card is up; its time does not run.
+        if (_startedAt >= 0) _startedAt += at.runtime.time().deltaTime;
+        _stageSince += at.runtime.time().deltaTime;
+        return out;
+    }
     // Steps that finish at once run on in the same frame; one that waits holds the rest.
     for (int guard = 0; guard < 64 && !done(); ++guard) {
         const PlayStep& step = _steps[_index];

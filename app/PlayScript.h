@@ -83,6 +83,7 @@ private:
     bool Look(const PlayView& at, const std::string& target, std::vector<SDL_Event>& out);
     bool Walk(const PlayView& at, const std::string& target, float reach, std::vector<SDL_Event>& out);
     bool Serve(const PlayView& at, const PlayStep& step, std::vector<SDL_Event>& out);
+    bool CloseAdCard(const PlayView& at, std::vector<SDL_Event>& out);
     void Fail(const PlayStep& step, const std::string& why);
     void Finish(const PlayStep& step, const std::string& answer);
     double Elapsed(const PlayView& at) const;
@@ -111,6 +112,8 @@ private:
     Engine::Ref<Engine::GameObject> _pressing;
     Engine::Vector3 _worldLast{0};  // where the thing to click at the register was the frame before          // what the register showed before it
     std::uint64_t _finger = 1;
+    int _adPhase = 0, _adFrames = 0;  // an ad card being closed
+    float _adX = 0, _adY = 0, _adRect[4] = {0, 0, 0, 0};
     float _lastDistance = 1e9f;
     int _stuck = 0;
 };
