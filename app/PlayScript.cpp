@@ -733,8 +733,10 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
     }
     const auto* clock = Quillfen::DayClock::Instance();
     const auto* ui = at.scene.hud;
+    // Between customers the register rests at its last sale, completed.
+    const bool resting = counter->sale.stage() == Stage::Idle || counter->sale.stage() == Stage::Completed;
     const bool dayOver = wholeDay && clock && clock->_dayEnded && ui && !ui->customersInShop() && counter->enqueuedCustomers.empty() &&
-                         counter->sale.stage() == Stage::Idle && _phase == 0;
+                         resting && _phase == 0;
     if ((!wholeDay && counter->customersServed - _served >= wanted) || dayOver) {
         const int served = counter->customersServed - _served;
         Finish(step, std::to_string(served) + " served (" + std::to_string(_paidCash) + " cash, " + std::to_string(_paidCard) + " card so far)" +
@@ -783,7 +785,7 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
     if (const std::string now = shows(); now != _lastShown || _fresh) {
         _lastShown = now;
         _stageSince = at.runtime.time().time;
-    } else if (counter->sale.stage() != Stage::Idle && at.runtime.time().time - _stageSince > 120) {
+    } else if (!resting && at.runtime.time().time - _stageSince > 120) {
         Fail(step, "the register has shown " + now + " for two minutes (the register said: " + panel->lastResult.Describe() + ")");
         return false;
     }
@@ -914,7 +916,7 @@ bool ScriptedPlayer::Serve(const PlayView& at, const PlayStep& step, std::vector
         default:
             // Nobody at the counter yet: the player waits, hands off, and the wait is played
             // undrawn.
-            if (sale.stage() == Stage::Idle && counter->enqueuedCustomers.empty()) _idle = 0.5;
+            if (resting && counter->enqueuedCustomers.empty()) _idle = 0.5;
             return false;
     }
 }
