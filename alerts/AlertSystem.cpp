@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/CustomerManager.h"
+#include "alerts/BubblePlacement.h"
 #include "alerts/ScreenArrowHandler.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
@@ -153,6 +154,8 @@ void AlertSystem::SetBubble(bool on) {
     _bubbleWanted = on;
     const UIManager* hud = UIManager::Instance();
     Show(NollyPopBubble, on && !(hud && hud->fullScreenUIVisible));
+    // A new sentence comes up where it covers nothing, not a few frames later.
+    if (auto* placement = NollyPopBubble ? NollyPopBubble->GetComponent<BubblePlacement>() : nullptr; placement && on) placement->Place();
 }
 
 void AlertSystem::SetAssistantIn(bool in) {
