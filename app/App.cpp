@@ -394,7 +394,7 @@ int RunApp(const AppOptions& options) {
                          static_cast<float>(event.button.y) / static_cast<float>(std::max(1, wh))};
             }
             // A finger on the counter scans as the mouse does (its mouse echo is left out above).
-            if (event.type == SDL_FINGERDOWN && !input.cursorCaptured() && !onHud && CounterWantsPointer()) {
+            if (event.type == SDL_FINGERDOWN && !input.cursorCaptured() && !onHud && Quillfen::Face::CounterWantsPointer()) {
                 counterTap = true;
                 tapAt = {event.tfinger.x, event.tfinger.y};
             }
