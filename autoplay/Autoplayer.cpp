@@ -421,6 +421,10 @@ Engine::Routine Autoplayer::Morning() {
             co_await _tutorial.Work();
             continue;
         }
+        if (FurnitureBox* crate = CrateToSetUp()) {
+            co_await SetUpRack(crate);
+            continue;
+        }
         ProductBox* box = nullptr;
         if (ShelfProduct* shelf = NeediestShelf(box, 1.0f)) {
             co_await Restock(shelf, box);
@@ -470,6 +474,10 @@ Engine::Routine Autoplayer::PlayDay() {
             }
             if (_tutorial.HasWork()) {
                 co_await _tutorial.Work();
+                continue;
+            }
+            if (FurnitureBox* crate = CrateToSetUp()) {
+                co_await SetUpRack(crate);
                 continue;
             }
             if (ShelfProduct* shelf = NeediestShelf(box, 0.5f)) {

@@ -28,6 +28,7 @@ namespace Tillwick::Quillfen {
 
 struct GameScene;
 class Box;
+class FurnitureBox;
 class ProductBox;
 class ShelfProduct;
 class Interactable;
@@ -124,6 +125,9 @@ private:
     Routine VisitLaptop(bool growth, bool stock = true);
     Routine Grow();
     Routine PressGrowthRow(bool expansion, int index, bool& bought);
+    Routine BuyRack(int furniture);
+    Routine SetUpRack(FurnitureBox* crate);
+    Routine TurnTo(float yaw, float pitch);
 
     Routine PressGate();
     Routine HireCashier();
@@ -145,6 +149,11 @@ private:
     long long Allowance() const;
     bool Affordable(float dollars) const;
     bool GrowthFits(float dollars, int opensAt) const;
+    // Racks: the furniture a waiting licence needs (-1: none) and when that licence opened,
+    // a free place for it, and a crate waiting to be set up.
+    int WantedRack(int& opensAt) const;
+    bool FreeRackSpot(Engine::Vector3& spot) const;
+    FurnitureBox* CrateToSetUp() const;
 
     // Cash the next morning's stock needs.
     long long StockReserveCents() const;

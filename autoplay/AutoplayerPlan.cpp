@@ -24,6 +24,8 @@
 #include "platform/physics/FirstPersonController.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Widgets.h"
 #include "scene/GameScene.h"
 #include "scene/Staffing.h"
 #include "scene/world/StoreWorld.h"
@@ -282,6 +284,18 @@ Engine::Routine Autoplayer::PressGrowthRow(bool expansion, int index, bool& boug
     auto& list = expansion ? items->shop.shop.expansions : items->shop.shop.licenses;
     if (index < 0 || index >= static_cast<int>(rows.size()) || index >= static_cast<int>(list.size())) co_return;
     Engine::Button* button = rows[static_cast<std::size_t>(index)].button;
+    // The list shows a few rows at a time: scrolled, a row at a time, until this one is in view.
+    Engine::GameObject* row = rows[static_cast<std::size_t>(index)].row;
+    Engine::Transform* parent = row ? row->transform.parent() : nullptr;
+    auto* scroll = parent ? parent->gameObject()->GetComponent<Engine::ListLayout>() : nullptr;
+    if (scroll && button) {
+        scroll->Scroll(-scroll->RowCount());
+        co_await NextFrame{};
+        for (int guard = 0; guard < scroll->RowCount() && !Engine::ReceivesInput(button->gameObject()); ++guard) {
+            scroll->Scroll(1);
+            co_await WaitForSeconds{0.1f};
+        }
+    }
     const bool pressed = button && button->Press();
     bought = list[static_cast<std::size_t>(index)].purchased;
     Note(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + (bought ? ": bought" : pressed ? ": refused" : ": row not pressable"));
@@ -309,6 +323,9 @@ Engine::Routine Autoplayer::Grow() {
         if (buy) co_await PressGrowthRow(true, next, bought);
     }
     if (saving) co_return;
+    // A rack of a kind the store lacks comes before the licence that needs it.
+    int opensAt = 0;
+    if (const int rack = WantedRack(opensAt); rack >= 0 && GrowthFits(items->FindMeFurniture(rack).unitPrice, opensAt)) co_await BuyRack(rack);
     auto& licences = items->shop.shop.licenses;
     for (std::size_t i = 0; i < licences.size(); ++i) {
         if (licences[i].purchased || licences[i].level > level || !Sellable(static_cast<int>(i) + 1)) continue;

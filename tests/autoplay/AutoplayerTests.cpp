@@ -10,6 +10,10 @@
 #include "catalogue/ItemManager.h"
 #include "checkout/CashCounter.h"
 #include "core/Prefs.h"
+#include "diagnostics/Cheats.h"
+#include "shelving/Rack.h"
+#include "shelving/RackManager.h"
+#include "shelving/Shelf.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/services/HeadlessServices.h"
 #include "scene/SimGame.h"
@@ -144,6 +148,49 @@ TEST(Autoplayer, ResumesNollysStepsAfterARestartAndCompletesAllTwenty) {
         if (line.find("\"step\":\"NewShopSectionPurchase\"") != std::string::npos && line.find("AlertCompleted") != std::string::npos) asking = false;
         if (asking) EXPECT_EQ(line.find("\"itemType\":\"license\""), std::string::npos) << line;
     }
+}
+
+// A store at the dairy's level with the money to grow: the player opens the side room, buys a
+// fridge at the laptop, carries it out of its crate onto a free spot there and sets it down
+// facing the main hall, then buys the licence that waited for it and puts its products on sale.
+TEST(Autoplayer, BuysAFridgeSetsItUpAndThenTheLicenceThatNeededIt) {
+    TempFolder folder;
+    SimOptions o;
+    o.dataDir = folder.path();
+    o.assets = AssetsFolder();
+    auto game = std::make_unique<SimGame>(o);
+    game->Seconds(8);
+    ASSERT_TRUE(Cheats::SkipTutorial().ok);
+    ASSERT_TRUE(Cheats::SetXp(3500).ok);
+    ASSERT_TRUE(Cheats::AddCash(1500).ok);
+    Autoplayer* bot = StartAutoplayer(game->runtime(), game->scene(), 3);
+    for (int frame = 0; frame < 60 * 3600 * 3 && !bot->finished(); ++frame) game->Frames(1);
+    ASSERT_TRUE(bot->finished()) << "stuck " << bot->doing();
+    const ItemManager* items = ItemManager::Instance();
+    EXPECT_TRUE(items->shop.shop.expansions[0].purchased);
+    std::vector<RackProduction*> fridges;
+    for (Rack* r : RackManager::Instance()->allRacks)
+        if (auto* sales = dynamic_cast<RackProduction*>(r); sales && sales->rackType == RackType::Fridge) fridges.push_back(sales);
+    ASSERT_EQ(fridges.size(), 1u);
+    const Engine::Transform& stands = fridges[0]->mainTransform->transform;
+    EXPECT_GT(stands.position().x, 6.5f);  // in the side room, clear of its old wall
+    EXPECT_LT(stands.position().x, 13.5f);
+    EXPECT_NEAR(stands.eulerAngles().y, 270.0f, 1.0f);
+    EXPECT_FALSE(fridges[0]->isInPlacingMode);
+    int dairy = 0;
+    for (std::size_t i = 0; i < items->shop.shop.licenses.size(); ++i)
+        if (items->shop.shop.licenses[i].name == "Dairy") dairy = static_cast<int>(i) + 1;
+    ASSERT_GT(dairy, 0);
+    EXPECT_TRUE(items->shop.shop.licenses[static_cast<std::size_t>(dairy - 1)].purchased);
+    // Its products went on sale there: stocked, and priced at the market.
+    int priced = 0;
+    for (const Item& item : items->product.items)
+        if (item.license == dairy && item.salePrice > 0) {
+            ++priced;
+            EXPECT_EQ(item.rackType, RackType::Fridge);
+            EXPECT_FLOAT_EQ(item.salePrice, item.marketPrice) << item.name;
+        }
+    EXPECT_GT(priced, 0);
 }
 
 TEST(Autoplayer, DescribesADayOnOneLine) {

@@ -46,17 +46,17 @@ TEST(SimTest, SameSeedAndScriptPrintTheSameStateByteForByte) {
     EXPECT_NE(nlohmann::json::parse(runA.back())["checksum"], "");
 }
 
-// The store's own player on one seed, sent away and reopened mid-morning in both runs: the
-// state's checksum every 600 frames, before and after the reload, is the same in each.
+// The store's own player on one seed, sent away and reopened in the middle of a newcomer's
+// guided first day in both runs: the state's checksum every 600 frames, before and after the
+// reload, is the same in each.
 TEST(SimTest, TwoAutoplayedRunsReloadedAtTheSameFrameStayEqual) {
     TempFolder a, b;
-    // Past the guided first day, whose steps start over on a reopened game.
-    const std::string script = "tutorial skip; day autoplay 1 checksums reload 6000 frames 15000";
+    const std::string script = "day autoplay 1 checksums reload 6000 frames 15000";
     auto runA = RunSim(a.path(), script, 5);
     auto runB = RunSim(b.path(), script, 5);
-    ASSERT_EQ(runA.size(), 2u);
+    ASSERT_EQ(runA.size(), 1u);
     EXPECT_EQ(runA, runB);
-    const std::string& sums = runA[1];
+    const std::string& sums = runA[0];
     EXPECT_EQ(sums.rfind("frame 600 checksum ", 0), 0u) << sums;
     const auto reload = sums.find("reloaded, checksum ");
     ASSERT_NE(reload, std::string::npos) << sums;
