@@ -575,6 +575,7 @@ void Autoplayer::EndDayRecord() {
     _soldYesterday = _soldToday;
     _expectedIncomeCents = _lastIncomeCents < 0 ? s.incomeCents : std::min(_lastIncomeCents, s.incomeCents);
     _lastIncomeCents = s.incomeCents;
+    _lastTradingCents = s.profitCents + _today.growthCents;
     if (onDay) onDay(_today);
 }
 

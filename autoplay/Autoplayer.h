@@ -44,8 +44,9 @@ struct AutoplayedDay {
     double longestQueueWait = 0;   // seconds in the queue before being served
     double longestEmptyShelf = 0;  // seconds a planned shelf stood empty while its product waited in boxes
     int wrongChange = 0;           // sales whose credit was not the bill
-    std::vector<std::string> bought;  // licences, expansions and the cashier licence
+    std::vector<std::string> bought;  // licences, expansions, racks, the cashier licence, cashiers
     std::vector<std::string> missed;  // the aims missed, each the first time in the day, with what was seen
+    long long growthCents = 0;        // what the licences, expansions and racks cost
 };
 
 // Shelves in the order they were made, never by address: one seed plays one game.
@@ -204,6 +205,8 @@ private:
     std::set<ItemType> _retiring;
     // Income of the last day played, and what a day is reckoned to bring (none yet: -1).
     long long _lastIncomeCents = -1, _expectedIncomeCents = -1;
+    // What the last day's trading made, before anything bought for growth (none yet: -1).
+    long long _lastTradingCents = -1;
     // Units each product sold yesterday and today, as the shelves told it.
     std::map<ItemType, int> _soldToday, _soldYesterday;
     ShelfMap<int> _lastCount;

@@ -241,7 +241,9 @@ long long Autoplayer::Allowance() const {
     if (_expectedIncomeCents < 0) return CashCents();
     DayClock* clock = DayClock::Instance();
     const DaySummary s = clock ? clock->Summary() : DaySummary{};
-    const long long cap = std::max<long long>(_expectedIncomeCents * 8 / 10, s.incomeCents * 95 / 100);
+    // About what the goods sold cost at market prices (55 to 65 % of the takings): more only
+    // piles boxes up and eats the day's profit.
+    const long long cap = std::max<long long>(_expectedIncomeCents * 65 / 100, s.incomeCents * 70 / 100);
     return std::max<long long>(0, cap - s.supplyCents - s.otherCents);
 }
 
@@ -299,7 +301,11 @@ Engine::Routine Autoplayer::PressGrowthRow(bool expansion, int index, bool& boug
     const bool pressed = button && button->Press();
     bought = list[static_cast<std::size_t>(index)].purchased;
     Note(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + (bought ? ": bought" : pressed ? ": refused" : ": row not pressable"));
-    if (bought) _today.bought.push_back(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + " for " + Dollars(std::llround(list[static_cast<std::size_t>(index)].price * 100.0f)));
+    if (bought) {
+        const long long price = std::llround(list[static_cast<std::size_t>(index)].price * 100.0f);
+        _today.bought.push_back(std::string(expansion ? "expansion " : "licence ") + list[static_cast<std::size_t>(index)].name + " for " + Dollars(price));
+        _today.growthCents += price;
+    }
     co_await WaitForSeconds{pressGap};
 }
 
@@ -316,7 +322,11 @@ Engine::Routine Autoplayer::Grow() {
     for (std::size_t i = 0; i < expansions.size() && next < 0; ++i)
         if (!expansions[i].purchased) next = static_cast<int>(i);
     const bool saving = _tutorial.AsksForExpansion();
-    if (next >= 0 && expansions[static_cast<std::size_t>(next)].level <= level) {
+    Vector3 spot;
+    // A section the player has no rack for is money standing idle: after Nolly's, the next
+    // one only once the racks have filled the floor.
+    const bool wanted = saving || (next == 0 ? true : !FreeRackSpot(spot));
+    if (next >= 0 && expansions[static_cast<std::size_t>(next)].level <= level && wanted) {
         const License& e = expansions[static_cast<std::size_t>(next)];
         const bool buy = saving ? CashCents() - std::llround(e.price * 100.0f) >= StockReserveCents() : GrowthFits(e.price, e.level);
         bool bought = false;

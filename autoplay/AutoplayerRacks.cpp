@@ -133,8 +133,12 @@ Engine::Routine Autoplayer::BuyRack(int furniture) {
     const OperationResult bought = added ? cart->BuyClicked() : added;
     const Furniture f = items->FindMeFurniture(furniture);
     Note("rack " + f.name + ": " + (bought.ok ? std::string("bought") : bought.Describe()));
-    if (bought.ok) _today.bought.push_back("a " + f.name + " for " + Dollars(std::llround(f.unitPrice * 100.0f)));
-    else cart->ClearClicked();
+    if (bought.ok) {
+        _today.bought.push_back("a " + f.name + " for " + Dollars(std::llround(f.unitPrice * 100.0f)));
+        _today.growthCents += std::llround(f.unitPrice * 100.0f);
+    } else {
+        cart->ClearClicked();
+    }
     co_await WaitForSeconds{pressGap};
     tap("ShopProductBar");
     co_await WaitForSeconds{pressGap};
