@@ -150,7 +150,7 @@ TEST(Autoplayer, ResumesNollysStepsAfterARestartAndCompletesAllTwenty) {
     }
 }
 
-// A store at the dairy's level with the money to grow: the player opens the side room, buys a
+// A store a level past the dairy's with the money to grow: the player opens the side room, buys a
 // fridge at the laptop, carries it out of its crate onto a free spot there and sets it down
 // facing the main hall, then buys the licence that waited for it and puts its products on sale.
 TEST(Autoplayer, BuysAFridgeSetsItUpAndThenTheLicenceThatNeededIt) {
@@ -161,7 +161,7 @@ TEST(Autoplayer, BuysAFridgeSetsItUpAndThenTheLicenceThatNeededIt) {
     auto game = std::make_unique<SimGame>(o);
     game->Seconds(8);
     ASSERT_TRUE(Cheats::SkipTutorial().ok);
-    ASSERT_TRUE(Cheats::SetXp(3500).ok);
+    ASSERT_TRUE(Cheats::SetXp(4100).ok);  // a level past the dairy's: its licence need not wait for a rich day
     ASSERT_TRUE(Cheats::AddCash(1500).ok);
     Autoplayer* bot = StartAutoplayer(game->runtime(), game->scene(), 3);
     for (int frame = 0; frame < 60 * 3600 * 3 && !bot->finished(); ++frame) game->Frames(1);
