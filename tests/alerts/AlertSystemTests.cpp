@@ -57,6 +57,12 @@ struct Store {
     static void DoneBefore(AlertName step) {
         for (int i = 0; i < static_cast<int>(step); ++i) Prefs::SetInt(std::string(ToString(static_cast<AlertName>(i))), 1);
     }
+    // A restarted store whose player had got as far as `step`.
+    void StartAt(AlertName step) {
+        ChooseLanguage();
+        DoneBefore(step);
+        game.Restart();
+    }
     int Count(const std::string& fragment) {
         int n = 0;
         for (const std::string& line : game.platform().events.lines()) n += line.find(fragment) != std::string::npos;
@@ -136,9 +142,7 @@ TEST(AlertSystem, ARestartInTheMiddleResumesAtTheFirstStepNotDoneWithItsMarkers)
 TEST(AlertSystem, AnUrgentMessageSuspendsTheListAndItResumesAfterIt) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::Complete2Checkouts);
-    s.game.Restart();
+    s.StartAt(AlertName::Complete2Checkouts);
     s.Run("clock advance 2");
     ASSERT_EQ(s.Active(), "Complete2Checkouts");
     UIManager& hud = *s.game.scene().hud;
@@ -168,9 +172,7 @@ TEST(AlertSystem, AnUrgentMessageSuspendsTheListAndItResumesAfterIt) {
 TEST(AlertSystem, TheCheckoutObjectivesCountTheirCustomersInTheSharedSentence) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::Complete2Checkouts);
-    s.game.Restart();
+    s.StartAt(AlertName::Complete2Checkouts);
     s.Run("gate open");  // a closed store would have Nolly remind the player first
     s.Run("clock advance 2");
     EXPECT_EQ(s.Tutorial()["active"]["text"], "Serve your customers: scan their items and take the payment. Served: 0/2");
@@ -199,9 +201,7 @@ TEST(AlertSystem, TheCheckoutObjectivesCountTheirCustomersInTheSharedSentence) {
 TEST(AlertSystem, AStepDoneAheadOfItsTurnIsSkippedAndReportedWhenItsTurnComes) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::Complete5Checkouts);
-    s.game.Restart();
+    s.StartAt(AlertName::Complete5Checkouts);
     s.Run("gate open");
     s.Run("clock advance 2");
     ASSERT_EQ(s.Active(), "Complete5Checkouts");
@@ -220,9 +220,7 @@ TEST(AlertSystem, AStepDoneAheadOfItsTurnIsSkippedAndReportedWhenItsTurnComes) {
 TEST(AlertSystem, TheLaptopStepWaitsForEmptyShelvesAndTheLaptopCannotCompleteItBefore) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::LaptopInteractToOpenShop);
-    s.game.Restart();
+    s.StartAt(AlertName::LaptopInteractToOpenShop);
     s.Run("clock advance 8");
     s.Run("gate open");
     const std::string box = s.Run("box create Apple");
@@ -243,9 +241,7 @@ TEST(AlertSystem, TheLaptopStepWaitsForEmptyShelvesAndTheLaptopCannotCompleteItB
 TEST(AlertSystem, WhileTheApplesAreStockedTheBinTakesNoBox) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::ProductPlace);
-    s.game.Restart();
+    s.StartAt(AlertName::ProductPlace);
     s.Run("clock advance 9");
     s.Run("hands walk box#1");
     ASSERT_EQ(s.Run("hands aim box#1"), "box#1");
@@ -259,9 +255,7 @@ TEST(AlertSystem, WhileTheApplesAreStockedTheBinTakesNoBox) {
 TEST(AlertSystem, TheCustomerSentForTheCounterStepNeverOverfillsTheStore) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::StartCheckOut);
-    s.game.Restart();
+    s.StartAt(AlertName::StartCheckOut);
     s.Run("clock advance 8");
     s.Run("gate open");
     s.Run("clock advance 20");
@@ -296,9 +290,7 @@ TEST(AlertSystem, TheControlSentencesNameTheKeysWherePlayedWithAKeyboard) {
     for (const Case& c : cases) {
         TempFolder dir;
         Store s(dir.path());
-        s.ChooseLanguage();
-        Store::DoneBefore(c.step);
-        s.game.Restart();
+        s.StartAt(c.step);
         s.game.runtime().services().app.moveKeys = c.moveKeys;
         s.game.runtime().services().app.actKey = *c.moveKeys ? "E" : "";
         s.Run("clock advance 2");
@@ -313,9 +305,7 @@ TEST(AlertSystem, TheControlSentencesNameTheKeysWherePlayedWithAKeyboard) {
 TEST(AlertSystem, MovingThePriceSliderPutsItsHintHandAway) {
     TempFolder dir;
     Store s(dir.path());
-    s.ChooseLanguage();
-    Store::DoneBefore(AlertName::SliderPriceChange);
-    s.game.Restart();
+    s.StartAt(AlertName::SliderPriceChange);
     s.Run("clock advance 2");
     ASSERT_EQ(s.Active(), "SliderPriceChange");
     Engine::GameObject* hand = s.alerts().PriceSliderTutorialHand;
@@ -370,9 +360,7 @@ TEST(AlertSystem, TheBubbleStandsClearOfWhatThePlayerMayPress) {
     for (const Case& c : cases) {
         TempFolder dir;
         Store s(dir.path());
-        s.ChooseLanguage();
-        Store::DoneBefore(c.step);
-        s.game.Restart();
+        s.StartAt(c.step);
         s.Run("clock advance 2");
         ASSERT_EQ(s.Active(), ToString(c.step)) << c.what;
         c.open(s);
