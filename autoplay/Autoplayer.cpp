@@ -39,15 +39,6 @@
 
 namespace Tillwick::Quillfen {
 
-using Engine::NextFrame;
-using Engine::Vector2;
-using Engine::Vector3;
-using Engine::WaitForSeconds;
-using Engine::WaitFrames;
-using Engine::WaitUntil;
-
-using namespace AutoplayerShared;
-
 bool ByCreation::operator()(const ShelfProduct* a, const ShelfProduct* b) const { return a->InstanceId() < b->InstanceId(); }
 
 void Autoplayer::Awake() { s_Instance = this; }

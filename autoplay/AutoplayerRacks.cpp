@@ -25,13 +25,6 @@
 
 namespace Tillwick::Quillfen {
 
-using Engine::NextFrame;
-using Engine::Vector2;
-using Engine::Vector3;
-using Engine::WaitForSeconds;
-using Engine::WaitFrames;
-using namespace AutoplayerShared;
-
 namespace {
 
 // A column down the side room facing the main hall, clear of the counter's back and the

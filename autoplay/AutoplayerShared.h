@@ -12,6 +12,7 @@
 #include "interaction/InteractionSystem.h"
 #include "logistics/ProductBox.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Routine.h"
 #include "shelving/Rack.h"
 #include "shelving/RackManager.h"
 
@@ -60,3 +61,16 @@ inline bool Loose(const ProductBox* box) {
 }
 
 }  // namespace Tillwick::Quillfen::AutoplayerShared
+
+namespace Tillwick::Quillfen {
+
+// Named once for every part of the player: the waits it yields and the vectors it steers by.
+using Engine::NextFrame;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::WaitForSeconds;
+using Engine::WaitFrames;
+using Engine::WaitUntil;
+using namespace AutoplayerShared;
+
+}  // namespace Tillwick::Quillfen

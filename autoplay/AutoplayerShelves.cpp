@@ -37,14 +37,6 @@
 
 namespace Tillwick::Quillfen {
 
-using Engine::NextFrame;
-using Engine::Vector2;
-using Engine::Vector3;
-using Engine::WaitForSeconds;
-using Engine::WaitFrames;
-using Engine::WaitUntil;
-using namespace AutoplayerShared;
-
 // ---- the shelves ----
 
 Engine::Routine Autoplayer::Restock(ShelfProduct* shelf, ProductBox* box) {
